@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+
+namespace skyfold::test
+{
+
+// Counts global operator new calls while a scope is armed. The counting allocator replaces the
+// global operator new of every test binary that links the test support library.
+class AllocationCounter
+{
+public:
+    AllocationCounter();
+    ~AllocationCounter();
+    AllocationCounter(const AllocationCounter&) = delete;
+    AllocationCounter& operator=(const AllocationCounter&) = delete;
+
+    std::size_t count() const;
+};
+
+} // namespace skyfold::test

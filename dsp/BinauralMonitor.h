@@ -35,9 +35,10 @@ struct EarLine
         const int i = static_cast<int>(d);
         const double f = d - i;
         const int p = writeIndex;
-        const int r = (n + p - i) % n;
+        // p - i lies in (-n, n), so one wrap replaces the modulo.
+        const int r = p - i < 0 ? p - i + n : p - i;
         const float a = buffer[r];
-        const float b = buffer[(n + r - 1) % n];
+        const float b = buffer[r == 0 ? n - 1 : r - 1];
         buffer[p] = x;
         writeIndex = p + 1 == n ? 0 : p + 1;
         const double delayed = (1.0 - f) * a + f * b;

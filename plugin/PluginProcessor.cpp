@@ -41,6 +41,7 @@ QuillmoorSkyfoldProcessor::~QuillmoorSkyfoldProcessor()
 {
     parameters.removeParameterListener("preset", this);
     stopTimer();
+    cancelPendingUpdate();
 }
 
 const juce::String QuillmoorSkyfoldProcessor::getName() const

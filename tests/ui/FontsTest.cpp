@@ -149,7 +149,8 @@ TEST(Fonts, EmbeddedSubsetCoversEveryCharacterOfTheEditorSources)
         for (size_t i = 0; i < bounds.size(); ++i)
             if (bounds[i].isEmpty())
                 missing += wanted[static_cast<int>(i)];
-        EXPECT_TRUE(missing.isEmpty()) << "bold " << bold << ": " << missing.toStdString();
+        EXPECT_TRUE(missing.isEmpty()) << "bold " << bold << ": " << missing.toStdString()
+                                       << " (re-run scripts/fetch-fonts.sh)";
     }
 }
 } // namespace

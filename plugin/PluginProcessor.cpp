@@ -42,6 +42,7 @@ QuillmoorSkyfoldProcessor::~QuillmoorSkyfoldProcessor()
 {
     parameters.removeParameterListener("preset", this);
     stopTimer();
+    cancelPendingUpdate();
 }
 
 const juce::String QuillmoorSkyfoldProcessor::getName() const

@@ -39,7 +39,7 @@ struct EarLine
         const int r = p - i < 0 ? p - i + n : p - i;
         const float a = buffer[r];
         const float b = buffer[r == 0 ? n - 1 : r - 1];
-        buffer[p] = x;
+        buffer[p] = flushBelow(x, 1e-20f);
         writeIndex = p + 1 == n ? 0 : p + 1;
         const double delayed = (1.0 - f) * a + f * b;
         const double v = (delayed - state) * coefficient;

@@ -18,10 +18,11 @@ struct Lr4Crossover
 
     double sampleRate = 48000.0;
     double cutoff = 200.0;
-    Butterworth lowLeft;
-    Butterworth lowRight;
-    Butterworth highLeft;
-    Butterworth highRight;
+    // Constructed as LR4 at the crossover frequency, so prepare alone gives a working split.
+    Butterworth lowLeft{48000.0, 200.0, 24, false, {}, {}};
+    Butterworth lowRight{48000.0, 200.0, 24, false, {}, {}};
+    Butterworth highLeft{48000.0, 200.0, 24, false, {}, {}};
+    Butterworth highRight{48000.0, 200.0, 24, false, {}, {}};
 
     void prepare(double newSampleRate);
     // Clamped to [20 Hz, 0.45 fs]; at the top the filters go inactive and all goes to the low band.

@@ -1,7 +1,5 @@
 #include "PhaseRotator.h"
 
-#include "BlockMath.h"
-
 #include <algorithm>
 
 namespace qmsk

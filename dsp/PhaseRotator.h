@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BlockMath.h"
+
 #include <cmath>
 
 namespace qmsk
@@ -30,7 +32,7 @@ struct PhaseRotator
             return x;
         const double y = coefficient * x + x1 - coefficient * y1;
         x1 = x;
-        y1 = std::abs(y) < 1e-24 ? 0.0 : y;
+        y1 = flushBelow(y, 1e-24);
         return y;
     }
 

@@ -1,0 +1,408 @@
+#include "Parameters.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <iterator>
+
+namespace qmsk
+{
+namespace
+{
+
+using Attributes = juce::AudioParameterFloatAttributes;
+
+// --- Number forms ---------------------------------------------------------------------------
+
+// Up to six significant digits, no trailing zeros: 25 -> "25", 25.3 -> "25.3".
+juce::String general(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
+    return text;
+}
+
+// Exactly one decimal, magnitude rounded half up: -10 -> "-10.0", 2.25 -> "2.3".
+juce::String oneDecimal(float value)
+{
+    const double magnitude = std::floor(std::abs(static_cast<double>(value)) * 10.0 + 0.5) / 10.0;
+    char text[32];
+    std::snprintf(text, sizeof(text), "%s%.1f", value < 0.0f && magnitude > 0.0 ? "-" : "",
+                  magnitude);
+    return text;
+}
+
+// --- Value-to-text families -----------------------------------------------------------------
+
+juce::String percentText(float value, int)
+{
+    return general(value) + " %";
+}
+
+juce::String levelText(float value, int)
+{
+    return value <= -23.9f ? juce::String("-inf") : oneDecimal(value);
+}
+
+juce::String frequencyText(float value, int)
+{
+    if (value >= 1000.0f)
+        return oneDecimal(value / 1000.0f) + " kHz";
+    return general(value) + " Hz";
+}
+
+juce::String compensationText(float value, int)
+{
+    return value < 0.05f ? juce::String("OFF") : oneDecimal(value) + " dB";
+}
+
+juce::String phaseText(float value, int)
+{
+    return general(value) + " deg";
+}
+
+juce::String anchorText(float value, int)
+{
+    if (value < 40.0f)
+        return "OFF";
+    return general(juce::jlimit(80.0f, 300.0f, value)) + " Hz";
+}
+
+juce::String trimText(float value, int)
+{
+    return (value >= 0.0f ? "+" : "") + oneDecimal(value) + " dB";
+}
+
+// --- Text-to-value parsing ------------------------------------------------------------------
+
+float parseFrequency(const juce::String& input)
+{
+    auto text = input.trim().toLowerCase();
+    bool kilo = false;
+    if (text.endsWith("khz"))
+    {
+        text = text.dropLastCharacters(3);
+        kilo = true;
+    }
+    else if (text.endsWith("hz"))
+    {
+        text = text.dropLastCharacters(2);
+    }
+    text = text.trim().replaceCharacter(',', '.');
+    const auto value = static_cast<float>(text.getDoubleValue());
+    return kilo ? value * 1000.0f : value;
+}
+
+float parseAnchor(const juce::String& input)
+{
+    auto text = input.trim().toLowerCase();
+    if (text.isEmpty() || text == "off")
+        return 0.0f;
+    if (text == "on")
+        return 200.0f;
+    if (text.endsWith("hz"))
+        text = text.dropLastCharacters(2);
+    return juce::jlimit(80.0f, 300.0f, static_cast<float>(text.trim().getDoubleValue()));
+}
+
+float parseTrim(const juce::String& input)
+{
+    return juce::jlimit(-3.0f, 3.0f, static_cast<float>(input.trim().getDoubleValue()));
+}
+
+// --- Attribute builders ---------------------------------------------------------------------
+
+Attributes percentAttributes()
+{
+    return Attributes().withLabel("%").withStringFromValueFunction(percentText);
+}
+
+Attributes levelAttributes()
+{
+    return Attributes().withLabel("dB").withStringFromValueFunction(levelText);
+}
+
+Attributes hzAttributes()
+{
+    return Attributes()
+        .withLabel("Hz")
+        .withStringFromValueFunction(frequencyText)
+        .withValueFromStringFunction(parseFrequency);
+}
+
+// "lowAnchor": an off zone over the bottom 15 % of the travel, then whole hertz 80 … 300 Hz.
+juce::NormalisableRange<float> lowAnchorRange()
+{
+    return juce::NormalisableRange<float>(
+        0.0f, 300.0f,
+        [](float, float, float n)
+        { return n <= 0.15f ? 0.0f : (n - 0.15f) / 0.85f * 220.0f + 80.0f; },
+        [](float, float, float x)
+        {
+            if (x < 40.0f)
+                return 0.0f;
+            if (x < 80.0f)
+                return 0.15f;
+            // 80 Hz itself sits just above the off zone, so it reads back as 80 Hz, not off.
+            return std::max(std::nextafter(0.15f, 1.0f),
+                            (std::min(x, 300.0f) - 80.0f) * 0.85f / 220.0f + 0.15f);
+        },
+        [](float, float, float x)
+        {
+            if (x < 40.0f)
+                return 0.0f;
+            const float r = std::round(x);
+            return r < 80.0f ? 80.0f : std::min(r, 300.0f);
+        });
+}
+
+// --- The parameter table --------------------------------------------------------------------
+
+enum class Kind
+{
+    choice,
+    toggle,
+    percent,
+    level,
+    frequency,
+    compensation,
+    phase,
+    anchor,
+    trim
+};
+
+struct Row
+{
+    const char* id;
+    const char* name;
+    Kind kind;
+    float start = 0.0f; // float range start (choice: unused)
+    float end = 0.0f;   // float range end
+    float step = 0.0f;
+    float skew = 1.0f;
+    float defaultValue = 0.0f; // plain value; choice: item index; toggle: 0 or 1
+    std::function<juce::StringArray()> items = {};
+};
+
+constexpr float highCutSkew = 1.17924964f; // 12 kHz at mid-travel
+
+juce::StringArray list(std::initializer_list<const char*> items)
+{
+    juce::StringArray result;
+    for (const auto* item : items)
+        result.add(item);
+    return result;
+}
+
+const std::vector<Row>& parameterTable()
+{
+    static const std::vector<Row> rows{
+        {"preset", "Preset", Kind::choice, 0, 0, 0, 1, 0, presetChoices},
+        {"monitor", "Monitor", Kind::choice, 0, 0, 0, 1, 0,
+         [] {
+             return list({"7.1.4 Bed", "ITU Downmix", "Exact Source", "Binaural"});
+         }},
+        {"bypass", "Internal Bypass", Kind::toggle, 0, 0, 0, 1, 0},
+        {"kill", "Kill", Kind::toggle, 0, 0, 0, 1, 0},
+        {"outputGain", "Output Gain", Kind::level, -24, 12, 0.1f, 1, 0},
+        {"centerMode", "Center Mode", Kind::choice, 0, 0, 0, 1, 0,
+         [] {
+             return list({"Music", "Discrete", "Composite"});
+         }},
+        {"dropVox", "Drop VOX", Kind::toggle, 0, 0, 0, 1, 0},
+        {"compatibility", "Downmix Compatibility", Kind::choice, 0, 0, 0, 1, 0,
+         [] {
+             return list({"Broad", "Exact"});
+         }},
+        {"directWidth", "Direct Width", Kind::percent, 0, 100, 0.1f, 1, 25},
+        {"onPhase", "On-phase Vertical", Kind::percent, 0, 100, 0.1f, 1, 0},
+        {"offPhase", "Off-phase Vertical", Kind::percent, 0, 100, 0.1f, 1, 35},
+        {"heightRear", "Height Rear Level", Kind::percent, 0, 100, 0.1f, 1, 70},
+        {"rearHighCut", "Rear High Cut", Kind::frequency, 2000, 20000, 1, highCutSkew, 16000},
+        {"heightHighCut", "Height High Cut", Kind::frequency, 2000, 20000, 1, highCutSkew, 16000},
+        {"rearLevel", "Rear Level", Kind::percent, 0, 100, 0.1f, 1, 70},
+        {"surroundLevel", "Surround Level", Kind::percent, 0, 100, 0.1f, 1, 75},
+        {"ambienceLevel", "Ambience Level", Kind::percent, 0, 150, 0.1f, 1, 100},
+        {"separation", "Separation", Kind::percent, 0, 100, 0.1f, 1, 40},
+        {"transientSens", "Transient Sensitivity", Kind::percent, 0, 100, 0.1f, 1, 60},
+        {"decorrelation", "Decorrelation", Kind::percent, 0, 100, 0.1f, 1, 65},
+        {"microPunch", "Micro Punch (L/C/R)", Kind::percent, 0, 100, 0.1f, 1, 0},
+        {"hfCoherent", "HF Coherent", Kind::toggle, 0, 0, 0, 1, 1},
+        {"hfCut", "HF Coherent Cut", Kind::frequency, 4000, 6000, 1, 1, 5000},
+        {"binauralComp", "Binaural Comp", Kind::compensation, 0, 3, 0.1f, 1, 2},
+        {"lfeMode", "LFE Mode", Kind::choice, 0, 0, 0, 1, 0,
+         [] {
+             return list({"Off", "Parallel Send", "Bass Split"});
+         }},
+        {"lfeLpf", "LFE Low Pass", Kind::frequency, 40, 120, 1, 1, 80},
+        {"lfeSlope", "LFE Slope", Kind::choice, 0, 0, 0, 1, 1,
+         [] {
+             return list({"12 dB/oct", "24 dB/oct"});
+         }},
+        {"lfeGain", "LFE Gain", Kind::level, -24, 6, 0.1f, 1, -10},
+        {"lfePhase", "LFE Phase", Kind::phase, -180, 180, 1, 1, 0},
+        {"verticalLfeExclude", "Vertical LFE Exclude", Kind::toggle, 0, 0, 0, 1, 1},
+        {"downmixIncludeLfe", "Downmix Include LFE", Kind::toggle, 0, 0, 0, 1, 0},
+        {"stemMode", "Stem Mode", Kind::choice, 0, 0, 0, 1, 0,
+         [] {
+             return list({"Full 7.1.4 Bed", "Complementary Object"});
+         }},
+        {"excludeDirect", "Exclude Direct from Bed", Kind::toggle, 0, 0, 0, 1, 1},
+        {"excludeAmbience", "Exclude Ambience from Bed", Kind::toggle, 0, 0, 0, 1, 1},
+        {"excludeLfe", "Exclude LFE from Bed", Kind::toggle, 0, 0, 0, 1, 1},
+        {"auxDirectTrim", "Direct Stem Trim", Kind::level, -24, 6, 0.1f, 1, 0},
+        {"auxAmbienceTrim", "Ambience Stem Trim", Kind::level, -24, 6, 0.1f, 1, 0},
+        {"auxLfeTrim", "LFE Stem Trim", Kind::level, -24, 6, 0.1f, 1, 0},
+        {"phaseLock", "Phase Lock", Kind::toggle, 0, 0, 0, 1, 0},
+        {"midProtect", "Mid Protect", Kind::percent, 0, 100, 0.1f, 1, 0},
+        {"lowAnchor", "Low Anchor", Kind::anchor, 0, 300, 0, 1, 0},
+        {"anchorTrim", "Anchor Trim", Kind::trim, -3, 3, 0.1f, 1, 0},
+        {"anchorTarget", "Anchor Target", Kind::choice, 0, 0, 0, 1, 0,
+         [] {
+             return list({"L / R", "L / C / R"});
+         }},
+        {"anchorMono", "Anchor Mono", Kind::toggle, 0, 0, 0, 1, 0},
+        {"anchorLfe", "Anchor LFE", Kind::toggle, 0, 0, 0, 1, 0},
+        {"anchorStem", "Anchor Stem", Kind::choice, 0, 0, 0, 1, 0,
+         [] {
+             return list({"Direct", "Bed"});
+         }},
+        {"decoPrecision", "Deco Precision", Kind::percent, 0, 100, 0.1f, 1, 0},
+        {"binauralGuard", "Binaural Guard", Kind::percent, 0, 100, 0.1f, 1, 0},
+    };
+    return rows;
+}
+
+Attributes floatAttributes(Kind kind)
+{
+    switch (kind)
+    {
+        case Kind::percent:
+            return percentAttributes();
+        case Kind::level:
+            return levelAttributes();
+        case Kind::frequency:
+            return hzAttributes();
+        case Kind::compensation:
+            return Attributes().withLabel("dB").withStringFromValueFunction(compensationText);
+        case Kind::phase:
+            return Attributes().withLabel("deg").withStringFromValueFunction(phaseText);
+        case Kind::anchor:
+            return Attributes()
+                .withLabel("Hz")
+                .withStringFromValueFunction(anchorText)
+                .withValueFromStringFunction(parseAnchor);
+        case Kind::trim:
+            return Attributes()
+                .withLabel("dB")
+                .withStringFromValueFunction(trimText)
+                .withValueFromStringFunction(parseTrim);
+        case Kind::choice:
+        case Kind::toggle:
+            break;
+    }
+    return {};
+}
+
+std::unique_ptr<juce::RangedAudioParameter> makeParameter(const Row& row)
+{
+    const juce::ParameterID id{row.id, 1};
+    switch (row.kind)
+    {
+        case Kind::choice:
+            return std::make_unique<juce::AudioParameterChoice>(id, row.name, row.items(),
+                                                                static_cast<int>(row.defaultValue));
+        case Kind::toggle:
+            return std::make_unique<juce::AudioParameterBool>(id, row.name,
+                                                              row.defaultValue > 0.5f);
+        default:
+        {
+            const auto range =
+                row.kind == Kind::anchor
+                    ? lowAnchorRange()
+                    : juce::NormalisableRange<float>(row.start, row.end, row.step, row.skew);
+            return std::make_unique<juce::AudioParameterFloat>(
+                id, row.name, range, row.defaultValue, floatAttributes(row.kind));
+        }
+    }
+}
+
+// --- Factory presets ------------------------------------------------------------------------
+
+// clang-format off
+constexpr std::array<FactoryPreset, numFactoryPresets> presets{{
+    //  name                    cM lM cp sM  vox    vLfe  exD   exA   exL   sep tSens deco dW  on  off hR   amb  sur rear rearHC heightHC lpf gain  ph slope punch
+    {"Music Bed 7.1.4",         0, 0, 0, 0, false, true,  true, true, true,  32, 60,  62,  20,  0, 28,  65, 100, 70, 60, 16000, 16000, 80, -10, 0, 24, 0},
+    {"Vocal Upfront",           1, 0, 1, 0, true,  true,  true, true, true,  24, 75,  55,  12,  0, 20,  55,  90, 60, 55, 14000, 14000, 90, -10, 0, 24, 0},
+    {"Wide Cinematic",          1, 0, 0, 0, false, true,  true, true, true,  55, 55,  75,  45, 10, 55,  85, 115, 90, 85, 18000, 17000, 70, -10, 0, 24, 0},
+    {"Ambient Bloom",           0, 0, 0, 0, false, true,  true, true, true,  72, 40,  85,  35, 25, 70,  90, 120, 95, 90, 15000, 13000, 90, -10, 0, 12, 0},
+    {"Orchestral Hall",         2, 0, 1, 0, false, true,  true, true, true,  50, 50,  70,  30, 15, 45,  85, 105, 80, 80, 17000, 16000, 60, -10, 0, 24, 0},
+    {"Height Lift",             0, 0, 0, 0, false, true,  true, true, true,  35, 65,  70,  25, 55, 45, 100, 100, 70, 70, 16000, 18000, 80, -10, 0, 24, 0},
+    {"Object Split (Unity)",    0, 0, 0, 0, false, true,  true, true, true,  45, 60,  65,  20,  0, 40,  70, 100, 75, 70, 16000, 16000, 80, -10, 0, 24, 0},
+    {"LFE Split 80",            0, 0, 0, 0, false, true,  true, true, true,  30, 60,  60,  15,  0, 25,  60, 100, 70, 60, 16000, 16000, 80, -10, 0, 24, 0},
+    {"LFE Off (Full Range)",    0, 0, 0, 0, false, false, true, true, false, 35, 60,  60,  20,  0, 30,  65, 100, 75, 70, 16000, 16000, 80, -10, 0, 24, 0},
+    {"Broadcast Safe",          0, 0, 1, 0, true,  true,  true, true, true,  18, 80,  45,  10,  0, 14,  40,  85, 55, 50, 14000, 14000,100, -10, 0, 24, 0},
+}};
+// clang-format on
+
+// --- Bed channel names ----------------------------------------------------------------------
+
+constexpr const char* bed1[] = {"M"};
+constexpr const char* bed2[] = {"L", "R"};
+constexpr const char* bed6[] = {"L", "R", "C", "LFE", "Ls", "Rs"};
+constexpr const char* bed8[] = {"L", "R", "C", "LFE", "Lss", "Rss", "Lrs", "Rrs"};
+constexpr const char* bed10[] = {"L", "R", "C", "LFE", "Lss", "Rss", "Lrs", "Rrs", "Ltm", "Rtm"};
+constexpr const char* bed12[] = {"L",   "R",   "C",   "LFE", "Lss", "Rss",
+                                 "Lrs", "Rrs", "Ltf", "Rtf", "Ltr", "Rtr"};
+
+template <std::size_t N> const char* labelAt(const char* const (&table)[N], int index)
+{
+    return index >= 0 && index < static_cast<int>(N) ? table[index] : "";
+}
+
+} // namespace
+
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    for (const auto& row : parameterTable())
+        layout.add(makeParameter(row));
+    return layout;
+}
+
+juce::StringArray presetChoices()
+{
+    juce::StringArray items{"Custom"};
+    for (const auto& preset : presets)
+        items.add(preset.name);
+    return items;
+}
+
+const FactoryPreset* factoryPreset(int presetIndex)
+{
+    if (presetIndex < 1 || presetIndex > numFactoryPresets)
+        return nullptr;
+    return &presets[static_cast<std::size_t>(presetIndex - 1)];
+}
+
+const char* outputChannelName(int numChannels, int index)
+{
+    switch (numChannels)
+    {
+        case 1:
+            return labelAt(bed1, index);
+        case 2:
+            return labelAt(bed2, index);
+        case 6:
+            return labelAt(bed6, index);
+        case 8:
+            return labelAt(bed8, index);
+        case 10:
+            return labelAt(bed10, index);
+        default:
+            return labelAt(bed12, index);
+    }
+}
+
+} // namespace qmsk

@@ -1,0 +1,211 @@
+#include "PluginProcessor.h"
+
+#include "Parameters.h"
+
+#include <algorithm>
+
+namespace
+{
+
+void clearChannels(float* const* channels, int numChannels, int numSamples)
+{
+    for (int ch = 0; ch < numChannels; ++ch)
+        std::fill_n(channels[ch], numSamples, 0.0f);
+}
+
+} // namespace
+
+juce::AudioProcessor::BusesProperties QuillmoorSkyfoldProcessor::busLayout()
+{
+    using Set = juce::AudioChannelSet;
+    return BusesProperties()
+        .withInput("Input", Set::stereo(), true)
+        .withOutput("7.1.4 Bed", Set::create7point1point4(), true)
+        .withOutput("Direct / Lead", Set::stereo(), false)
+        .withOutput("Ambience / Height", Set::stereo(), false)
+        .withOutput("LFE", Set::mono(), false);
+}
+
+QuillmoorSkyfoldProcessor::QuillmoorSkyfoldProcessor()
+    : juce::AudioProcessor(busLayout()),
+      parameters(*this, nullptr, "PARAMETERS", qmsk::createParameterLayout())
+{
+    bypass = parameters.getRawParameterValue("bypass");
+    primeEngineSettings();
+}
+
+QuillmoorSkyfoldProcessor::~QuillmoorSkyfoldProcessor() = default;
+
+const juce::String QuillmoorSkyfoldProcessor::getName() const
+{
+    return "Quillmoor Skyfold";
+}
+
+void QuillmoorSkyfoldProcessor::primeEngineSettings()
+{
+    engine.settings = readParameters();
+    engine.updateBlockParameters();
+}
+
+void QuillmoorSkyfoldProcessor::prepareToPlay(double sampleRate, int)
+{
+    hostSampleRate = sampleRate;
+    engine.prepare(sampleRate);
+    engine.updateBlockParameters();
+    engine.reset();
+    primeEngineSettings();
+    engine.reset();
+    setLatencySamples(0);
+}
+
+void QuillmoorSkyfoldProcessor::releaseResources()
+{
+    engine.reset();
+}
+
+int QuillmoorSkyfoldProcessor::activeChannels(int outputBus) const
+{
+    const auto* bus = getBus(false, outputBus);
+    if (bus == nullptr || bus->getCurrentLayout().size() <= 0)
+        return 0;
+    return std::max(0, bus->getNumberOfChannels());
+}
+
+void QuillmoorSkyfoldProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    const int numSamples = buffer.getNumSamples();
+    if (numSamples <= 0)
+        return;
+
+    const int numIn = std::min(getMainBusNumInputChannels(), buffer.getNumChannels());
+    const int numOut = std::min(getMainBusNumOutputChannels(), buffer.getNumChannels());
+    if (numOut <= 0)
+        return;
+
+    float* const* channels = buffer.getArrayOfWritePointers();
+    if (numOut > maxBedChannels)
+        clearChannels(channels + maxBedChannels, numOut - maxBedChannels, numSamples);
+
+    // Views of the auxiliary buses: a null pointer and no channels for an inactive one.
+    struct View
+    {
+        float* const* channels = nullptr;
+        int count = 0;
+    };
+    std::array<View, numOutputBuses> aux{};
+    for (int b = directBus; b < std::min<int>(numOutputBuses, getBusCount(false)); ++b)
+    {
+        const int count = activeChannels(b);
+        const int first = getChannelIndexInProcessBlockBuffer(false, b, 0);
+        if (count > 0 && first + count <= buffer.getNumChannels())
+            aux[static_cast<std::size_t>(b)] = {channels + first, count};
+    }
+    auto clearAux = [&]
+    {
+        for (const auto& view : aux)
+            clearChannels(view.channels, view.count, numSamples);
+    };
+
+    const bool bypassed = bypass != nullptr && bypass->load(std::memory_order_relaxed) > 0.5f;
+    if (bypassed)
+    {
+        // Processing is in place: the first min(numIn, numOut) bed channels already hold the input.
+        clearChannels(channels + numIn, numOut - numIn, numSamples);
+        clearAux();
+        return;
+    }
+
+    engine.settings = readParameters();
+    engine.updateBlockParameters();
+    clearAux();
+    engine.process(channels, numIn, channels, numOut, aux[directBus].channels, aux[directBus].count,
+                   aux[ambienceBus].channels, aux[ambienceBus].count, aux[lfeBus].channels,
+                   aux[lfeBus].count, numSamples);
+}
+
+bool QuillmoorSkyfoldProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    if (layouts.inputBuses.size() != getBusCount(true) ||
+        layouts.outputBuses.size() != getBusCount(false))
+        return false;
+    if (layouts.getMainInputChannels() > maxBusChannels)
+        return false;
+    return std::all_of(layouts.outputBuses.begin(), layouts.outputBuses.end(),
+                       [](const auto& set) { return set.size() <= maxBusChannels; });
+}
+
+qmsk::EngineSettings QuillmoorSkyfoldProcessor::readParameters() const
+{
+    auto settings = snapshot.read();
+    auto busActive = [this](int b)
+    {
+        const auto* bus = getBusCount(false) > b ? getBus(false, b) : nullptr;
+        return bus != nullptr && bus->getCurrentLayout().size() > 0 && bus->isEnabled();
+    };
+    settings.directBusActive = busActive(directBus);
+    settings.ambienceBusActive = busActive(ambienceBus);
+    settings.lfeBusActive = busActive(lfeBus);
+    return settings;
+}
+
+double QuillmoorSkyfoldProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+bool QuillmoorSkyfoldProcessor::acceptsMidi() const
+{
+    return false;
+}
+bool QuillmoorSkyfoldProcessor::producesMidi() const
+{
+    return false;
+}
+bool QuillmoorSkyfoldProcessor::isMidiEffect() const
+{
+    return false;
+}
+
+bool QuillmoorSkyfoldProcessor::hasEditor() const
+{
+    return true;
+}
+
+juce::AudioProcessorEditor* QuillmoorSkyfoldProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor(*this);
+}
+
+int QuillmoorSkyfoldProcessor::getNumPrograms()
+{
+    return 1;
+}
+int QuillmoorSkyfoldProcessor::getCurrentProgram()
+{
+    return 0;
+}
+void QuillmoorSkyfoldProcessor::setCurrentProgram(int) {}
+const juce::String QuillmoorSkyfoldProcessor::getProgramName(int)
+{
+    return {};
+}
+void QuillmoorSkyfoldProcessor::changeProgramName(int, const juce::String&) {}
+
+void QuillmoorSkyfoldProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    if (const auto xml = parameters.copyState().createXml())
+        copyXmlToBinary(*xml, destData);
+}
+
+void QuillmoorSkyfoldProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    if (const auto xml = getXmlFromBinary(data, sizeInBytes))
+        if (xml->hasTagName(parameters.state.getType()))
+            parameters.replaceState(juce::ValueTree::fromXml(*xml));
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new QuillmoorSkyfoldProcessor();
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "SettingsSnapshot.h"
+#include "UpmixEngine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// The host-facing plug-in: parameters, buses, preparation and block processing around the
+// upmix engine.
+class QuillmoorSkyfoldProcessor : public juce::AudioProcessor
+{
+public:
+    // Output bus order; the auxiliary buses carry the stems.
+    enum OutputBus
+    {
+        bedBus = 0,
+        directBus,
+        ambienceBus,
+        lfeBus,
+        numOutputBuses
+    };
+    static constexpr int maxBusChannels = 16;
+    static constexpr int maxBedChannels = 12;
+
+    QuillmoorSkyfoldProcessor();
+    ~QuillmoorSkyfoldProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    bool hasEditor() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int index, const juce::String& newName) override;
+
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    // The per-block settings record: parameters plus which auxiliary buses are active.
+    qmsk::EngineSettings readParameters() const;
+
+    double getHostSampleRate() const noexcept { return hostSampleRate; }
+    const qmsk::UpmixEngine& getEngine() const noexcept { return engine; }
+
+    juce::AudioProcessorValueTreeState parameters;
+
+private:
+    static BusesProperties busLayout();
+    // Number of channels the host gives an output bus this block, 0 when it is inactive.
+    int activeChannels(int outputBus) const;
+    void primeEngineSettings();
+
+    qmsk::UpmixEngine engine;
+    double hostSampleRate = 48000.0;
+    SettingsSnapshot snapshot{parameters};
+    std::atomic<float>* bypass = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuillmoorSkyfoldProcessor)
+};

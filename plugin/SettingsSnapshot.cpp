@@ -1,0 +1,136 @@
+#include "SettingsSnapshot.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace
+{
+
+using qmsk::EngineSettings;
+
+enum class Conversion
+{
+    plain,    // float copied unchanged
+    flag,     // bool: value > 0.5
+    choice,   // item index: truncated toward zero, clamped to 0 … maxItem
+    twoState, // int: value > 0.5 gives 1, else 0
+    slope     // "lfeSlope": item index > 0 gives 24 dB/oct, else 12
+};
+
+struct Field
+{
+    const char* id;
+    Conversion conversion;
+    float EngineSettings::*plain = nullptr;
+    bool EngineSettings::*flag = nullptr;
+    std::int32_t EngineSettings::*integer = nullptr;
+    int maxItem = 0;
+};
+
+constexpr Field plainField(const char* id, float EngineSettings::*member)
+{
+    return {id, Conversion::plain, member, nullptr, nullptr, 0};
+}
+constexpr Field flagField(const char* id, bool EngineSettings::*member)
+{
+    return {id, Conversion::flag, nullptr, member, nullptr, 0};
+}
+constexpr Field intField(const char* id, Conversion conversion,
+                         std::int32_t EngineSettings::*member, int maxItem = 0)
+{
+    return {id, conversion, nullptr, nullptr, member, maxItem};
+}
+
+// Record order; the bus flags are not parameters.
+constexpr Field fields[] = {
+    intField("centerMode", Conversion::choice, &EngineSettings::centerMode, 2),
+    flagField("dropVox", &EngineSettings::dropVox),
+    plainField("directWidth", &EngineSettings::directWidth),
+    plainField("onPhase", &EngineSettings::onPhase),
+    plainField("offPhase", &EngineSettings::offPhase),
+    plainField("heightRear", &EngineSettings::heightRear),
+    plainField("heightHighCut", &EngineSettings::heightHighCut),
+    plainField("rearHighCut", &EngineSettings::rearHighCut),
+    plainField("separation", &EngineSettings::separation),
+    plainField("transientSens", &EngineSettings::transientSens),
+    plainField("decorrelation", &EngineSettings::decorrelation),
+    plainField("microPunch", &EngineSettings::microPunch),
+    flagField("hfCoherent", &EngineSettings::hfCoherent),
+    plainField("hfCut", &EngineSettings::hfCut),
+    plainField("binauralComp", &EngineSettings::binauralComp),
+    plainField("ambienceLevel", &EngineSettings::ambienceLevel),
+    plainField("surroundLevel", &EngineSettings::surroundLevel),
+    plainField("rearLevel", &EngineSettings::rearLevel),
+    intField("lfeMode", Conversion::choice, &EngineSettings::lfeMode, 2),
+    plainField("lfeLpf", &EngineSettings::lfeLpf),
+    intField("lfeSlope", Conversion::slope, &EngineSettings::lfeSlope),
+    plainField("lfeGain", &EngineSettings::lfeGain),
+    plainField("lfePhase", &EngineSettings::lfePhase),
+    flagField("verticalLfeExclude", &EngineSettings::verticalLfeExclude),
+    flagField("downmixIncludeLfe", &EngineSettings::downmixIncludeLfe),
+    intField("stemMode", Conversion::twoState, &EngineSettings::stemMode),
+    flagField("excludeDirect", &EngineSettings::excludeDirect),
+    flagField("excludeAmbience", &EngineSettings::excludeAmbience),
+    flagField("excludeLfe", &EngineSettings::excludeLfe),
+    plainField("auxDirectTrim", &EngineSettings::auxDirectTrim),
+    plainField("auxAmbienceTrim", &EngineSettings::auxAmbienceTrim),
+    plainField("auxLfeTrim", &EngineSettings::auxLfeTrim),
+    intField("compatibility", Conversion::twoState, &EngineSettings::compatibility),
+    intField("monitor", Conversion::choice, &EngineSettings::monitor, 3),
+    flagField("phaseLock", &EngineSettings::phaseLock),
+    plainField("decoPrecision", &EngineSettings::decoPrecision),
+    plainField("midProtect", &EngineSettings::midProtect),
+    plainField("lowAnchor", &EngineSettings::lowAnchor),
+    plainField("anchorTrim", &EngineSettings::anchorTrim),
+    intField("anchorTarget", Conversion::twoState, &EngineSettings::anchorTarget),
+    flagField("anchorMono", &EngineSettings::anchorMono),
+    flagField("anchorLfe", &EngineSettings::anchorLfe),
+    intField("anchorStem", Conversion::twoState, &EngineSettings::anchorStem),
+    plainField("binauralGuard", &EngineSettings::binauralGuard),
+    plainField("outputGain", &EngineSettings::outputGain),
+    flagField("kill", &EngineSettings::kill),
+};
+
+static_assert(std::size(fields) == SettingsSnapshot::numFields);
+
+std::int32_t convertInteger(const Field& field, float value)
+{
+    switch (field.conversion)
+    {
+        case Conversion::choice:
+            return std::clamp(static_cast<std::int32_t>(value), 0, field.maxItem);
+        case Conversion::twoState:
+            return value > 0.5f ? 1 : 0;
+        case Conversion::slope:
+            return static_cast<std::int32_t>(value) > 0 ? 24 : 12;
+        default:
+            return 0;
+    }
+}
+
+} // namespace
+
+SettingsSnapshot::SettingsSnapshot(juce::AudioProcessorValueTreeState& tree)
+{
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = tree.getRawParameterValue(fields[i].id);
+}
+
+qmsk::EngineSettings SettingsSnapshot::read() const noexcept
+{
+    EngineSettings settings;
+    for (std::size_t i = 0; i < values.size(); ++i)
+    {
+        // A parameter the tree does not have reads as 0, not as the record default.
+        const float value =
+            values[i] != nullptr ? values[i]->load(std::memory_order_relaxed) : 0.0f;
+        const auto& field = fields[i];
+        if (field.conversion == Conversion::plain)
+            settings.*field.plain = value;
+        else if (field.conversion == Conversion::flag)
+            settings.*field.flag = value > 0.5f;
+        else
+            settings.*field.integer = convertInteger(field, value);
+    }
+    return settings;
+}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cmath>
+#include "BlockMath.h"
 
 namespace qmsk
 {
@@ -14,7 +14,7 @@ struct ParamSmoother
 
     void setTime(double seconds, double sampleRate)
     {
-        coefficient = 1.0 - std::exp(-1.0 / (seconds * sampleRate));
+        coefficient = onePoleCoefficient(seconds, sampleRate);
     }
 
     void jumpTo(double value)
@@ -38,10 +38,7 @@ struct ParamSmoother
     }
 
 private:
-    static float flushed(double value)
-    {
-        return std::abs(value) < 1e-24 ? 0.0f : static_cast<float>(value);
-    }
+    static float flushed(double value) { return static_cast<float>(flushBelow(value, 1e-24)); }
 
     float output = 0.0f; // the last value handed out, kept while the control rests
 };

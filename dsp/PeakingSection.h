@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cmath>
+#include "BlockMath.h"
 
 namespace qmsk
 {
@@ -26,13 +26,10 @@ struct PeakingSection
     double process(double x)
     {
         const double y = b0 * x + z1;
-        z1 = flush(b1 * x - a1 * y + z2);
-        z2 = flush(b2 * x - a2 * y);
+        z1 = flushBelow(b1 * x - a1 * y + z2, 1e-24);
+        z2 = flushBelow(b2 * x - a2 * y, 1e-24);
         return y;
     }
-
-private:
-    static double flush(double state) { return std::abs(state) < 1e-24 ? 0.0 : state; }
 };
 
 } // namespace qmsk

@@ -1,6 +1,6 @@
 #include "TransientDetector.h"
 
-#include <cmath>
+#include "BlockMath.h"
 
 namespace qmsk
 {
@@ -9,13 +9,13 @@ namespace
 {
 float coefficient(double seconds, double sampleRate)
 {
-    return static_cast<float>(1.0 - std::exp(-1.0 / (seconds * sampleRate)));
+    return static_cast<float>(onePoleCoefficient(seconds, sampleRate));
 }
 } // namespace
 
 void TransientDetector::prepare(double newSampleRate)
 {
-    sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
+    sampleRate = validSampleRate(newSampleRate);
     fastAttack = coefficient(0.00025, sampleRate);
     fastRelease = coefficient(0.012, sampleRate);
     slowAttack = coefficient(0.030, sampleRate);

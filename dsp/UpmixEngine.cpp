@@ -97,7 +97,7 @@ template <typename Fn> void UpmixEngine::forEachButterworth(Fn&& fn)
 
 void UpmixEngine::prepare(double newSampleRate)
 {
-    sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
+    sampleRate = validSampleRate(newSampleRate);
     const double fs = sampleRate;
 
     for (auto* filters : {&lfeLowpass, &bassSplitHighpass})

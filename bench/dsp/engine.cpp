@@ -5,6 +5,7 @@
 //   valgrind --tool=callgrind --toggle-collect='*renderOneSecond*' \
 //       skyfold-bench-engine --benchmark_filter=Defaults --benchmark_min_time=1x
 // then divide the collected instruction count (callgrind_annotate's total) by 48000.
+#include "../../tests/dsp/EngineRig.h"
 #include "UpmixEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -14,7 +15,6 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
-#include <random>
 #include <vector>
 
 namespace
@@ -32,8 +32,14 @@ void* operator new(std::size_t size)
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace
 {
@@ -42,26 +48,10 @@ constexpr int kBlock = 512;
 constexpr int kSecond = 48000;
 constexpr int kBed = 12;
 
-// A stereo mix with correlated tones, independent noise and a beat, one second long.
+// One second of the tests' music-like programme: a panned chord, bass, kicks and hats.
 struct Programme
 {
-    std::vector<float> left = std::vector<float>(kSecond);
-    std::vector<float> right = std::vector<float>(kSecond);
-
-    Programme()
-    {
-        std::mt19937 generator(5);
-        std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-        for (int n = 0; n < kSecond; ++n)
-        {
-            const double t = n / kRate;
-            const double tone = 0.2 * std::sin(6.283185307179586 * 220.0 * t) +
-                                0.1 * std::sin(6.283185307179586 * 3520.0 * t);
-            const double beat = std::exp(-std::fmod(t, 0.25) * 20.0);
-            left[n] = static_cast<float>(tone + 0.1 * beat * noise(generator));
-            right[n] = static_cast<float>(0.8 * tone + 0.1 * beat * noise(generator));
-        }
-    }
+    skyfold::test::StereoSignal signal = skyfold::test::musicLike(kSecond, kRate);
 };
 
 struct Outputs
@@ -86,29 +76,12 @@ __attribute__((noinline)) void renderOneSecond(qmsk::UpmixEngine& engine, const 
     for (int start = 0; start < kSecond; start += kBlock)
     {
         const int length = std::min(kBlock, kSecond - start);
-        const float* input[] = {in.left.data() + start, in.right.data() + start};
+        const float* input[] = {in.signal.left.data() + start, in.signal.right.data() + start};
         engine.updateBlockParameters();
         engine.process(input, 2, bed, kBed, stems ? aux : nullptr, stems ? 2 : 0,
                        stems ? aux + 2 : nullptr, stems ? 2 : 0, stems ? aux + 4 : nullptr,
                        stems ? 1 : 0, length);
     }
-}
-
-qmsk::EngineSettings everyFeature()
-{
-    qmsk::EngineSettings s;
-    s.binauralGuard = 100.0f;
-    s.decoPrecision = 100.0f;
-    s.midProtect = 100.0f;
-    s.lowAnchor = 150.0f;
-    s.anchorMono = true;
-    s.anchorLfe = true;
-    s.microPunch = 100.0f;
-    s.monitor = 3;
-    s.lfeMode = 1;
-    s.stemMode = 1;
-    s.directBusActive = s.ambienceBusActive = s.lfeBusActive = true;
-    return s;
 }
 
 void runEngine(benchmark::State& state, const qmsk::EngineSettings& settings)
@@ -131,8 +104,14 @@ void runEngine(benchmark::State& state, const qmsk::EngineSettings& settings)
         kSecond, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void Defaults(benchmark::State& state) { runEngine(state, qmsk::EngineSettings{}); }
-void EveryFeature(benchmark::State& state) { runEngine(state, everyFeature()); }
+void Defaults(benchmark::State& state)
+{
+    runEngine(state, qmsk::EngineSettings{});
+}
+void EveryFeature(benchmark::State& state)
+{
+    runEngine(state, skyfold::test::everyFeature());
+}
 
 // Memory of one engine at 48 kHz: the object itself plus what preparation allocates.
 void Memory(benchmark::State& state)

@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -9,23 +10,11 @@
 namespace
 {
 
-using Set = juce::AudioChannelSet;
-using Layout = juce::AudioProcessor::BusesLayout;
+using namespace skyfold::test;
 
 Layout layoutWith(Set bed, Set direct = Set::disabled())
 {
-    Layout layout;
-    layout.inputBuses.add(Set::stereo());
-    for (const auto& set : {bed, direct, Set::disabled(), Set::disabled()})
-        layout.outputBuses.add(set);
-    return layout;
-}
-
-void setParameter(QuillmoorSkyfoldProcessor& p, const char* id, float plain)
-{
-    auto* param = p.parameters.getParameter(id);
-    ASSERT_NE(param, nullptr) << id;
-    param->setValueNotifyingHost(param->convertTo0to1(plain));
+    return makeLayout(Set::stereo(), bed, direct);
 }
 
 // Runs `blocks` blocks of a two-tone stereo signal at `level` through the processor.
@@ -119,15 +108,26 @@ TEST(PublishedFrame, EveryBlockPublishesTheFrameAndTheProcessorsOwnValues)
     EXPECT_EQ(p.bedChannelCount.load(), 12);
 }
 
+// A prepared processor with a few quiet blocks published on the default 7.1.4 bed.
+class PublishedAfterBlocks : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        processor.prepareToPlay(48000.0, 512);
+        render(processor, 8, 0.1f);
+        inputPeak = p.inputPeakDb[0].load();
+    }
+
+    QuillmoorSkyfoldProcessor processor;
+    const PublishedFrame& p = processor.published;
+    float inputPeak = 0.0f;
+};
+
 // In bypass the engine does not run: the levels repeat the last rendered frame while the
 // bus flags, bed width and host rate stay current.
-TEST(PublishedFrame, BypassFreezesTheLevelsButNotTheProcessorsValues)
+TEST_F(PublishedAfterBlocks, BypassFreezesTheLevelsButNotTheProcessorsValues)
 {
-    QuillmoorSkyfoldProcessor processor;
-    processor.prepareToPlay(48000.0, 512);
-    render(processor, 8, 0.1f);
-    const PublishedFrame& p = processor.published;
-    const float inputPeak = p.inputPeakDb[0].load();
     const float bedPeak = p.outputPeakDb[0].load();
 
     setParameter(processor, "bypass", 1.0f);
@@ -148,13 +148,8 @@ TEST(PublishedFrame, BypassFreezesTheLevelsButNotTheProcessorsValues)
     EXPECT_GT(p.inputPeakDb[0].load(), inputPeak + 10.0f);
 }
 
-TEST(PublishedFrame, EmptyBlockPublishesNothing)
+TEST_F(PublishedAfterBlocks, EmptyBlockPublishesNothing)
 {
-    QuillmoorSkyfoldProcessor processor;
-    processor.prepareToPlay(48000.0, 512);
-    render(processor, 4, 0.5f);
-    const PublishedFrame& p = processor.published;
-    const float inputPeak = p.inputPeakDb[0].load();
     ASSERT_TRUE(processor.setBusesLayout(layoutWith(Set::create5point1(), Set::stereo())));
     juce::AudioBuffer<float> empty(processor.getTotalNumOutputChannels(), 0);
     juce::MidiBuffer midi;

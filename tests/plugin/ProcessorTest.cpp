@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "PluginProcessor.h"
+#include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -8,25 +9,7 @@
 namespace
 {
 
-using Set = juce::AudioChannelSet;
-using Layout = juce::AudioProcessor::BusesLayout;
-
-Layout makeLayout(Set in, Set bed, Set direct = Set::disabled(), Set ambience = Set::disabled(),
-                  Set lfe = Set::disabled())
-{
-    Layout layout;
-    layout.inputBuses.add(in);
-    for (const auto& set : {bed, direct, ambience, lfe})
-        layout.outputBuses.add(set);
-    return layout;
-}
-
-void setParameter(QuillmoorSkyfoldProcessor& p, const char* id, float plain)
-{
-    auto* param = p.parameters.getParameter(id);
-    ASSERT_NE(param, nullptr) << id;
-    param->setValueNotifyingHost(param->convertTo0to1(plain));
-}
+using namespace skyfold::test;
 
 // Fills every channel with a distinct, recognisable ramp.
 void fillRamps(juce::AudioBuffer<float>& buffer)

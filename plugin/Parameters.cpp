@@ -144,7 +144,9 @@ juce::NormalisableRange<float> lowAnchorRange()
                 return 0.0f;
             if (x < 80.0f)
                 return 0.15f;
-            return (std::min(x, 300.0f) - 80.0f) * 0.85f / 220.0f + 0.15f;
+            // 80 Hz itself sits just above the off zone, so it reads back as 80 Hz, not off.
+            return std::max(std::nextafter(0.15f, 1.0f),
+                            (std::min(x, 300.0f) - 80.0f) * 0.85f / 220.0f + 0.15f);
         },
         [](float, float, float x)
         {

@@ -1,0 +1,64 @@
+#include "Decorrelators.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qmsk
+{
+
+void AllpassDecorrelator::prepare(double newSampleRate, const double* delaysMs, int stages)
+{
+    sampleRate = validSampleRate(newSampleRate);
+    stageCount = stages;
+    gain = 0.6f;
+    for (int j = 0; j < kMaxStages; ++j)
+    {
+        std::vector<float>& line = buffers[j];
+        if (j < stages)
+        {
+            const long length = std::lround(delaysMs[j] * 0.001 * sampleRate);
+            line.assign(static_cast<std::size_t>(length < 9 ? 8 : length), 0.0f);
+        }
+        else
+        {
+            line.clear();
+        }
+        writeIndex[j] = 0;
+    }
+}
+
+void AllpassDecorrelator::reset()
+{
+    for (std::vector<float>& line : buffers)
+        std::fill(line.begin(), line.end(), 0.0f);
+    writeIndex.fill(0);
+}
+
+void DecorrelatorBank::prepare(double newSampleRate, double /*unused*/)
+{
+    const double fs = validSampleRate(newSampleRate);
+    for (int i = 0; i < kChains; ++i)
+    {
+        main[i].prepare(fs, delays[i], kMainStages);
+        micro[i].prepare(fs, microDelays[i], kMicroStages);
+    }
+}
+
+template <typename Fn> static void forEachChain(DecorrelatorBank& bank, Fn&& fn)
+{
+    for (auto* set : {&bank.main, &bank.micro})
+        for (AllpassDecorrelator& chain : *set)
+            fn(chain);
+}
+
+void DecorrelatorBank::reset()
+{
+    forEachChain(*this, [](AllpassDecorrelator& chain) { chain.reset(); });
+}
+
+void DecorrelatorBank::setGain(float newGain)
+{
+    forEachChain(*this, [newGain](AllpassDecorrelator& chain) { chain.gain = newGain; });
+}
+
+} // namespace qmsk

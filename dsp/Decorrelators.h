@@ -1,0 +1,72 @@
+#pragma once
+
+#include "BlockMath.h"
+
+#include <array>
+#include <vector>
+
+namespace qmsk
+{
+
+// A chain of up to four Schroeder allpass stages: flat magnitude, the delay spread over phase.
+struct AllpassDecorrelator
+{
+    static constexpr int kMaxStages = 4;
+
+    double sampleRate = 48000.0;
+    int stageCount = 0;
+    float gain = 0.6f; // allpass coefficient g of every stage
+    std::array<std::vector<float>, kMaxStages> buffers;
+    std::array<int, kMaxStages> writeIndex{};
+
+    // Sizes one line per stage from its delay in milliseconds (at least 8 samples) and clears it.
+    void prepare(double newSampleRate, const double* delaysMs, int stages);
+    void reset();
+
+    float process(float x)
+    {
+        float s = x;
+        for (int j = 0; j < stageCount; ++j)
+        {
+            std::vector<float>& line = buffers[j];
+            if (line.empty())
+                continue;
+            const int p = writeIndex[j];
+            const float v = line[p] - gain * s;
+            line[p] = flushBelow(gain * v + s, 1e-20f);
+            writeIndex[j] = p + 1 == static_cast<int>(line.size()) ? 0 : p + 1;
+            s = v;
+        }
+        return flushBelow(s, 1e-20f);
+    }
+};
+
+// Eight long chains that decorrelate and eight short ones for a finer, less smeared blend,
+// paired by feed index.
+struct DecorrelatorBank
+{
+    static constexpr int kChains = 8;
+    static constexpr int kMainStages = 3;
+    static constexpr int kMicroStages = 4;
+
+    // Mutually prime stage delays in milliseconds, one row per chain.
+    static constexpr double delays[kChains][kMainStages] = {
+        {11, 19, 31}, {13, 23, 37}, {17, 29, 41}, {19, 31, 43},
+        {23, 37, 53}, {29, 41, 59}, {31, 43, 61}, {37, 47, 67},
+    };
+    static constexpr double microDelays[kChains][kMicroStages] = {
+        {0.23, 0.37, 0.61, 0.97}, {0.27, 0.43, 0.71, 1.13}, {0.31, 0.53, 0.83, 1.31},
+        {0.37, 0.61, 0.97, 1.49}, {0.41, 0.67, 1.03, 1.61}, {0.43, 0.73, 1.19, 1.73},
+        {0.47, 0.79, 1.27, 1.87}, {0.53, 0.89, 1.39, 1.97},
+    };
+
+    std::array<AllpassDecorrelator, kChains> main;
+    std::array<AllpassDecorrelator, kChains> micro;
+
+    // The second argument is accepted for the engine's call and does not change the design.
+    void prepare(double newSampleRate, double unused);
+    void reset();
+    void setGain(float newGain);
+};
+
+} // namespace qmsk

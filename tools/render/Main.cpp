@@ -33,7 +33,7 @@ void print(const juce::String& text)
 }
 
 // Parameters, preset and state, in the order the help text promises.
-void configure(juce::AudioProcessor& processor, const Options& options)
+void configure(QuillmoorSkyfoldProcessor& processor, const Options& options)
 {
     if (options.stateInput != juce::File())
         restoreState(processor, options.stateInput);
@@ -104,7 +104,10 @@ ExitCode render(const Options& options)
             stopRequested);
     }
     const double renderSeconds = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
-    const auto report = meter.finish(sourceName, renderSeconds);
+    auto report = meter.finish(sourceName, renderSeconds);
+    report.stemsRoutedOut =
+        std::any_of(job.stems.begin(), job.stems.end(), [](bool s) { return s; }) &&
+        plainParameterValue(processor, "stemMode", 0.0f) >= 0.5f;
 
     bedOutput.commit();
     for (auto& output : stemOutputs)

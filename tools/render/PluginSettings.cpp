@@ -19,19 +19,15 @@ juce::RangedAudioParameter* findParameter(juce::AudioProcessor& processor, const
     return nullptr;
 }
 
-// Parameter changes can reach the plug-in's message-thread work (a preset is written there):
-// this thread is the message thread, so deliver such pending work before rendering.
-void deliverPendingUpdates(juce::AudioProcessor& processor)
-{
-    if (auto* updater = dynamic_cast<juce::AsyncUpdater*>(&processor))
-        updater->handleUpdateNowIfNeeded();
-}
-
-void setNormalised(juce::AudioProcessor& processor, juce::RangedAudioParameter& parameter,
+// A host's message thread would write a newly chosen factory preset soon after "preset"
+// changes; this tool runs no message loop, so it writes the preset at once, before rendering.
+void setNormalised(QuillmoorSkyfoldProcessor& processor, juce::RangedAudioParameter& parameter,
                    float value)
 {
     parameter.setValueNotifyingHost(value);
-    deliverPendingUpdates(processor);
+    if (parameter.getParameterID() == "preset")
+        processor.applyFactoryPreset(
+            juce::roundToInt(parameter.convertFrom0to1(parameter.getValue())));
 }
 
 juce::String describeRange(const juce::RangedAudioParameter& parameter)
@@ -137,7 +133,6 @@ void restoreState(juce::AudioProcessor& processor, const juce::File& file)
         failFile(file.getFullPathName() + " is not a saved " + processor.getName() + " state");
 
     processor.setStateInformation(blob.getData(), (int)blob.getSize());
-    deliverPendingUpdates(processor);
 }
 
 void saveState(juce::AudioProcessor& processor, const juce::File& file)
@@ -147,7 +142,7 @@ void saveState(juce::AudioProcessor& processor, const juce::File& file)
     writeFileAtomically(file, blob.getData(), blob.getSize());
 }
 
-void applyPreset(juce::AudioProcessor& processor, const juce::String& name)
+void applyPreset(QuillmoorSkyfoldProcessor& processor, const juce::String& name)
 {
     auto* preset = dynamic_cast<juce::AudioParameterChoice*>(findParameter(processor, "preset"));
     if (preset == nullptr)
@@ -159,7 +154,7 @@ void applyPreset(juce::AudioProcessor& processor, const juce::String& name)
     failUsage("unknown preset '" + name + "' (see --list-presets)");
 }
 
-void setParameterFromText(juce::AudioProcessor& processor, const juce::String& id,
+void setParameterFromText(QuillmoorSkyfoldProcessor& processor, const juce::String& id,
                           const juce::String& text)
 {
     auto* parameter = findParameter(processor, id);

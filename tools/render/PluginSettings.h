@@ -1,11 +1,11 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "PluginProcessor.h"
 
 namespace skyfold::render
 {
 
-// The settings a host can give the plug-in, reached only through its host interface: state,
+// The settings a host can give the plug-in, reached through its host interface: state,
 // parameters and the "preset" parameter. Each throws a Failure for what it cannot accept.
 
 // Restores a state blob saved by the plug-in (file problems and foreign blobs are refused).
@@ -15,12 +15,12 @@ void restoreState(juce::AudioProcessor& processor, const juce::File& file);
 void saveState(juce::AudioProcessor& processor, const juce::File& file);
 
 // Selects a factory preset by name, matched without regard to case.
-void applyPreset(juce::AudioProcessor& processor, const juce::String& name);
+void applyPreset(QuillmoorSkyfoldProcessor& processor, const juce::String& name);
 
 // Sets a parameter by id from text, through the parameter's own text-to-value conversion.
 // Choices take one of their items, switches on/off (yes/no, true/false, 1/0), and numbers must
 // lie in the parameter's range.
-void setParameterFromText(juce::AudioProcessor& processor, const juce::String& id,
+void setParameterFromText(QuillmoorSkyfoldProcessor& processor, const juce::String& id,
                           const juce::String& text);
 
 // The plain value of a parameter, or `fallback` when the plug-in has no such parameter.

@@ -213,6 +213,9 @@ juce::String QcReport::text() const
     row("source", formatDb(sourceLufs, "LUFS") + ", " + formatDb(sourceTruePeakDb, "dBTP"));
     row("bed fold", formatDb(foldLufs, "LUFS") + ", " + formatDb(foldTruePeakDb, "dBTP"));
     row("fold - source", "max " + formatDb(foldMaxDifferenceDb, "dB"));
+    if (stemsRoutedOut)
+        row("",
+            "(the stems are routed out of the bed: the bed alone folds to less than the source)");
     row("fold correlation",
         foldCorrelation ? juce::String(*foldCorrelation, 3) : juce::String("n/a (mono bed)"));
 
@@ -256,6 +259,7 @@ juce::String QcReport::json() const
     object->setProperty("foldLoudnessLufs", jsonNumber(foldLufs));
     object->setProperty("foldTruePeakDbtp", jsonNumber(foldTruePeakDb));
     object->setProperty("foldMaxDifferenceDb", jsonNumber(foldMaxDifferenceDb));
+    object->setProperty("stemsRoutedOut", stemsRoutedOut);
     object->setProperty("foldCorrelation",
                         foldCorrelation ? juce::var(*foldCorrelation) : juce::var());
 

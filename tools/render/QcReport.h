@@ -35,6 +35,7 @@ struct QcReport
     double foldLufs = 0.0, foldTruePeakDb = 0.0;
     double foldMaxDifferenceDb = 0.0;      // largest |fold - source|
     std::optional<double> foldCorrelation; // of the fold's two sides; none for a mono bed
+    bool stemsRoutedOut = false;           // the bed gave up the stems written beside it
     std::vector<ChannelPeak> peaks;
     std::vector<std::pair<juce::String, juce::int64>> clippedSamples; // per output
 

@@ -61,22 +61,22 @@ juce::Range<int> leadingNumber(const juce::String& text)
     return hasDigit ? juce::Range<int>(0, i) : juce::Range<int>();
 }
 
-// A number the parameter's parser clamped lay outside the range: moving it a little inwards
-// leaves the result pinned to the end of the range. A number at the very end moves with it.
+// A typed number the parameter had to clamp lay outside its range: the result sits on an end of
+// the range that the number itself (read as kHz when the text says so) does not name.
 bool clampedByParameter(const juce::RangedAudioParameter& parameter, const juce::String& text,
                         juce::Range<int> number, float normalised)
 {
-    const bool atEnd = normalised >= 1.0f;
-    if (!atEnd && normalised > 0.0f)
+    if (normalised > 0.0f && normalised < 1.0f)
         return false;
-    const double typed = text.substring(number.getStart(), number.getEnd())
-                             .replaceCharacter(',', '.')
-                             .getDoubleValue();
-    const double nudge = std::max(std::abs(typed) * 1.0e-4, 1.0e-4);
-    const auto moved = text.replaceSection(number.getStart(), number.getLength(),
-                                           juce::String(atEnd ? typed - nudge : typed + nudge, 6));
-    const float movedValue = parameter.getValueForText(moved);
-    return atEnd ? movedValue >= 1.0f : movedValue <= 0.0f;
+    const auto& range = parameter.getNormalisableRange();
+    const double end = normalised >= 1.0f ? range.end : range.start;
+    const auto unit = text.substring(number.getEnd()).trim().toLowerCase();
+    const double scale = unit.startsWith("k") ? 1000.0 : 1.0;
+    const double typed = scale * text.substring(number.getStart(), number.getEnd())
+                                     .replaceCharacter(',', '.')
+                                     .getDoubleValue();
+    const double tolerance = std::max(0.5 * range.interval, 1.0e-6 * std::abs(end));
+    return std::abs(typed - end) > tolerance;
 }
 
 float normalisedFromText(const juce::RangedAudioParameter& parameter, const juce::String& text)

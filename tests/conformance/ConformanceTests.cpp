@@ -80,7 +80,11 @@ public:
     void prepare(double sampleRate, int maxBlock)
     {
         rate = sampleRate;
-        plugin.setRateAndBufferSizeDetails(sampleRate, maxBlock);
+        // A plug-in wrapper gives the processor its rate and block size before preparing it; a
+        // hosted instance does that itself. (Told first, the framework's VST3 host takes the
+        // new block size for one it already has and skips preparing the plug-in again.)
+        if (dynamic_cast<juce::AudioPluginInstance*>(&plugin) == nullptr)
+            plugin.setRateAndBufferSizeDetails(sampleRate, maxBlock);
         plugin.prepareToPlay(sampleRate, maxBlock);
         EXPECT_EQ(plugin.getLatencySamples(), 0) << "at " << sampleRate << " Hz";
         EXPECT_EQ(plugin.getTailLengthSeconds(), 0.0);
@@ -197,7 +201,7 @@ TEST_P(Conformance, EveryBusLayoutSwitchedBetweenBlocks)
                          Set::create7point1(),
                          Set::create7point1point2(),
                          Set::create7point1point4(),
-                         Set::discreteChannels(16)};
+                         Set::create9point1point6()}; // 16 channels
     const Set auxChoices[] = {Set::disabled(), Set::mono(), Set::stereo()};
     Host host(*plugin, 48000.0, 256);
     for (const auto& main : mains)

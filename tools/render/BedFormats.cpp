@@ -25,58 +25,45 @@ std::vector<int> BedFormat::fileOrder() const
     return order;
 }
 
+namespace
+{
+
+std::vector<BedChannel> join(std::vector<BedChannel> channels, std::vector<BedChannel> more)
+{
+    channels.insert(channels.end(), more.begin(), more.end());
+    return channels;
+}
+
+} // namespace
+
 const std::vector<BedFormat>& bedFormats()
 {
     using Set = juce::AudioChannelSet;
     using F = FoldRole;
     // The bed's side surrounds (Lss/Rss) are the file's SL/SR and its rear surrounds
     // (Lrs/Rrs) the file's BL/BR; 7.1.2's top-middle pair is written as TFL/TFR.
+    static const std::vector<BedChannel> front{{"L", Set::left, F::left},
+                                               {"R", Set::right, F::right},
+                                               {"C", Set::centre, F::centre},
+                                               {"LFE", Set::LFE, F::lfe}};
+    static const auto sevenOne = join(front, {{"Lss", Set::leftSurroundSide, F::leftMinus3},
+                                              {"Rss", Set::rightSurroundSide, F::rightMinus3},
+                                              {"Lrs", Set::leftSurround, F::leftMinus3},
+                                              {"Rrs", Set::rightSurround, F::rightMinus3}});
     static const std::vector<BedFormat> formats{
-        {"7.1.4",
-         Set::create7point1point4(),
-         {{"L", Set::left, F::left},
-          {"R", Set::right, F::right},
-          {"C", Set::centre, F::centre},
-          {"LFE", Set::LFE, F::lfe},
-          {"Lss", Set::leftSurroundSide, F::leftMinus3},
-          {"Rss", Set::rightSurroundSide, F::rightMinus3},
-          {"Lrs", Set::leftSurround, F::leftMinus3},
-          {"Rrs", Set::rightSurround, F::rightMinus3},
-          {"Ltf", Set::topFrontLeft, F::leftMinus3},
-          {"Rtf", Set::topFrontRight, F::rightMinus3},
-          {"Ltr", Set::topRearLeft, F::leftRearHeight},
-          {"Rtr", Set::topRearRight, F::rightRearHeight}}},
-        {"7.1.2",
-         Set::create7point1point2(),
-         {{"L", Set::left, F::left},
-          {"R", Set::right, F::right},
-          {"C", Set::centre, F::centre},
-          {"LFE", Set::LFE, F::lfe},
-          {"Lss", Set::leftSurroundSide, F::leftMinus3},
-          {"Rss", Set::rightSurroundSide, F::rightMinus3},
-          {"Lrs", Set::leftSurround, F::leftMinus3},
-          {"Rrs", Set::rightSurround, F::rightMinus3},
-          {"Ltm", Set::topFrontLeft, F::leftMinus3},
-          {"Rtm", Set::topFrontRight, F::rightMinus3}}},
-        {"7.1",
-         Set::create7point1(),
-         {{"L", Set::left, F::left},
-          {"R", Set::right, F::right},
-          {"C", Set::centre, F::centre},
-          {"LFE", Set::LFE, F::lfe},
-          {"Lss", Set::leftSurroundSide, F::leftMinus3},
-          {"Rss", Set::rightSurroundSide, F::rightMinus3},
-          {"Lrs", Set::leftSurround, F::leftMinus3},
-          {"Rrs", Set::rightSurround, F::rightMinus3}}},
-        {"5.1",
-         Set::create5point1(),
-         {{"L", Set::left, F::left},
-          {"R", Set::right, F::right},
-          {"C", Set::centre, F::centre},
-          {"LFE", Set::LFE, F::lfe},
-          {"Ls", Set::leftSurround, F::leftMinus3},
-          {"Rs", Set::rightSurround, F::rightMinus3}}},
-        {"stereo", Set::stereo(), {{"L", Set::left, F::left}, {"R", Set::right, F::right}}},
+        {"7.1.4", Set::create7point1point4(),
+         join(sevenOne, {{"Ltf", Set::topFrontLeft, F::leftMinus3},
+                         {"Rtf", Set::topFrontRight, F::rightMinus3},
+                         {"Ltr", Set::topRearLeft, F::leftRearHeight},
+                         {"Rtr", Set::topRearRight, F::rightRearHeight}})},
+        {"7.1.2", Set::create7point1point2(),
+         join(sevenOne, {{"Ltm", Set::topFrontLeft, F::leftMinus3},
+                         {"Rtm", Set::topFrontRight, F::rightMinus3}})},
+        {"7.1", Set::create7point1(), sevenOne},
+        {"5.1", Set::create5point1(),
+         join(front, {{"Ls", Set::leftSurround, F::leftMinus3},
+                      {"Rs", Set::rightSurround, F::rightMinus3}})},
+        {"stereo", Set::stereo(), {front[0], front[1]}},
         {"mono", Set::mono(), {{"M", Set::centre, F::mono}}},
     };
     return formats;

@@ -3,6 +3,7 @@
 #include "Failure.h"
 
 #include <filesystem>
+#include <optional>
 
 namespace skyfold::render
 {
@@ -25,6 +26,22 @@ int integerArgument(const juce::String& option, const juce::String& text, int lo
         failUsage(option + " takes a whole number from " + juce::String(low) + " to " +
                   juce::String(high) + ", not '" + text + "'");
     return text.getIntValue();
+}
+
+// The action an option like --help asks for instead of a render.
+std::optional<Options::Action> actionOption(const juce::String& option)
+{
+    using Action = Options::Action;
+    static const std::pair<const char*, Action> actions[] = {
+        {"-h", Action::help},
+        {"--help", Action::help},
+        {"--version", Action::version},
+        {"--list-parameters", Action::listParameters},
+        {"--list-presets", Action::listPresets}};
+    for (const auto& [name, action] : actions)
+        if (option == name)
+            return action;
+    return std::nullopt;
 }
 
 // The stem that --direct, --ambience or --lfe asks for, or -1.
@@ -107,25 +124,10 @@ Options parseCommandLine(const juce::StringArray& args)
                 failUsage(option + " takes no value");
         };
 
-        if (option == "-h" || option == "--help")
+        if (const auto action = actionOption(option))
         {
             flag();
-            options.action = Options::Action::help;
-        }
-        else if (option == "--version")
-        {
-            flag();
-            options.action = Options::Action::version;
-        }
-        else if (option == "--list-parameters")
-        {
-            flag();
-            options.action = Options::Action::listParameters;
-        }
-        else if (option == "--list-presets")
-        {
-            flag();
-            options.action = Options::Action::listPresets;
+            options.action = *action;
         }
         else if (option == "--demo")
         {

@@ -117,10 +117,14 @@ void QuillmoorSkyfoldProcessor::processBlock(juce::AudioBuffer<float>& buffer, j
         if (count > 0 && first + count <= buffer.getNumChannels())
             aux[static_cast<std::size_t>(b)] = {channels + first, count};
     }
-    auto clearAux = [&]
+    // A mono bed puts the first aux channel on the input's right channel: that one keeps the
+    // input until the engine has read it (the engine writes every active bus's first channel).
+    auto clearAux = [&](int keepBelow)
     {
         for (const auto& view : aux)
-            clearChannels(view.channels, view.count, numSamples);
+            for (int ch = 0; ch < view.count; ++ch)
+                if (view.channels + ch >= channels + keepBelow)
+                    std::fill_n(view.channels[ch], numSamples, 0.0f);
     };
 
     const bool bypassed = bypass != nullptr && bypass->load(std::memory_order_relaxed) > 0.5f;
@@ -128,13 +132,13 @@ void QuillmoorSkyfoldProcessor::processBlock(juce::AudioBuffer<float>& buffer, j
     {
         // Processing is in place: the first min(numIn, numOut) bed channels already hold the input.
         clearChannels(channels + numIn, numOut - numIn, numSamples);
-        clearAux();
+        clearAux(0);
     }
     else
     {
         engine.settings = readParameters();
         engine.updateBlockParameters();
-        clearAux();
+        clearAux(engine.prepared ? std::min(numIn, 2) : 0);
         engine.process(channels, numIn, channels, numOut, aux[directBus].channels,
                        aux[directBus].count, aux[ambienceBus].channels, aux[ambienceBus].count,
                        aux[lfeBus].channels, aux[lfeBus].count, numSamples);

@@ -24,7 +24,10 @@ void ABState::capture(juce::AudioProcessorValueTreeState& tree, Slot& slot) cons
     for (auto* parameter : tree.processor.getParameters())
         if (const auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
             if (!excludedIds.contains(ranged->paramID))
-                slot.emplace_back(ranged->paramID, ranged->getValue());
+                // A host may leave a switch or choice between its steps (0.49 for "off"): keep
+                // the legal value the parameter acts on, as the saved tree does.
+                slot.emplace_back(ranged->paramID, ranged->convertTo0to1(ranged->convertFrom0to1(
+                                                       ranged->getValue())));
 }
 
 void ABState::captureActive(juce::AudioProcessorValueTreeState& tree)

@@ -1,0 +1,16 @@
+#include "Conformance.h"
+#include "PluginProcessor.h"
+
+namespace
+{
+
+using skyfold::test::Conformance;
+using skyfold::test::PluginUnderTest;
+
+INSTANTIATE_TEST_SUITE_P(Processor, Conformance,
+                         ::testing::Values(PluginUnderTest{
+                             "Processor",
+                             [] { return std::make_unique<QuillmoorSkyfoldProcessor>(); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,206 @@
+#include "RenderFixture.h"
+
+#include <FLAC/stream_encoder.h>
+
+#include <cmath>
+
+namespace skyfold::test
+{
+
+void RenderFixture::SetUp()
+{
+    dir = juce::File::getSpecialLocation(juce::File::tempDirectory)
+              .getNonexistentChildFile("skyfold-render-test", "");
+    ASSERT_TRUE(dir.createDirectory());
+}
+
+void RenderFixture::TearDown()
+{
+    dir.deleteRecursively();
+}
+
+RunResult RenderFixture::run(const juce::StringArray& args, bool wantStdOut)
+{
+    juce::StringArray command{SKYFOLD_RENDER};
+    command.addArray(args);
+    juce::ChildProcess process;
+    RunResult result;
+    if (!process.start(command, wantStdOut ? juce::ChildProcess::wantStdOut
+                                           : juce::ChildProcess::wantStdErr))
+        return result;
+    result.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish(60000);
+    result.exitCode = static_cast<int>(process.getExitCode());
+    return result;
+}
+
+juce::AudioBuffer<float> RenderFixture::programme(int channels, int numSamples)
+{
+    juce::AudioBuffer<float> audio(channels, numSamples);
+    juce::Random random(1234);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double t = i / 48000.0;
+            const bool burst = (i % 6000) < 300; // sharp transients every 125 ms
+            const double tone = 0.3 * std::sin(6.283185307179586 * (220.0 + 110.0 * ch) * t) +
+                                0.15 * std::sin(6.283185307179586 * 55.0 * t);
+            audio.setSample(ch, i,
+                            static_cast<float>(tone + (burst ? 0.4 : 0.02) *
+                                                          (random.nextDouble() * 2.0 - 1.0)));
+        }
+    return audio;
+}
+
+void RenderFixture::writeWav(const juce::File& target, const juce::AudioBuffer<float>& audio,
+                             int bits, double rate) const
+{
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer(format.createWriterFor(
+        new juce::FileOutputStream(target), rate, (unsigned)audio.getNumChannels(), bits, {}, 0));
+    ASSERT_NE(writer, nullptr);
+    ASSERT_TRUE(writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples()));
+}
+
+void RenderFixture::writeAiff(const juce::File& target, const juce::AudioBuffer<float>& audio) const
+{
+    juce::AiffAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer(format.createWriterFor(
+        new juce::FileOutputStream(target), 48000.0, (unsigned)audio.getNumChannels(), 24, {}, 0));
+    ASSERT_NE(writer, nullptr);
+    ASSERT_TRUE(writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples()));
+}
+
+juce::AudioBuffer<float> RenderFixture::writeFlac(const juce::File& target,
+                                                  const juce::AudioBuffer<float>& audio,
+                                                  int bits) const
+{
+    const int channels = audio.getNumChannels();
+    const int n = audio.getNumSamples();
+    const double scale = std::ldexp(1.0, bits - 1);
+    std::vector<FLAC__int32> interleaved((size_t)(channels * n));
+    juce::AudioBuffer<float> expected(channels, n);
+    for (int i = 0; i < n; ++i)
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            const auto value = static_cast<FLAC__int32>(
+                juce::jlimit(-scale, scale - 1.0, std::round(audio.getSample(ch, i) * scale)));
+            interleaved[(size_t)(i * channels + ch)] = value;
+            expected.setSample(ch, i, static_cast<float>(value / scale));
+        }
+
+    auto* encoder = FLAC__stream_encoder_new();
+    FLAC__stream_encoder_set_channels(encoder, (unsigned)channels);
+    FLAC__stream_encoder_set_bits_per_sample(encoder, (unsigned)bits);
+    FLAC__stream_encoder_set_sample_rate(encoder, 48000);
+    FLAC__stream_encoder_set_total_samples_estimate(encoder, (FLAC__uint64)n);
+    EXPECT_EQ(FLAC__stream_encoder_init_file(encoder, target.getFullPathName().toRawUTF8(), nullptr,
+                                             nullptr),
+              FLAC__STREAM_ENCODER_INIT_STATUS_OK);
+    EXPECT_TRUE(FLAC__stream_encoder_process_interleaved(encoder, interleaved.data(), (unsigned)n));
+    EXPECT_TRUE(FLAC__stream_encoder_finish(encoder));
+    FLAC__stream_encoder_delete(encoder);
+    return expected;
+}
+
+juce::AudioBuffer<float> RenderFixture::read(const juce::File& wav)
+{
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader(
+        format.createReaderFor(new juce::FileInputStream(wav), true));
+    if (reader == nullptr)
+    {
+        ADD_FAILURE() << "cannot read " << wav.getFullPathName();
+        return {};
+    }
+    juce::AudioBuffer<float> audio((int)reader->numChannels, (int)reader->lengthInSamples);
+    reader->read(&audio, 0, audio.getNumSamples(), 0, true, true);
+    return audio;
+}
+
+WavHeader RenderFixture::readHeader(const juce::File& wav)
+{
+    juce::FileInputStream in(wav);
+    WavHeader header;
+    if (in.failedToOpen() || in.readInt() != (int)juce::ByteOrder::littleEndianInt("RIFF"))
+        return header;
+    in.readInt();
+    in.readInt(); // "WAVE"
+    while (!in.isExhausted())
+    {
+        const int id = in.readInt();
+        const int size = in.readInt();
+        const auto next = in.getPosition() + size + (size & 1);
+        if (id == (int)juce::ByteOrder::littleEndianInt("fmt "))
+        {
+            header.formatTag = (juce::uint16)in.readShort();
+            header.channels = in.readShort();
+            in.readInt();
+            in.readInt();
+            in.readShort();
+            header.bits = in.readShort();
+            if (size >= 40)
+            {
+                in.readShort();
+                in.readShort();
+                header.channelMask = (std::uint32_t)in.readInt();
+                header.subFormat = in.readInt();
+            }
+            return header;
+        }
+        in.setPosition(next);
+    }
+    return header;
+}
+
+juce::StringArray RenderFixture::filesInDir() const
+{
+    juce::StringArray names;
+    for (const auto& entry : juce::RangedDirectoryIterator(dir, false, "*", juce::File::findFiles))
+        names.add(entry.getFile().getFileName());
+    names.sort(false);
+    return names;
+}
+
+double foldError(const juce::AudioBuffer<float>& bed, std::uint32_t channelMask,
+                 const juce::AudioBuffer<float>& source)
+{
+    // ITU gains by WAV speaker bit: FL FR FC LFE BL BR FLC FRC BC SL SR TC TFL TFC TFR TBL TBC TBR.
+    constexpr double h = 0.7071067811865476;
+    constexpr double left[18] = {1, 0, h, 0, h, 0, 0, 0, 0, h, 0, 0, h, 0, 0, h, 0, 0};
+    constexpr double right[18] = {0, 1, h, 0, 0, h, 0, 0, 0, 0, h, 0, 0, 0, h, 0, 0, h};
+    std::vector<int> bits;
+    for (int bit = 0; bit < 18; ++bit)
+        if ((channelMask >> bit) & 1u)
+            bits.push_back(bit);
+    if ((int)bits.size() != bed.getNumChannels())
+        return HUGE_VAL;
+
+    const bool monoBed = bed.getNumChannels() == 1;
+    double worst = 0.0;
+    for (int i = 0; i < bed.getNumSamples(); ++i)
+    {
+        const double sourceL = source.getSample(0, i);
+        const double sourceR = source.getSample(source.getNumChannels() - 1, i);
+        if (monoBed)
+        {
+            worst = std::max(worst, std::abs(bed.getSample(0, i) - h * (sourceL + sourceR)));
+            continue;
+        }
+        double foldL = 0.0, foldR = 0.0;
+        for (int ch = 0; ch < bed.getNumChannels(); ++ch)
+        {
+            foldL += left[bits[(size_t)ch]] * bed.getSample(ch, i);
+            foldR += right[bits[(size_t)ch]] * bed.getSample(ch, i);
+        }
+        worst = std::max({worst, std::abs(foldL - sourceL), std::abs(foldR - sourceR)});
+    }
+    return worst;
+}
+
+bool isSilent(const juce::AudioBuffer<float>& audio)
+{
+    return audio.getNumSamples() > 0 && audio.getMagnitude(0, audio.getNumSamples()) == 0.0f;
+}
+
+} // namespace skyfold::test

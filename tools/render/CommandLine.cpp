@@ -1,0 +1,254 @@
+#include "CommandLine.h"
+
+#include "Failure.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace skyfold::render
+{
+namespace
+{
+
+constexpr int maxBlockSize = 65536;
+
+juce::File pathArgument(const juce::String& text)
+{
+    if (text.isEmpty())
+        failUsage("an empty path was given");
+    return juce::File::getCurrentWorkingDirectory().getChildFile(text);
+}
+
+int integerArgument(const juce::String& option, const juce::String& text, int low, int high)
+{
+    if (!text.containsOnly("0123456789") || text.isEmpty() || text.length() > 9 ||
+        text.getIntValue() < low || text.getIntValue() > high)
+        failUsage(option + " takes a whole number from " + juce::String(low) + " to " +
+                  juce::String(high) + ", not '" + text + "'");
+    return text.getIntValue();
+}
+
+// The action an option like --help asks for instead of a render.
+std::optional<Options::Action> actionOption(const juce::String& option)
+{
+    using Action = Options::Action;
+    static const std::pair<const char*, Action> actions[] = {
+        {"-h", Action::help},
+        {"--help", Action::help},
+        {"--version", Action::version},
+        {"--list-parameters", Action::listParameters},
+        {"--list-presets", Action::listPresets}};
+    for (const auto& [name, action] : actions)
+        if (option == name)
+            return action;
+    return std::nullopt;
+}
+
+// The stem that --direct, --ambience or --lfe asks for, or -1.
+int stemOption(const juce::String& option)
+{
+    for (int s = 0; s < numStems; ++s)
+        if (option == juce::String("--") + stemFormat(static_cast<Stem>(s)).name)
+            return s;
+    return -1;
+}
+
+// Two paths name the same file: spelled alike, or (when both exist) linked to one another.
+bool sameFile(const juce::File& a, const juce::File& b)
+{
+    if (a == b)
+        return true;
+    std::error_code error;
+    return a.exists() && b.exists() &&
+           std::filesystem::equivalent(a.getFullPathName().toStdString(),
+                                       b.getFullPathName().toStdString(), error);
+}
+
+// No output may overwrite an input or another output. Saving the state over the state that
+// was read is the one exception: it is read before anything is written.
+void checkPaths(const Options& options)
+{
+    std::vector<std::pair<juce::String, juce::File>> outputs{{"-o", options.bedOutput}};
+    for (int s = 0; s < numStems; ++s)
+        outputs.emplace_back(juce::String("--") + stemFormat(static_cast<Stem>(s)).name,
+                             options.stemOutputs[(size_t)s]);
+    outputs.emplace_back("--json", options.jsonOutput);
+    outputs.emplace_back("--save-state", options.stateOutput);
+
+    for (size_t i = 0; i < outputs.size(); ++i)
+    {
+        const auto& [option, file] = outputs[i];
+        if (file == juce::File())
+            continue;
+        if (options.input != juce::File() && sameFile(file, options.input))
+            failUsage(option + " would overwrite the input " + options.input.getFullPathName());
+        if (option != "--save-state" && options.stateInput != juce::File() &&
+            sameFile(file, options.stateInput))
+            failUsage(option + " would overwrite the state file " +
+                      options.stateInput.getFullPathName());
+        for (size_t j = 0; j < i; ++j)
+            if (outputs[j].second != juce::File() && sameFile(file, outputs[j].second))
+                failUsage(option + " and " + outputs[j].first + " name the same file");
+    }
+}
+
+} // namespace
+
+Options parseCommandLine(const juce::StringArray& args)
+{
+    Options options;
+    juce::String bedName = "7.1.4";
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        juce::String option = args[i];
+        juce::String attached; // the VALUE of --option=VALUE
+        bool hasAttached = false;
+        if (option.startsWith("--") && option.containsChar('='))
+        {
+            attached = option.fromFirstOccurrenceOf("=", false, false);
+            option = option.upToFirstOccurrenceOf("=", false, false);
+            hasAttached = true;
+        }
+        auto value = [&]() -> juce::String
+        {
+            if (hasAttached)
+                return attached;
+            if (i + 1 >= args.size())
+                failUsage(option + " needs a value");
+            return args[++i];
+        };
+        auto flag = [&]
+        {
+            if (hasAttached)
+                failUsage(option + " takes no value");
+        };
+
+        if (const auto action = actionOption(option))
+        {
+            flag();
+            options.action = *action;
+        }
+        else if (option == "--demo")
+        {
+            flag();
+            options.demo = true;
+        }
+        else if (option == "--quiet" || option == "-q")
+        {
+            flag();
+            options.quiet = true;
+        }
+        else if (option == "-o" || option == "--output")
+            options.bedOutput = pathArgument(value());
+        else if (option == "--bed")
+            bedName = value();
+        else if (const int stem = stemOption(option); stem >= 0)
+            options.stemOutputs[(size_t)stem] = pathArgument(value());
+        else if (option == "--preset")
+            options.preset = value();
+        else if (option == "--set")
+        {
+            const auto assignment = value();
+            if (!assignment.containsChar('=') || assignment.startsWithChar('='))
+                failUsage("--set takes ID=TEXT, not '" + assignment + "'");
+            options.settings.emplace_back(
+                assignment.upToFirstOccurrenceOf("=", false, false).trim(),
+                assignment.fromFirstOccurrenceOf("=", false, false));
+        }
+        else if (option == "--state")
+            options.stateInput = pathArgument(value());
+        else if (option == "--save-state")
+            options.stateOutput = pathArgument(value());
+        else if (option == "--json")
+            options.jsonOutput = pathArgument(value());
+        else if (option == "--block")
+            options.blockSize = integerArgument(option, value(), 1, maxBlockSize);
+        else if (option == "--bits")
+        {
+            const auto text = value();
+            if (text != "16" && text != "24" && text != "32")
+                failUsage("--bits takes 16, 24 or 32, not '" + text + "'");
+            options.bits = text.getIntValue();
+        }
+        else if (option.startsWithChar('-') && option != "-")
+            failUsage("unknown option '" + option + "' (see --help)");
+        else if (options.input != juce::File())
+            failUsage("more than one input given: '" + option + "'");
+        else
+            options.input = pathArgument(option);
+    }
+
+    if (options.action != Options::Action::render)
+        return options;
+
+    options.bed = findBedFormat(bedName);
+    if (options.bed == nullptr)
+        failUsage("--bed takes " + bedFormatNames() + ", not '" + bedName + "'");
+    if (options.demo == (options.input != juce::File()))
+        failUsage(options.demo ? "--demo takes no input file"
+                               : "no input file given (or --demo; see --help)");
+    if (options.bedOutput == juce::File())
+        failUsage("no output given: -o BED.wav");
+    checkPaths(options);
+    return options;
+}
+
+juce::String usageText()
+{
+    return R"(usage: skyfold-render INPUT -o BED.wav [options]
+       skyfold-render --demo -o BED.wav [options]
+       skyfold-render --list-parameters | --list-presets | --help | --version
+
+Upmixes a stereo (or mono) WAV, AIFF or FLAC file into a speaker bed through the
+Quillmoor Skyfold processor, at the file's own sample rate, and prints a QC report.
+
+Input and output
+  INPUT                 WAV, AIFF or FLAC, mono or stereo
+  --demo                render the built-in 20-second demo programme instead
+  -o, --output FILE     the bed (WAV)
+  --bed LAYOUT          7.1.4 (default), 7.1.2, 7.1, 5.1, stereo or mono
+  --direct FILE         enable the "Direct / Lead" output and write it (stereo WAV)
+  --ambience FILE       enable the "Ambience / Height" output and write it (stereo WAV)
+  --lfe FILE            enable the "LFE" output and write it (mono WAV)
+                        (stems carry signal when stemMode is "Complementary Object")
+  --bits 16|24|32       16- or 24-bit PCM, or 32-bit float (default)
+  --block N             host block size in samples, 1 to 65536 (default 512)
+
+Settings, applied in this order
+  --state FILE          restore a saved plug-in state first
+  --preset NAME         apply a factory preset (see --list-presets)
+  --set ID=TEXT         set a parameter from text, as typed into the plug-in
+                        (e.g. --set rearHighCut="12 kHz" --set lowAnchor=on);
+                        repeatable; see --list-parameters
+  --save-state FILE     write the plug-in state after the render
+
+Report
+  --json FILE           write the QC report as JSON as well
+  -q, --quiet           print nothing but errors
+  --list-parameters     index, id, name, default and range of every parameter
+  --list-presets        the factory preset names
+  -h, --help            this text
+  --version             the version
+
+WAV files are WAVE_FORMAT_EXTENSIBLE with a channel mask, channels in WAV order:
+  7.1.4   FL FR FC LFE BL BR SL SR TFL TFR TBL TBR
+          = L R C LFE Lrs Rrs Lss Rss Ltf Rtf Ltr Rtr
+  7.1.2   FL FR FC LFE BL BR SL SR TFL TFR  = L R C LFE Lrs Rrs Lss Rss Ltm Rtm
+  7.1     FL FR FC LFE BL BR SL SR          = L R C LFE Lrs Rrs Lss Rss
+  5.1     FL FR FC LFE BL BR                = L R C LFE Ls Rs
+  stereo  FL FR;  mono  FC
+Stems: direct and ambience FL FR, LFE as LFE.
+
+QC: loudness (LUFS) and true peak (dBTP) of the source and of the bed's ITU stereo
+fold (L + 0.707 of C and of each left surround and height; the rear heights at 0.5
+when downmix compatibility is "Exact"; the LFE at 0.5 when "Downmix Include LFE" is
+on), the largest difference between the fold and the source, the fold's L/R
+correlation, the channel peaks, clipped samples (at or above full scale) and speed.
+Output files appear only when complete; a failed render leaves existing files alone.
+
+Exit status: 0 done, 1 file problem, 2 usage problem, 130 interrupted.
+)";
+}
+
+} // namespace skyfold::render

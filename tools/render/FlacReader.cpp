@@ -1,0 +1,123 @@
+#include "FlacReader.h"
+
+#include <algorithm>
+
+namespace skyfold::render
+{
+
+FlacReader::FlacReader() : juce::AudioFormatReader(nullptr, "FLAC file") {}
+
+FlacReader::~FlacReader()
+{
+    if (decoder != nullptr)
+        FLAC__stream_decoder_delete(decoder);
+}
+
+std::unique_ptr<FlacReader> FlacReader::open(const juce::File& file)
+{
+    std::unique_ptr<FlacReader> reader(new FlacReader());
+    reader->decoder = FLAC__stream_decoder_new();
+    if (reader->decoder == nullptr)
+        return nullptr;
+    const auto path = file.getFullPathName();
+    if (FLAC__stream_decoder_init_file(reader->decoder, path.toRawUTF8(), onFrame, onMetadata,
+                                       onError,
+                                       reader.get()) != FLAC__STREAM_DECODER_INIT_STATUS_OK ||
+        !FLAC__stream_decoder_process_until_end_of_metadata(reader->decoder) ||
+        !reader->hasStreamInfo || reader->failed)
+        return nullptr;
+    return reader;
+}
+
+void FlacReader::onMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata,
+                            void* self)
+{
+    if (metadata->type != FLAC__METADATA_TYPE_STREAMINFO)
+        return;
+    auto& reader = *static_cast<FlacReader*>(self);
+    const auto& info = metadata->data.stream_info;
+    reader.sampleRate = info.sample_rate;
+    reader.numChannels = info.channels;
+    reader.bitsPerSample = info.bits_per_sample;
+    reader.lengthInSamples = static_cast<juce::int64>(info.total_samples);
+    reader.usesFloatingPointData = false;
+    reader.frame.assign(info.channels, std::vector<int>(info.max_blocksize));
+    reader.hasStreamInfo = true;
+}
+
+FLAC__StreamDecoderWriteStatus FlacReader::onFrame(const FLAC__StreamDecoder*,
+                                                   const FLAC__Frame* decoded,
+                                                   const FLAC__int32* const buffer[], void* self)
+{
+    auto& reader = *static_cast<FlacReader*>(self);
+    const auto& header = decoded->header;
+    if (header.channels != static_cast<unsigned>(reader.numChannels) ||
+        header.blocksize > reader.frame.front().size())
+    {
+        reader.failed = true;
+        return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    }
+    reader.frameStart = header.number_type == FLAC__FRAME_NUMBER_TYPE_SAMPLE_NUMBER
+                            ? static_cast<juce::int64>(header.number.sample_number)
+                            : static_cast<juce::int64>(header.number.frame_number) *
+                                  static_cast<juce::int64>(header.blocksize);
+    reader.frameLength = static_cast<int>(header.blocksize);
+    const int shift = 32 - static_cast<int>(header.bits_per_sample);
+    for (unsigned ch = 0; ch < header.channels; ++ch)
+        for (unsigned i = 0; i < header.blocksize; ++i)
+            reader.frame[ch][i] =
+                static_cast<int>(static_cast<juce::uint32>(buffer[ch][i]) << shift);
+    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+}
+
+void FlacReader::onError(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* self)
+{
+    static_cast<FlacReader*>(self)->failed = true;
+}
+
+bool FlacReader::decodeFrameHolding(juce::int64 sample)
+{
+    const bool sequential = sample == frameStart + frameLength;
+    if (!sequential &&
+        !FLAC__stream_decoder_seek_absolute(decoder, static_cast<FLAC__uint64>(sample)))
+        return false;
+    if (sequential && !FLAC__stream_decoder_process_single(decoder))
+        return false;
+    return !failed && sample >= frameStart && sample < frameStart + frameLength;
+}
+
+bool FlacReader::readSamples(int* const* destChannels, int numDestChannels,
+                             int startOffsetInDestBuffer, juce::int64 startSampleInFile,
+                             int numSamples)
+{
+    while (numSamples > 0)
+    {
+        const bool inFrame =
+            startSampleInFile >= frameStart && startSampleInFile < frameStart + frameLength;
+        if (!inFrame && !decodeFrameHolding(startSampleInFile))
+        {
+            for (int ch = 0; ch < numDestChannels; ++ch)
+                if (destChannels[ch] != nullptr)
+                    std::fill_n(destChannels[ch] + startOffsetInDestBuffer, numSamples, 0);
+            return !failed && startSampleInFile >= lengthInSamples;
+        }
+        const int offset = static_cast<int>(startSampleInFile - frameStart);
+        const int count = std::min(numSamples, frameLength - offset);
+        for (int ch = 0; ch < numDestChannels; ++ch)
+        {
+            if (destChannels[ch] == nullptr)
+                continue;
+            auto* dest = destChannels[ch] + startOffsetInDestBuffer;
+            if (ch < static_cast<int>(numChannels))
+                std::copy_n(frame[(size_t)ch].begin() + offset, count, dest);
+            else
+                std::fill_n(dest, count, 0);
+        }
+        startOffsetInDestBuffer += count;
+        startSampleInFile += count;
+        numSamples -= count;
+    }
+    return true;
+}
+
+} // namespace skyfold::render

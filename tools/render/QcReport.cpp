@@ -1,0 +1,286 @@
+#include "QcReport.h"
+
+#include <ebur128.h>
+
+#include <cmath>
+#include <limits>
+
+namespace skyfold::render
+{
+namespace
+{
+
+constexpr double minus3dB = 0.7071067811865476;
+constexpr double minus6dB = 0.5;
+
+double toDb(double gain)
+{
+    return gain > 0.0 ? 20.0 * std::log10(gain) : -std::numeric_limits<double>::infinity();
+}
+
+juce::String formatLevel(double db)
+{
+    return std::isfinite(db) ? juce::String(db, 1) : juce::String("-inf");
+}
+
+juce::String formatDb(double db, const char* unit)
+{
+    return formatLevel(db) + " " + unit;
+}
+
+juce::var jsonNumber(double value)
+{
+    return std::isfinite(value) ? juce::var(value) : juce::var();
+}
+
+std::array<double, 2> foldGain(FoldRole role, FoldSettings settings)
+{
+    const double rearHeight = settings.exactRearHeights ? minus6dB : minus3dB;
+    const double lfe = settings.includeLfe ? minus6dB : 0.0;
+    switch (role)
+    {
+        case FoldRole::left:
+        case FoldRole::mono:
+            return {1.0, 0.0};
+        case FoldRole::right:
+            return {0.0, 1.0};
+        case FoldRole::centre:
+            return {minus3dB, minus3dB};
+        case FoldRole::leftMinus3:
+            return {minus3dB, 0.0};
+        case FoldRole::rightMinus3:
+            return {0.0, minus3dB};
+        case FoldRole::leftRearHeight:
+            return {rearHeight, 0.0};
+        case FoldRole::rightRearHeight:
+            return {0.0, rearHeight};
+        case FoldRole::lfe:
+            return {lfe, lfe};
+    }
+    return {0.0, 0.0};
+}
+
+void trackPeaks(const float* const* channels, int numChannels, int numSamples,
+                std::vector<float>& peaks, juce::int64& clipped)
+{
+    peaks.resize((size_t)numChannels, 0.0f);
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float magnitude = std::abs(channels[ch][i]);
+            peaks[(size_t)ch] = std::max(peaks[(size_t)ch], magnitude);
+            clipped += magnitude >= 1.0f ? 1 : 0;
+        }
+}
+
+} // namespace
+
+// One libebur128 meter for integrated loudness and true peak.
+struct QcMeter::Loudness
+{
+    Loudness(int channels, double sampleRate)
+        : state(ebur128_init((unsigned)channels, (unsigned long)juce::roundToInt(sampleRate),
+                             EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK)),
+          numChannels(channels)
+    {
+    }
+    ~Loudness() { ebur128_destroy(&state); }
+
+    void add(const std::vector<float>& interleaved, int frames)
+    {
+        if (state != nullptr)
+            ebur128_add_frames_float(state, interleaved.data(), (size_t)frames);
+    }
+    double integrated() const
+    {
+        double lufs = -HUGE_VAL;
+        return state != nullptr && ebur128_loudness_global(state, &lufs) == EBUR128_SUCCESS
+                   ? lufs
+                   : -HUGE_VAL;
+    }
+    double truePeakDb() const
+    {
+        double peak = 0.0;
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            double channelPeak = 0.0;
+            if (state != nullptr &&
+                ebur128_true_peak(state, (unsigned)ch, &channelPeak) == EBUR128_SUCCESS)
+                peak = std::max(peak, channelPeak);
+        }
+        return toDb(peak);
+    }
+
+    ebur128_state* state;
+    const int numChannels;
+};
+
+QcMeter::QcMeter(const BedFormat& format, double rate, FoldSettings settings)
+    : bed(format), sampleRate(rate), sourceLoudness(std::make_unique<Loudness>(2, rate)),
+      foldLoudness(
+          std::make_unique<Loudness>(format.channels.front().fold == FoldRole::mono ? 1 : 2, rate))
+{
+    for (const auto& channel : bed.channels)
+        foldGains.push_back(foldGain(channel.fold, settings));
+}
+
+QcMeter::~QcMeter() = default;
+
+void QcMeter::add(const RenderedBlock& block)
+{
+    const int n = block.numSamples;
+    const bool mono = foldLoudness->numChannels == 1;
+    sourceFrames.resize((size_t)n * 2);
+    foldFrames.resize((size_t)n * (mono ? 1 : 2));
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double sourceL = block.source[0][i], sourceR = block.source[1][i];
+        double foldL = 0.0, foldR = 0.0;
+        for (int ch = 0; ch < block.bedChannels; ++ch)
+        {
+            foldL += foldGains[(size_t)ch][0] * block.bed[ch][i];
+            foldR += foldGains[(size_t)ch][1] * block.bed[ch][i];
+        }
+        sourceFrames[(size_t)i * 2] = block.source[0][i];
+        sourceFrames[(size_t)i * 2 + 1] = block.source[1][i];
+        if (mono)
+        {
+            // A mono bed is the two sides' sum at -3 dB.
+            maxDifference =
+                std::max(maxDifference, std::abs(foldL - minus3dB * (sourceL + sourceR)));
+            foldFrames[(size_t)i] = static_cast<float>(foldL);
+            continue;
+        }
+        maxDifference =
+            std::max({maxDifference, std::abs(foldL - sourceL), std::abs(foldR - sourceR)});
+        sumLL += foldL * foldL;
+        sumRR += foldR * foldR;
+        sumLR += foldL * foldR;
+        foldFrames[(size_t)i * 2] = static_cast<float>(foldL);
+        foldFrames[(size_t)i * 2 + 1] = static_cast<float>(foldR);
+    }
+    sourceLoudness->add(sourceFrames, n);
+    foldLoudness->add(foldFrames, n);
+
+    trackPeaks(block.bed, block.bedChannels, n, bedPeaks, bedClipped);
+    for (size_t s = 0; s < numStems; ++s)
+        if (block.stems[s] != nullptr)
+            trackPeaks(block.stems[s], block.stemChannels[s], n, stemPeaks[s], stemClipped[s]);
+    samples += n;
+}
+
+QcReport QcMeter::finish(const juce::String& sourceName, double renderSeconds)
+{
+    QcReport report;
+    report.sourceName = sourceName;
+    report.bedName = bed.name;
+    report.seconds = static_cast<double>(samples) / sampleRate;
+    report.renderSeconds = renderSeconds;
+    report.sourceLufs = sourceLoudness->integrated();
+    report.sourceTruePeakDb = sourceLoudness->truePeakDb();
+    report.foldLufs = foldLoudness->integrated();
+    report.foldTruePeakDb = foldLoudness->truePeakDb();
+    report.foldMaxDifferenceDb = toDb(maxDifference);
+    if (foldLoudness->numChannels == 2)
+        report.foldCorrelation =
+            sumLL > 0.0 && sumRR > 0.0 ? sumLR / std::sqrt(sumLL * sumRR) : 1.0;
+
+    for (size_t ch = 0; ch < bedPeaks.size(); ++ch)
+        report.peaks.push_back({"bed", bed.channels[ch].label, toDb(bedPeaks[ch])});
+    report.clippedSamples.emplace_back("bed", bedClipped);
+    for (size_t s = 0; s < numStems; ++s)
+    {
+        if (stemPeaks[s].empty())
+            continue;
+        const juce::String name = stemFormat(static_cast<Stem>(s)).name;
+        const bool stereo = stemPeaks[s].size() > 1;
+        for (size_t ch = 0; ch < stemPeaks[s].size(); ++ch)
+            report.peaks.push_back(
+                {name, stereo ? (ch == 0 ? "L" : "R") : "M", toDb(stemPeaks[s][ch])});
+        report.clippedSamples.emplace_back(name, stemClipped[s]);
+    }
+    return report;
+}
+
+juce::String QcReport::text() const
+{
+    juce::String out;
+    auto row = [&out](const char* title, const juce::String& value)
+    { out << "  " << juce::String(title).paddedRight(' ', 18) << value << "\n"; };
+
+    out << "QC: " << sourceName << " -> " << bedName << " bed\n";
+    row("source", formatDb(sourceLufs, "LUFS") + ", " + formatDb(sourceTruePeakDb, "dBTP"));
+    row("bed fold", formatDb(foldLufs, "LUFS") + ", " + formatDb(foldTruePeakDb, "dBTP"));
+    row("fold - source", "max " + formatDb(foldMaxDifferenceDb, "dB"));
+    if (stemsRoutedOut)
+        row("",
+            "(the stems are routed out of the bed: the bed alone folds to less than the source)");
+    row("fold correlation",
+        foldCorrelation ? juce::String(*foldCorrelation, 3) : juce::String("n/a (mono bed)"));
+
+    juce::String lastOutput;
+    juce::String line;
+    auto flushPeaks = [&]
+    {
+        if (lastOutput.isNotEmpty())
+            row((lastOutput + " peaks").toRawUTF8(), line.trimEnd());
+    };
+    for (const auto& peak : peaks)
+    {
+        if (peak.output != lastOutput)
+        {
+            flushPeaks();
+            lastOutput = peak.output;
+            line.clear();
+        }
+        line << peak.label << " " << formatLevel(peak.peakDb) << "  ";
+    }
+    flushPeaks();
+
+    juce::StringArray clipped;
+    for (const auto& [output, count] : clippedSamples)
+        if (count > 0)
+            clipped.add(output + " " + juce::String(count));
+    row("clipped samples", clipped.isEmpty() ? juce::String("none") : clipped.joinIntoString(", "));
+    row("speed", juce::String(seconds, 1) + " s in " + juce::String(renderSeconds, 2) + " s, " +
+                     juce::String(speed(), 1) + "x real time");
+    return out;
+}
+
+juce::String QcReport::json() const
+{
+    auto object = std::make_unique<juce::DynamicObject>();
+    object->setProperty("source", sourceName);
+    object->setProperty("bed", bedName);
+    object->setProperty("seconds", seconds);
+    object->setProperty("sourceLoudnessLufs", jsonNumber(sourceLufs));
+    object->setProperty("sourceTruePeakDbtp", jsonNumber(sourceTruePeakDb));
+    object->setProperty("foldLoudnessLufs", jsonNumber(foldLufs));
+    object->setProperty("foldTruePeakDbtp", jsonNumber(foldTruePeakDb));
+    object->setProperty("foldMaxDifferenceDb", jsonNumber(foldMaxDifferenceDb));
+    object->setProperty("stemsRoutedOut", stemsRoutedOut);
+    object->setProperty("foldCorrelation",
+                        foldCorrelation ? juce::var(*foldCorrelation) : juce::var());
+
+    juce::Array<juce::var> peakList;
+    for (const auto& peak : peaks)
+    {
+        auto entry = std::make_unique<juce::DynamicObject>();
+        entry->setProperty("output", peak.output);
+        entry->setProperty("channel", peak.label);
+        entry->setProperty("peakDbfs", jsonNumber(peak.peakDb));
+        peakList.add(entry.release());
+    }
+    object->setProperty("peaks", peakList);
+
+    auto clipped = std::make_unique<juce::DynamicObject>();
+    for (const auto& [output, count] : clippedSamples)
+        clipped->setProperty(output, count);
+    object->setProperty("clippedSamples", clipped.release());
+    object->setProperty("renderSeconds", renderSeconds);
+    object->setProperty("speed", speed());
+    return juce::JSON::toString(juce::var(object.release())) + "\n";
+}
+
+} // namespace skyfold::render

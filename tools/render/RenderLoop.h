@@ -1,0 +1,44 @@
+#pragma once
+
+#include "BedFormats.h"
+#include "Stems.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+
+namespace skyfold::render
+{
+
+// One host block after the processor ran over it.
+struct RenderedBlock
+{
+    // The programme as the processor heard it; a mono programme feeds both sides.
+    std::array<const float*, 2> source{};
+    const float* const* bed = nullptr; // in the processor's bed order
+    int bedChannels = 0;
+    std::array<const float* const*, numStems> stems{}; // nullptr where no stem was asked for
+    std::array<int, numStems> stemChannels{};
+    int numSamples = 0;
+};
+
+struct RenderJob
+{
+    const BedFormat& bed;
+    std::array<bool, numStems> stems{};
+    int blockSize = 512;
+};
+
+// Runs the processor over the whole programme the way a host's offline bounce does: it sets
+// the bus layout (the input mono or stereo as the programme is, the bed, each stem's bus
+// enabled only when asked for), prepares it at the programme's sample rate, hands each block
+// to processBlock in one shared buffer and passes the result to `consume`. Throws a Failure
+// when the layout is refused, the programme cannot be read or `stop` is raised.
+void renderProgramme(juce::AudioProcessor& processor, juce::AudioFormatReader& programme,
+                     const RenderJob& job, const std::function<void(const RenderedBlock&)>& consume,
+                     const std::atomic<bool>& stop);
+
+} // namespace skyfold::render

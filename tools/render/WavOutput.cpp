@@ -1,0 +1,27 @@
+#include "WavOutput.h"
+
+namespace skyfold::render
+{
+
+WavOutput::WavOutput(const juce::File& target, double sampleRate, std::uint32_t channelMask,
+                     std::vector<int> fileOrder, int bitsPerSample)
+    : file(target), writer(file.stream(), sampleRate, static_cast<int>(fileOrder.size()),
+                           channelMask, bitsPerSample),
+      order(std::move(fileOrder)), reordered(order.size())
+{
+}
+
+void WavOutput::write(const float* const* channels, int numSamples)
+{
+    for (size_t k = 0; k < order.size(); ++k)
+        reordered[k] = channels[order[k]];
+    file.check(writer.write(reordered.data(), numSamples));
+}
+
+void WavOutput::commit()
+{
+    file.check(writer.finish());
+    file.commit();
+}
+
+} // namespace skyfold::render

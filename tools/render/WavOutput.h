@@ -1,0 +1,30 @@
+#pragma once
+
+#include "PendingFile.h"
+#include "WavWriter.h"
+
+#include <vector>
+
+namespace skyfold::render
+{
+
+// A WAV output on its way to its target: channels arrive in the processor's order and are
+// stored in the file's order.
+class WavOutput
+{
+public:
+    // `fileOrder[k]` is the processor channel that file channel k carries.
+    WavOutput(const juce::File& target, double sampleRate, std::uint32_t channelMask,
+              std::vector<int> fileOrder, int bitsPerSample);
+
+    void write(const float* const* channels, int numSamples);
+    void commit();
+
+private:
+    PendingFile file;
+    WavWriter writer;
+    const std::vector<int> order;
+    std::vector<const float*> reordered;
+};
+
+} // namespace skyfold::render

@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "Parameters.h"
+#include "StateBlob.h"
 
 #include <algorithm>
 
@@ -32,9 +33,15 @@ QuillmoorSkyfoldProcessor::QuillmoorSkyfoldProcessor()
 {
     bypass = parameters.getRawParameterValue("bypass");
     primeEngineSettings();
+    parameters.addParameterListener("preset", this);
+    startTimer(83);
 }
 
-QuillmoorSkyfoldProcessor::~QuillmoorSkyfoldProcessor() = default;
+QuillmoorSkyfoldProcessor::~QuillmoorSkyfoldProcessor()
+{
+    parameters.removeParameterListener("preset", this);
+    stopTimer();
+}
 
 const juce::String QuillmoorSkyfoldProcessor::getName() const
 {
@@ -49,6 +56,11 @@ void QuillmoorSkyfoldProcessor::primeEngineSettings()
 
 void QuillmoorSkyfoldProcessor::prepareToPlay(double sampleRate, int)
 {
+    {
+        // From here on a restore leaves the engine to the next block's snapshot.
+        const juce::ScopedLock lock(stateLock);
+        prepared = true;
+    }
     hostSampleRate = sampleRate;
     engine.prepare(sampleRate);
     engine.updateBlockParameters();
@@ -194,15 +206,84 @@ void QuillmoorSkyfoldProcessor::changeProgramName(int, const juce::String&) {}
 
 void QuillmoorSkyfoldProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
-    if (const auto xml = parameters.copyState().createXml())
-        copyXmlToBinary(*xml, destData);
+    const juce::ScopedLock lock(stateLock);
+    auto state = parameters.copyState();
+    abState.captureActive(parameters);
+    qmsk::writeStateBlob(std::move(state), abState, uiExpanded, destData);
 }
 
 void QuillmoorSkyfoldProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    if (const auto xml = getXmlFromBinary(data, sizeInBytes))
-        if (xml->hasTagName(parameters.state.getType()))
-            parameters.replaceState(juce::ValueTree::fromXml(*xml));
+    auto contents = qmsk::readStateBlob(data, sizeInBytes, parameters.state.getType());
+    if (!contents)
+        return;
+
+    const juce::ScopedLock lock(stateLock);
+    uiExpanded = contents->detailView;
+    presets.writeWithoutApplying([&] { parameters.replaceState(contents->parameters); });
+    if (contents->slots.isValid())
+        abState.restore(contents->slots);
+    else
+        abState.forget();
+    abState.captureActive(parameters);
+
+    // While the host may be processing, the next block's snapshot takes the restored values.
+    if (!prepared)
+        primeEngineSettings();
+}
+
+void QuillmoorSkyfoldProcessor::applyFactoryPreset(int index)
+{
+    const juce::ScopedLock lock(stateLock);
+    presets.apply(index);
+}
+
+void QuillmoorSkyfoldProcessor::setParameterValue(const char* id, float plainValue)
+{
+    presets.setParameterValue(id, plainValue);
+}
+
+void QuillmoorSkyfoldProcessor::parameterChanged(const juce::String&, float)
+{
+    if (presets.request())
+        triggerAsyncUpdate();
+}
+
+void QuillmoorSkyfoldProcessor::handleAsyncUpdate()
+{
+    const juce::ScopedLock lock(stateLock);
+    presets.takeRequest();
+}
+
+void QuillmoorSkyfoldProcessor::timerCallback()
+{
+    const juce::ScopedLock lock(stateLock);
+    presets.poll();
+}
+
+void QuillmoorSkyfoldProcessor::selectSlot(int index)
+{
+    const juce::ScopedLock lock(stateLock);
+    // The recalled values stay as they are, whatever "preset" the slot holds.
+    presets.writeWithoutApplying([&] { abState.select(parameters, index); });
+}
+
+void QuillmoorSkyfoldProcessor::copyActiveSlotToOther()
+{
+    const juce::ScopedLock lock(stateLock);
+    abState.copyActiveToOther(parameters);
+}
+
+int QuillmoorSkyfoldProcessor::getActiveSlot() const
+{
+    const juce::ScopedLock lock(stateLock);
+    return abState.activeSlot();
+}
+
+qmui::ABState QuillmoorSkyfoldProcessor::getSlots() const
+{
+    const juce::ScopedLock lock(stateLock);
+    return abState;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -1,13 +1,18 @@
 #pragma once
 
+#include "ABState.h"
+#include "PresetManager.h"
 #include "SettingsSnapshot.h"
 #include "UpmixEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // The host-facing plug-in: parameters, buses, preparation and block processing around the
-// upmix engine.
-class QuillmoorSkyfoldProcessor : public juce::AudioProcessor
+// upmix engine, factory presets, the saved state and the A/B comparison slots.
+class QuillmoorSkyfoldProcessor : public juce::AudioProcessor,
+                                  private juce::Timer,
+                                  private juce::AsyncUpdater,
+                                  private juce::AudioProcessorValueTreeState::Listener
 {
 public:
     // Output bus order; the auxiliary buses carry the stems.
@@ -50,6 +55,21 @@ public:
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
 
+    // Writes factory preset `index` (the "preset" item, 1 … 10); any other index does nothing.
+    void applyFactoryPreset(int index);
+    // Sets one parameter from a plain value, clamped to its range; an unchanged value is not sent.
+    void setParameterValue(const char* id, float plainValue);
+
+    // A/B comparison, for the editor's A, B and COPY buttons (message thread).
+    void selectSlot(int index);
+    void copyActiveSlotToOther();
+    int getActiveSlot() const;
+    qmui::ABState getSlots() const;
+
+    // Whether the editor shows its detail view; saved with the state.
+    bool isUiExpanded() const noexcept { return uiExpanded; }
+    void setUiExpanded(bool expanded) noexcept { uiExpanded = expanded; }
+
     // The per-block settings record: parameters plus which auxiliary buses are active.
     qmsk::EngineSettings readParameters() const;
 
@@ -64,10 +84,22 @@ private:
     int activeChannels(int outputBus) const;
     void primeEngineSettings();
 
+    void parameterChanged(const juce::String& parameterID, float newValue) override;
+    void handleAsyncUpdate() override;
+    void timerCallback() override;
+
     qmsk::UpmixEngine engine;
     double hostSampleRate = 48000.0;
     SettingsSnapshot snapshot{parameters};
     std::atomic<float>* bypass = nullptr;
+
+    qmui::ABState abState{juce::StringArray{"bypass"}};
+    PresetManager presets{parameters};
+    std::atomic<bool> uiExpanded{false};
+    // Serialises the slots, the preset bookkeeping and the engine refresh of a restore between
+    // the message thread and host threads. The audio thread never takes it.
+    mutable juce::CriticalSection stateLock;
+    bool prepared = false; // guarded by stateLock
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuillmoorSkyfoldProcessor)
 };

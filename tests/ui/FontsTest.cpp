@@ -134,7 +134,8 @@ TEST(Fonts, EmbeddedSubsetCoversEveryCharacterOfTheEditorSources)
         {
             ++files;
             for (const auto c : file.loadFileAsString())
-                if (c > 0x7F && !juce::CharacterFunctions::isWhitespace(c) &&
+                // A space has no outline to find, the ideographic one included.
+                if (c > 0x7F && !juce::CharacterFunctions::isWhitespace(c) && c != 0x3000 &&
                     !wanted.containsChar(c))
                     wanted += juce::String::charToString(c);
         }
@@ -148,7 +149,8 @@ TEST(Fonts, EmbeddedSubsetCoversEveryCharacterOfTheEditorSources)
         for (size_t i = 0; i < bounds.size(); ++i)
             if (bounds[i].isEmpty())
                 missing += wanted[static_cast<int>(i)];
-        EXPECT_TRUE(missing.isEmpty()) << "bold " << bold << ": " << missing.toStdString();
+        EXPECT_TRUE(missing.isEmpty()) << "bold " << bold << ": " << missing.toStdString()
+                                       << " (re-run scripts/fetch-fonts.sh)";
     }
 }
 } // namespace

@@ -1,0 +1,89 @@
+#include "BrandPanel.h"
+#include "Colours.h"
+#include "Fonts.h"
+#include "LookAndFeel.h"
+#include "PaintProbe.h"
+#include "UpmixProduct.h"
+
+#include <gtest/gtest.h>
+
+// Renders the pictures under docs/ that show the product's look: the brand panel and a row of
+// knobs. Each run rewrites them, so they always show the current drawing code.
+namespace
+{
+constexpr float kScale = 2.0f;
+
+void writePng(const juce::Image& image, const char* name)
+{
+    const auto file = juce::File(SKYFOLD_DOCS_DIR).getChildFile(name);
+    ASSERT_TRUE(file.getParentDirectory().createDirectory());
+    file.deleteFile();
+    {
+        juce::FileOutputStream out(file);
+        ASSERT_TRUE(out.openedOk()) << file.getFullPathName();
+        ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
+    }
+    const auto back = juce::ImageFileFormat::loadFrom(file);
+    EXPECT_EQ(back.getBounds(), image.getBounds()) << name;
+}
+
+TEST(DocImages, BrandPanel)
+{
+    qmui::BrandPanel panel(qmui::upmixProduct());
+    panel.setSize(236, 782);
+    panel.setCompact(true);
+    writePng(probe::paint(
+                 236, 782, [&](juce::Graphics& g) { panel.paint(g); }, kScale),
+             "brand-panel.png");
+}
+
+TEST(DocImages, KnobRow)
+{
+    struct Knob
+    {
+        const char* caption;
+        double percent;
+        bool enabled;
+    };
+    const Knob knobs[] = {
+        {"SEPARATION", 0.0, true},     {"DIRECT WIDTH", 25.0, true}, {"AMBIENCE", 50.0, true},
+        {"HEIGHT / REAR", 75.0, true}, {"OUTPUT", 100.0, true},      {"GUARD", 60.0, false},
+    };
+    constexpr int knobWidth = 104, knobHeight = 84, captionHeight = 22, margin = 16;
+    const int width = margin * 2 + knobWidth * static_cast<int>(std::size(knobs));
+    const int height = margin * 2 + captionHeight + knobHeight;
+
+    qmui::LookAndFeel look(qmui::Colours::upmix, qmui::Colours::cream);
+    const auto image = probe::paint(
+        width, height,
+        [&](juce::Graphics& g)
+        {
+            g.fillAll(qmui::Colours::paper);
+            for (size_t i = 0; i < std::size(knobs); ++i)
+            {
+                const int x = margin + knobWidth * static_cast<int>(i);
+                g.setColour(qmui::Colours::mute);
+                g.setFont(qmui::Fonts::get().grotesk(11.0f, true, 0.12f));
+                g.drawText(knobs[i].caption, x, margin, knobWidth, captionHeight,
+                           juce::Justification::centred, false);
+
+                juce::Slider knob(juce::Slider::RotaryHorizontalVerticalDrag,
+                                  juce::Slider::TextBoxBelow);
+                knob.setLookAndFeel(&look);
+                knob.setRotaryParameters(1.25f * juce::MathConstants<float>::pi,
+                                         2.75f * juce::MathConstants<float>::pi, true);
+                knob.setRange(0.0, 100.0, 1.0);
+                knob.setTextValueSuffix(" %");
+                knob.setValue(knobs[i].percent, juce::dontSendNotification);
+                knob.setEnabled(knobs[i].enabled);
+                knob.setBounds(0, 0, knobWidth, knobHeight);
+                const juce::Graphics::ScopedSaveState state(g);
+                g.setOrigin(x, margin + captionHeight);
+                knob.paintEntireComponent(g, false);
+                knob.setLookAndFeel(nullptr);
+            }
+        },
+        kScale);
+    writePng(image, "knobs.png");
+}
+} // namespace

@@ -1,0 +1,109 @@
+#include "EditorLayout.h"
+
+#include <algorithm>
+
+namespace qmui::layout
+{
+
+// clang-format off
+const std::array<Place, 20> kCompact{{
+    {"dropVox",        262, 296,  96,  26},
+    {"compatibility",  368, 296, 196,  26},
+    {"phaseLock",      574, 296, 116,  26},
+    {"centerMode",     722, 296, 240,  26},
+    {"stemMode",       722, 336, 240,  26},
+    // Under the right end of the mode segments, clear of the centre row and the punch notes.
+    {"kill",           886, 366,  76,  26},
+    {"separation",     262, 336, 104, 104},
+    {"ambienceLevel",  374, 336, 104, 104},
+    {"surroundLevel",  486, 336, 104, 104},
+    {"outputGain",     598, 336, 104, 104},
+    {"microPunch",     722, 368, 104, 104},
+    {"midProtect",     262, 472, 104, 104},
+    {"lowAnchor",      374, 472, 104, 104},
+    {"binauralGuard",  486, 472, 104, 104},
+    {"decoPrecision",  598, 472, 104, 104},
+    {"anchorTrim",     262, 586, 104, 104},
+    {"anchorTarget",   374, 602, 180,  26},
+    {"anchorStem",     564, 602, 150,  26},
+    {"anchorMono",     730, 598, 108,  26},
+    {"anchorLfe",      842, 598, 106,  26},
+}};
+
+const std::array<Place, 46> kDetail{{
+    // Centre / vertical
+    {"directWidth",        262,  336, 104, 104},
+    {"onPhase",            372,  336, 104, 104},
+    {"offPhase",           482,  336, 104, 104},
+    {"heightRear",         262,  444, 104, 104},
+    {"heightHighCut",      372,  444, 104, 104},
+    {"rearHighCut",        482,  444, 104, 104},
+    // Ambience
+    {"separation",         612,  336, 104, 104},
+    {"ambienceLevel",      722,  336, 104, 104},
+    {"surroundLevel",      832,  336, 104, 104},
+    {"rearLevel",          612,  444, 104, 104},
+    {"transientSens",      722,  444, 104, 104},
+    {"decorrelation",      832,  444, 104, 104},
+    // LFE: three narrow knobs share the row; the face keeps its full size at this width.
+    {"lfeMode",            962,  336, 212,  26},
+    {"lfeSlope",           962,  370, 140,  26},
+    {"lfeLpf",             962,  406,  68, 100},
+    {"lfeGain",           1034,  406,  68, 100},
+    {"lfePhase",          1106,  406,  68, 100},
+    {"verticalLfeExclude", 962,  522, 212,  26},
+    // Stem split
+    {"centerMode",         262,  572, 220,  26},
+    {"stemMode",           492,  572, 230,  26},
+    {"compatibility",      732,  572, 210,  26},
+    {"monitor",            952,  572, 222,  26},
+    {"excludeDirect",      262,  606,  86,  26},
+    {"excludeAmbience",    354,  606, 104,  26},
+    {"excludeLfe",         464,  606,  70,  26},
+    {"phaseLock",          548,  606, 130,  26},
+    {"dropVox",            686,  606, 104,  26},
+    {"kill",               798,  606,  76,  26},
+    // Under the monitor segment, whose ITU downmix it changes.
+    {"downmixIncludeLfe", 1062,  606, 112,  26},
+    {"auxDirectTrim",      262,  642, 100, 100},
+    {"auxAmbienceTrim",    368,  642, 100, 100},
+    {"auxLfeTrim",         474,  642, 100, 100},
+    {"outputGain",         592,  642, 100, 100},
+    {"microPunch",         706,  642, 100, 100},
+    // HF coherence / binaural
+    {"hfCoherent",         262,  780, 210,  26},
+    {"hfCut",              488,  780, 100, 100},
+    {"binauralComp",       598,  780, 100, 100},
+    // Precision protection
+    {"midProtect",         262,  920, 104, 104},
+    {"lowAnchor",          374,  920, 104, 104},
+    {"anchorTrim",         486,  920, 104, 104},
+    {"binauralGuard",      598,  920, 104, 104},
+    {"decoPrecision",      710,  920, 104, 104},
+    {"anchorTarget",       262, 1032, 180,  26},
+    {"anchorStem",         506, 1032, 150,  26},
+    {"anchorMono",         714, 1028, 112,  26},
+    {"anchorLfe",          830, 1028, 112,  26},
+}};
+
+const std::array<Section, 1> kCompactSections{{
+    {"Precision protection", 262, 448, 692, 16},
+}};
+
+const std::array<Section, 6> kDetailSections{{
+    {"Centre / vertical",       262, 312, 330, 16},
+    {"Ambience",                612, 312, 330, 16},
+    {"LFE",                     962, 312, 212, 16},
+    {"Stem split",              262, 556, 300, 16},
+    {"HF coherence / binaural", 262, 756, 500, 16},
+    {"Precision protection",    262, 896, 500, 16},
+}};
+// clang-format on
+
+bool isInCompactView(const juce::String& id)
+{
+    return std::any_of(kCompact.begin(), kCompact.end(),
+                       [&id](const Place& place) { return id == place.id; });
+}
+
+} // namespace qmui::layout

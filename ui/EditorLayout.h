@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+
+namespace qmui::layout
+{
+// Where one page control sits, in page pixels.
+struct Place
+{
+    const char* id;
+    int x, y, width, height;
+
+    juce::Rectangle<int> bounds() const noexcept { return {x, y, width, height}; }
+};
+
+// A section header the page painter draws above a group of controls.
+struct Section
+{
+    const char* title;
+    int x, y, width, height;
+
+    juce::Rectangle<float> area() const noexcept
+    {
+        return juce::Rectangle<int>(x, y, width, height).toFloat();
+    }
+};
+
+inline constexpr int compactPageWidth = 980, compactPageHeight = 782;
+inline constexpr int detailPageWidth = 1200, detailPageHeight = 1160;
+
+// The compact view: the 20 controls shown in both views. A control is shown in the compact
+// view exactly when it has a row here.
+extern const std::array<Place, 20> kCompact;
+
+// The detail view: every page control.
+extern const std::array<Place, 46> kDetail;
+
+extern const std::array<Section, 1> kCompactSections;
+extern const std::array<Section, 6> kDetailSections;
+
+bool isInCompactView(const juce::String& id);
+} // namespace qmui::layout

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace qmui
+{
+// The one-line guide strip at the foot of the page: the description of the last control the
+// pointer entered, a language button (EN/JP) and a guide button (GUIDE ON/OFF).
+class HintBar : public juce::Component
+{
+public:
+    HintBar();
+
+    // Called after either button changed the bar's language or guide state.
+    std::function<void()> onChange;
+
+    juce::TextButton languageButton, guideButton;
+
+    // Empty texts fall back to the idle texts.
+    void setHint(const juce::String& english, const juce::String& japanese);
+    void setIdleTexts(const juce::String& english, const juce::String& japanese);
+
+    bool isJapanese() const noexcept { return japanese; }
+    bool isGuideOn() const noexcept { return guideOn; }
+
+    // What the bar shows now, in its language.
+    juce::String shownText() const;
+
+    void paint(juce::Graphics&) override;
+    void resized() override;
+
+private:
+    void flipLanguage();
+    void flipGuide();
+
+    juce::String hintEnglish, hintJapanese, idleEnglish, idleJapanese;
+    bool japanese;
+    bool guideOn = true;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(HintBar)
+};
+} // namespace qmui

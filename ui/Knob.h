@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace qmui
+{
+// The framework's slider with a fine mode: while Shift is held a drag covers the range over
+// 1320 pixels instead of 220.
+class Slider : public juce::Slider
+{
+public:
+    static constexpr int normalDragPixels = 220;
+    static constexpr int fineDragPixels = 1320;
+
+    void mouseDown(const juce::MouseEvent&) override;
+    void mouseDrag(const juce::MouseEvent&) override;
+
+private:
+    static int dragPixelsFor(const juce::MouseEvent&);
+
+    // The framework measures a drag from where it started, so a change of speed mid-drag would
+    // make the knob jump. Changing speed re-anchors the drag at the value reached instead.
+    bool fine = false;
+    float anchorOffset = 0.0f;      // added to every drag position after a speed change
+    float lastDragDistance = 0.0f;  // raw distance of the previous drag event
+    double proportionAtPress = 0.0; // the value at the press, as a proportion of the range
+};
+
+// A rotary control bound to one parameter, with its caption underneath and an editable value
+// box. Double-click or Alt-click returns to the parameter's default.
+class Knob : public juce::Component
+{
+public:
+    Knob(juce::AudioProcessorValueTreeState& tree, const juce::String& paramId,
+         const juce::String& label, const juce::String& suffix);
+
+    Slider& getSlider() noexcept { return slider; }
+
+    void paint(juce::Graphics&) override;
+    void resized() override;
+
+private:
+    const juce::String label;
+    Slider slider;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Knob)
+};
+} // namespace qmui

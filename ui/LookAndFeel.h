@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace qmui
+{
+// Flat, outlined widgets in the palette. Buttons take their colours from the component property
+// "qmRole": "accent" and "danger" light up in the accent ("danger" with a bold caption), anything
+// else, or no property at all, lights up in ink.
+class LookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    LookAndFeel(juce::Colour accent, juce::Colour accentText);
+
+    juce::Colour getAccent() const noexcept { return accent; }
+    juce::Colour getAccentText() const noexcept { return accentText; }
+
+    void drawButtonBackground(juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                              bool highlighted, bool down) override;
+    void drawButtonText(juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
+    void drawToggleButton(juce::Graphics&, juce::ToggleButton&, bool highlighted,
+                          bool down) override;
+    juce::Font getTextButtonFont(juce::TextButton&, int buttonHeight) override;
+
+    void drawPopupMenuBackground(juce::Graphics&, int width, int height) override;
+    juce::Font getPopupMenuFont() override;
+
+    void drawComboBox(juce::Graphics&, int width, int height, bool isButtonDown, int buttonX,
+                      int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
+    juce::Font getComboBoxFont(juce::ComboBox&) override;
+    void positionComboBoxText(juce::ComboBox&, juce::Label&) override;
+
+    void drawRotarySlider(juce::Graphics&, int x, int y, int width, int height, float sliderPos,
+                          float startAngle, float endAngle, juce::Slider&) override;
+    juce::Label* createSliderTextBox(juce::Slider&) override;
+
+    void drawTooltip(juce::Graphics&, const juce::String& text, int width, int height) override;
+
+private:
+    static juce::String roleOf(const juce::Component&);
+    void paintButton(juce::Graphics&, juce::Button&, bool highlighted, bool down) const;
+    void paintButtonText(juce::Graphics&, juce::Button&) const;
+
+    const juce::Colour accent, accentText;
+};
+} // namespace qmui

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+
+namespace qmui
+{
+// One guide entry: the control's hint id and its description in English and Japanese (UTF-8).
+struct HintRow
+{
+    const char* id;
+    const char* english;
+    const char* japanese;
+};
+
+// Every described control of the editor: the parameters (except "bypass", whose toggle is
+// described as "act:bypass") and the editor's action buttons.
+extern const std::array<HintRow, 54> kSkyfoldHints;
+
+// Finds the row whose id matches exactly (case-sensitive) and copies its texts out. Leaves the
+// outputs alone and returns false when there is none.
+bool hintFor(const juce::String& id, juce::String& english, juce::String& japanese);
+
+// The guide's language for the whole process: true for Japanese. Every new editor starts in
+// the language last chosen in any editor; a new process starts in English.
+bool& guideJapanese();
+} // namespace qmui

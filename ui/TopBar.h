@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace qmui
+{
+// The strip across the top of the editor: preset box, A/B slots, COPY, a status label, the
+// bypass toggle and the view switch. The editor wires the buttons and owns the two slotted
+// components; the bar paints the status into labelArea.
+class TopBar : public juce::Component
+{
+public:
+    TopBar();
+
+    // A warning stands out on an accent pill; plain text is quiet and shrinks to fit.
+    void setStatus(const juce::String& text, bool isWarning);
+
+    void paint(juce::Graphics&) override;
+
+    juce::TextButton aButton, bButton, copyButton, detailButton;
+    juce::Component* leading = nullptr;  // the preset box, owned by the editor
+    juce::Component* trailing = nullptr; // the bypass toggle, owned by the editor
+    juce::Rectangle<int> labelArea;      // free strip between COPY and the trailing component
+
+private:
+    void paintWarning(juce::Graphics&) const;
+    void paintPlain(juce::Graphics&) const;
+
+    juce::String status;
+    bool warning = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TopBar)
+};
+} // namespace qmui

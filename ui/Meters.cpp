@@ -1,7 +1,7 @@
 #include "Meters.h"
 
 #include "Colours.h"
-#include "PageText.h"
+#include "Caption.h"
 #include "Parameters.h"
 #include "StatusState.h"
 

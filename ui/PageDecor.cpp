@@ -1,7 +1,7 @@
 #include "PageDecor.h"
 
 #include "Colours.h"
-#include "PageText.h"
+#include "Caption.h"
 #include "PageView.h"
 
 #include <array>

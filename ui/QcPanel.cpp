@@ -2,7 +2,7 @@
 
 #include "Colours.h"
 #include "Fonts.h"
-#include "PageText.h"
+#include "Caption.h"
 #include "StatusState.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "Fonts.h"
 #include "Meters.h"
 #include "PageDecor.h"
-#include "PageText.h"
+#include "Caption.h"
 #include "QcPanel.h"
 #include "StatusState.h"
 #include "StatusText.h"

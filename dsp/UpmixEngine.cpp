@@ -1,23 +1,285 @@
 #include "UpmixEngine.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace qmsk
 {
+
+namespace
+{
+// A true Butterworth at a fixed corner and order, designed by the filter's own preparation.
+template <std::size_t N>
+void prepareButterworth(std::array<Butterworth, N>& filters, double rate, double cutoff, int order)
+{
+    for (Butterworth& f : filters)
+    {
+        f.cutoff = cutoff;
+        f.order = order;
+        f.prepare(rate);
+    }
+}
+
+template <std::size_t N>
+void prepareButterworth(std::array<Butterworth, N>& filters, double rate,
+                        const std::array<double, N>& cutoffs, int order)
+{
+    for (std::size_t i = 0; i < N; ++i)
+    {
+        filters[i].cutoff = cutoffs[i];
+        filters[i].order = order;
+        filters[i].prepare(rate);
+    }
+}
+
+void prepareLinkwitzRiley(Butterworth& f, double rate, double cutoff, int order)
+{
+    f.setSampleRate(rate);
+    f.setLinkwitzRiley(cutoff, order);
+}
+
+template <std::size_t N>
+void setLinkwitzRiley(std::array<Butterworth, N>& filters, double cutoff, int order)
+{
+    for (Butterworth& f : filters)
+        f.setLinkwitzRiley(cutoff, order);
+}
+
+// A new corner for a true Butterworth at its stored order, states untouched so a sweep never
+// clicks.
+void retuneButterworth(Butterworth& f, double cutoff)
+{
+    f.cutoff = cutoff;
+    f.active = cutoff < 0.45 * f.sampleRate;
+    if (f.order < 24)
+    {
+        f.stageA.design(cutoff, Butterworth::kSecondOrderDamping);
+    }
+    else
+    {
+        f.stageA.design(cutoff, Butterworth::kFourthOrderDampingA);
+        f.stageB.design(cutoff, Butterworth::kFourthOrderDampingB);
+    }
+}
+
+// Corner of the rear and height high cuts; 19999 Hz or more parks it where the filter is off.
+double highCutCorner(float setting, double rate)
+{
+    return setting >= 19999.0f ? 0.45 * rate : setting;
+}
+
+constexpr double kPhaseLockFactor = 0.35;
+constexpr float kPhaseLockReductionDb = -9.11863899230957f; // 20 log10(0.35)
+} // namespace
+
+template <typename Fn> void UpmixEngine::forEachButterworth(Fn&& fn)
+{
+    auto all = [&](auto& filters)
+    {
+        for (Butterworth& f : filters)
+            fn(f);
+    };
+    all(lfeLowpass);
+    all(bassSplitHighpass);
+    all(verticalHighpass);
+    all(rearHighCut);
+    all(heightHighCut);
+    all(hfCoherentLowpass);
+    all(anchorMonoFilters);
+    all(anchorLfeLowpass);
+    all(midCoreFilters);
+    fn(guardHighpass);
+    all(heightAirHighpass);
+    all(bandDepthHighpass);
+    all(bandDepthLowpass);
+    all(bassMeterLowpass);
+}
 
 void UpmixEngine::prepare(double newSampleRate)
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
+    const double fs = sampleRate;
+
+    for (auto* filters : {&lfeLowpass, &bassSplitHighpass})
+        for (Butterworth& f : *filters)
+            prepareLinkwitzRiley(f, fs, f.cutoff, f.order);
+    prepareButterworth(verticalHighpass, fs, 110.0, 24);
+    for (Butterworth& f : rearHighCut)
+        f.prepare(fs);
+    for (Butterworth& f : heightHighCut)
+        f.prepare(fs);
+    lfePhase.prepare(fs);
+    transient.prepare(fs);
+    bedMonitor.prepare(fs);
+    sourceMonitor.prepare(fs);
+    decorrelators.prepare(fs, 0.0);
+    frontPunch.prepare(fs);
+    prepareButterworth(bassMeterLowpass, fs, 80.0, 24);
+    prepareButterworth(hfCoherentLowpass, fs, 5000.0, 24);
+    for (PeakingSection& eq : binauralCompEq)
+    {
+        eq.prepare(fs);
+        eq.setPeak(7750.0, 1.9, 0.0);
+    }
+    anchorCrossover.prepare(fs);
+    anchorCrossover.setCutoff(200.0);
+    for (Butterworth& f : anchorMonoFilters)
+        prepareLinkwitzRiley(f, fs, 80.0, 24);
+    for (Butterworth& f : anchorLfeLowpass)
+        prepareLinkwitzRiley(f, fs, 80.0, 24);
+    prepareButterworth(midCoreFilters, fs, {250.0, 250.0, 2500.0, 2500.0}, 12);
+    guardHighpass.setSampleRate(fs);
+    const double guardCorner = std::min(4000.0, 0.5 * 0.95 * fs);
+    guardHighpass.stageA.design(guardCorner, Butterworth::kLinkwitzRileyDamping);
+    guardHighpass.stageB.design(guardCorner, Butterworth::kLinkwitzRileyDamping);
+    prepareButterworth(heightAirHighpass, fs, 3000.0, 12);
+    prepareButterworth(bandDepthHighpass, fs, 300.0, 12);
+    prepareButterworth(bandDepthLowpass, fs, 2000.0, 12);
+    punchTransient.prepare(fs);
+    smoothers.setTimes(fs);
+
     prepared = true;
     updateBlockParameters();
     reset();
 }
 
-void UpmixEngine::updateBlockParameters() {}
-
-void UpmixEngine::reset() {}
-
-void UpmixEngine::process(const float* const*, int, float* const*, int, float* const*, int,
-                          float* const*, int, float* const*, int, int)
+void UpmixEngine::updateBlockParameters()
 {
+    const EngineSettings& s = settings;
+    const double fs = sampleRate;
+
+    // Phase lock thins the side content while the fold's correlation estimate is poor.
+    const bool engaged = s.phaseLock && frame.foldCorrelation < 0.4f;
+    const double lockFactor = engaged ? kPhaseLockFactor : 1.0;
+    frame.phaseLockEngaged = engaged;
+    frame.phaseLockReductionDb = engaged ? kPhaseLockReductionDb : 0.0f;
+
+    const double lfeCorner = std::clamp(double(s.lfeLpf), 30.0, 240.0);
+    const int lfeOrder = s.lfeSlope < 24 ? 12 : 24;
+    setLinkwitzRiley(lfeLowpass, lfeCorner, lfeOrder);
+    setLinkwitzRiley(bassSplitHighpass, lfeCorner, lfeOrder);
+
+    for (Butterworth& f : rearHighCut)
+        f.setSecondOrder(highCutCorner(s.rearHighCut, fs));
+    for (Butterworth& f : heightHighCut)
+        f.setSecondOrder(highCutCorner(s.heightHighCut, fs));
+
+    lfePhase.setTarget(lfeCorner, s.lfePhase);
+
+    decorrelators.setGain(
+        std::min(std::clamp(s.decorrelation * 0.01f, 0.0f, 1.0f) * 0.6f + 0.15f, 0.85f));
+
+    smoothers.setTargets(s, lockFactor);
+
+    const double anchorCorner =
+        s.lowAnchor <= 0.5f || s.lowAnchor < 80.0f ? 200.0 : std::min(double(s.lowAnchor), 300.0);
+    anchorCrossover.setCutoff(anchorCorner);
+    setLinkwitzRiley(anchorMonoFilters, 80.0, 24);
+    setLinkwitzRiley(anchorLfeLowpass, lfeCorner, lfeOrder);
+
+    for (PeakingSection& eq : binauralCompEq)
+        eq.setPeak(7750.0, 1.9, s.binauralComp);
+
+    const double hfCorner = std::clamp(double(s.hfCut), 3000.0, 8000.0);
+    for (Butterworth& f : hfCoherentLowpass)
+        retuneButterworth(f, hfCorner);
+}
+
+void UpmixEngine::reset()
+{
+    forEachButterworth([](Butterworth& f) { f.reset(); });
+    anchorCrossover.reset();
+    lfePhase.reset();
+    for (PeakingSection& eq : binauralCompEq)
+        eq.reset();
+    decorrelators.reset();
+    bedMonitor.reset();
+    sourceMonitor.reset();
+    transient.reset();
+    punchTransient.reset();
+    frontPunch.reset();
+
+    updateBlockParameters();
+    smoothers.snapToTargets();
+    lfePhase.setTarget(settings.lfeLpf, settings.lfePhase);
+    guard.reset();
+    widthAverage = 0.0f;
+    resetFrame();
+}
+
+void UpmixEngine::resetFrame()
+{
+    // The fold level and correlation, and the phase-lock state drawn from them, outlive a reset.
+    FieldFrame fresh;
+    fresh.foldLevelDb = frame.foldLevelDb;
+    fresh.foldCorrelation = frame.foldCorrelation;
+    fresh.foldInRange = frame.foldInRange;
+    fresh.phaseLockEngaged = frame.phaseLockEngaged;
+    fresh.phaseLockReductionDb = frame.phaseLockReductionDb;
+    frame = fresh;
+    analysis = AnalysisState{};
+}
+
+BlockContext UpmixEngine::beginBlock(int numBed)
+{
+    const EngineSettings& s = settings;
+    BlockContext block;
+    // A stem leaves the bed only when its own output is there to take it.
+    const bool complementary = s.stemMode == 1;
+    block.directToAux = complementary && s.excludeDirect && s.directBusActive;
+    block.ambienceToAux = complementary && s.excludeAmbience && s.ambienceBusActive;
+    block.lfeToAux = complementary && s.excludeLfe && s.lfeBusActive;
+    block.guardAmount = std::clamp(s.binauralGuard * 0.01f, 0.0f, 1.0f);
+    block.guardOn = block.guardAmount > 0.0001f;
+    block.renderBinaural = block.guardOn || s.monitor == 3;
+    smoothers[Smoother::guardGain].target = guard.gainTarget(block.guardAmount);
+    guard.beginBlock(sampleRate);
+    block.bedWidth = std::clamp(numBed, 0, int(bed::kChannels));
+    return block;
+}
+
+namespace
+{
+// A NaN or infinity from upstream would poison every filter, delay line and smoother until the
+// next reset; read it as silence so the engine recovers as soon as the input is clean again.
+float finiteOrZero(float x)
+{
+    return std::isfinite(x) ? x : 0.0f;
+}
+} // namespace
+
+void UpmixEngine::process(const float* const* in, int numIn, float* const* bed, int numBed,
+                          float* const* direct, int numDirect, float* const* ambience,
+                          int numAmbience, float* const* lfe, int numLfe, int numSamples)
+{
+    if (!prepared)
+        return;
+    updateBlockParameters();
+    const BlockContext block = beginBlock(numBed);
+    const EngineOutputs outputs{bed, direct, numDirect, ambience, numAmbience, lfe, numLfe};
+    const bool hasInput = in != nullptr && numIn >= 1;
+    BlockMeters meters;
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        // Both sides are read before anything is written: the bed may share the input's storage.
+        const float srcL = hasInput ? finiteOrZero(in[0][n]) : 0.0f;
+        const float srcR = hasInput && numIn >= 2 ? finiteOrZero(in[1][n]) : srcL;
+
+        const float punchPercent = smoothers.next(Smoother::microPunch);
+        const float guardGain = smoothers.next(Smoother::guardGain);
+        const SourceSignals source = renderSource(srcL, srcR);
+        const ExtractionSignals extraction = extract(source);
+        const AmbienceFeeds feeds = renderFeeds(extraction, punchPercent, guardGain);
+        BedSignals bedSignals = assembleBed(block, source, extraction, feeds, meters);
+        renderOutput(block, source, bedSignals, punchPercent, outputs, n, meters);
+    }
+
+    analyseBlock(meters, numSamples, block.bedWidth, sampleRate, analysis, frame);
+    if (block.guardOn && guard.counter > 0)
+        closeGuardWindow(block);
+    frame.guardGain = static_cast<float>(smoothers[Smoother::guardGain].current);
+    frame.guardPulling = block.guardOn && guard.measure > 0.02f;
 }
 
 } // namespace qmsk

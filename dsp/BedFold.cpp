@@ -1,0 +1,136 @@
+#include "BedFold.h"
+
+#include <cstdint>
+
+namespace qmsk
+{
+
+namespace
+{
+constexpr double kFold = 0.7071067811865476;
+
+constexpr std::int8_t kNone = -1;
+
+// One channel of a narrower bed: its own channels plus 0.70710677 of the heights folded into it.
+struct FoldRow
+{
+    std::int8_t heights[2];
+    std::int8_t channels[2];
+};
+
+using namespace bed;
+
+constexpr FoldRow copy(Channel c)
+{
+    return {{kNone, kNone}, {static_cast<std::int8_t>(c), kNone}};
+}
+
+constexpr FoldRow kFold6[] = {
+    copy(L), copy(R), copy(C), copy(LFE), {{Ltf, Ltr}, {Lrs, Lss}}, {{Rtf, Rtr}, {Rrs, Rss}}};
+constexpr FoldRow kFold8[] = {copy(L),
+                              copy(R),
+                              copy(C),
+                              copy(LFE),
+                              {{Ltf, kNone}, {Lss, kNone}},
+                              {{Rtf, kNone}, {Rss, kNone}},
+                              {{Ltr, kNone}, {Lrs, kNone}},
+                              {{Rtr, kNone}, {Rrs, kNone}}};
+constexpr FoldRow kFold10[] = {copy(L),
+                               copy(R),
+                               copy(C),
+                               copy(LFE),
+                               copy(Lss),
+                               copy(Rss),
+                               copy(Lrs),
+                               copy(Rrs),
+                               {{Ltf, Ltr}, {kNone, kNone}},
+                               {{Rtf, Rtr}, {kNone, kNone}}};
+
+float foldRow(const BedFrame& f, const FoldRow& row)
+{
+    float value = 0.0f;
+    bool started = false;
+    if (row.heights[0] != kNone)
+    {
+        const float heights =
+            row.heights[1] != kNone ? f[row.heights[0]] + f[row.heights[1]] : f[row.heights[0]];
+        value = 0.70710677f * heights;
+        started = true;
+    }
+    for (const std::int8_t c : row.channels)
+    {
+        if (c == kNone)
+            continue;
+        value = started ? value + f[c] : f[c];
+        started = true;
+    }
+    return value;
+}
+
+// The stereo fold of the 2.0 bed, in double: front plus 1/sqrt(2) of centre, sides and heights.
+StereoPair stereoBed(const BedFrame& f)
+{
+    return {f[L] + kFold * (double(f[C]) + f[Lss] + f[Lrs] + f[Ltf] + f[Ltr]),
+            f[R] + kFold * (double(f[C]) + f[Rss] + f[Rrs] + f[Rtf] + f[Rtr])};
+}
+} // namespace
+
+HeightFold heightFoldFor(double exactness, int bedWidth)
+{
+    if (bedWidth == 6 || bedWidth == 8 || bedWidth == 10)
+        return {0.5, 0.5};
+    return {kFold, kFold - 0.20710678118654757 * exactness};
+}
+
+StereoPair foldShare(const BedFrame& f, HeightFold heights)
+{
+    return {heights.rear * f[Ltr] + heights.front * f[Ltf] + kFold * f[Lrs] + kFold * f[C] +
+                kFold * f[Lss],
+            heights.rear * f[Rtr] + heights.front * f[Rtf] + kFold * f[Rrs] + kFold * f[C] +
+                kFold * f[Rss]};
+}
+
+StereoPair stereoDownmix(const BedFrame& f, StereoPair share, bool includeLfe)
+{
+    const double lfe = includeLfe ? 0.5 * f[bed::LFE] : 0.0;
+    return {f[bed::L] + share.left + lfe, f[bed::R] + share.right + lfe};
+}
+
+void fitToBedWidth(const BedFrame& f, int width, float* out)
+{
+    auto fold = [&](const auto& rows)
+    {
+        for (int c = 0; c < width; ++c)
+            out[c] = foldRow(f, rows[c]);
+    };
+    switch (width)
+    {
+        case 1:
+        {
+            const StereoPair stereo = stereoBed(f);
+            out[0] = static_cast<float>((stereo.left + stereo.right) * 0.70710678f);
+            break;
+        }
+        case 2:
+        {
+            const StereoPair stereo = stereoBed(f);
+            out[0] = static_cast<float>(stereo.left);
+            out[1] = static_cast<float>(stereo.right);
+            break;
+        }
+        case 6:
+            fold(kFold6);
+            break;
+        case 8:
+            fold(kFold8);
+            break;
+        case 10:
+            fold(kFold10);
+            break;
+        default:
+            for (int c = 0; c < width; ++c)
+                out[c] = f[c];
+    }
+}
+
+} // namespace qmsk

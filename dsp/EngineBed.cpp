@@ -1,0 +1,110 @@
+#include "SignalMath.h"
+#include "UpmixEngine.h"
+
+#include <cmath>
+
+namespace qmsk
+{
+
+BedSignals UpmixEngine::assembleBed(const BlockContext& block, const SourceSignals& s,
+                                    const ExtractionSignals& e, const AmbienceFeeds& a,
+                                    BlockMeters& meters)
+{
+    using namespace bed;
+    const std::array<float, kFeeds>& feed = a.feed;
+    const HeightFold heights =
+        heightFoldFor(unit(smoothers.next(Smoother::exactFold)), block.bedWidth);
+
+    BedFrame& full = stems.full;
+    full = {0.0f,
+            0.0f,
+            e.centre + s.centreAnchor,
+            s.lfe,
+            e.widthL + feed[0],
+            e.widthR + feed[1],
+            feed[2],
+            feed[3],
+            feed[4] + e.onFrontL,
+            feed[5] + e.onFrontR,
+            feed[6] + e.onRearL,
+            feed[7] + e.onRearR};
+    stems.direct = {e.dL + s.anchorToDirect * s.lowL,
+                    e.dR + s.anchorToDirect * s.lowR,
+                    e.centre,
+                    0.0f,
+                    e.widthL,
+                    e.widthR,
+                    0.0f,
+                    0.0f,
+                    e.onFrontL,
+                    e.onFrontR,
+                    e.onRearL,
+                    e.onRearR};
+    stems.ambience = {e.ambRawL, e.ambRawR, 0.0f,    0.0f,    feed[0], feed[1],
+                      feed[2],   feed[3],   feed[4], feed[5], feed[6], feed[7]};
+    stems.lfeStem = {};
+    stems.lfeStem[LFE] = s.lfe;
+
+    // The front pair is whatever makes the stereo fold return the source: the source (upmix
+    // input plus anchor band) minus the fold share of every other channel.
+    const StereoPair share = foldShare(full, heights);
+    full[L] = static_cast<float>(
+        double(stems.direct[L] + e.ambRawL + (1.0f - s.anchorToDirect) * s.lowL) - share.left);
+    full[R] = static_cast<float>(
+        double(stems.direct[R] + e.ambRawR + (1.0f - s.anchorToDirect) * s.lowR) - share.right);
+
+    BedSignals out;
+    out.trimDirect = gains.auxDirect(smoothers.next(Smoother::auxDirectTrimDb));
+    const float trimAmbience = gains.auxAmbience(smoothers.next(Smoother::auxAmbienceTrimDb));
+    const float trimLfe = gains.auxLfe(smoothers.next(Smoother::auxLfeTrimDb));
+
+    // Each aux output carries exactly what the bed gives up, at its trim: bed plus aux is full.
+    for (int c = 0; c < kChannels; ++c)
+    {
+        const float toDirect = block.directToAux ? out.trimDirect * stems.direct[c] : 0.0f;
+        const float toAmbience = block.ambienceToAux ? trimAmbience * stems.ambience[c] : 0.0f;
+        const float toLfe = block.lfeToAux ? trimLfe * stems.lfeStem[c] : 0.0f;
+        out.bed[c] = full[c] - toDirect - toAmbience - toLfe;
+        const double error = std::abs(double(toDirect) + out.bed[c] + toAmbience + toLfe - full[c]);
+        meters.unitySumError = std::max(meters.unitySumError, error);
+    }
+
+    out.directSendL = block.directToAux ? out.trimDirect * stems.direct[L] : 0.0f;
+    out.directSendR = block.directToAux ? out.trimDirect * stems.direct[R] : 0.0f;
+    out.ambienceSendL = block.ambienceToAux ? trimAmbience * a.ambL : 0.0f;
+    out.ambienceSendR = block.ambienceToAux ? trimAmbience * a.ambR : 0.0f;
+    out.lfeSend = block.lfeToAux ? trimLfe * s.lfe : 0.0f;
+
+    const bool includeLfe = settings.downmixIncludeLfe;
+    out.downmix = stereoDownmix(full, share, includeLfe);
+
+    // Fold measures for the analysis: the full bed against the source, and what the main output
+    // alone folds to when the aux outputs are not returned.
+    const double srcL = s.srcL;
+    const double srcR = s.srcR;
+    const double residualL = srcL - full[L];
+    const double residualR = srcR - full[R];
+    const StereoPair& dm = out.downmix;
+    meters.sourceEnergy += srcL * srcL + srcR * srcR;
+    meters.foldErrorEnergy +=
+        (dm.left - srcL) * (dm.left - srcL) + (dm.right - srcR) * (dm.right - srcR);
+    meters.shareEnergy += share.left * share.left + share.right * share.right;
+    meters.shareDotResidual += share.left * residualL + share.right * residualR;
+    meters.residualEnergy += residualL * residualL + residualR * residualR;
+    meters.downmixLeftEnergy += dm.left * dm.left;
+    meters.downmixRightEnergy += dm.right * dm.right;
+    meters.downmixCross += dm.left * dm.right;
+    const StereoPair mainOnly = stereoDownmix(out.bed, foldShare(out.bed, heights), includeLfe);
+    meters.mainOnlyFoldEnergy += mainOnly.left * mainOnly.left + mainOnly.right * mainOnly.right;
+
+    const double bedBass = bassMeterLowpass[0].lowpass(out.bed[L]) +
+                           bassMeterLowpass[1].lowpass(out.bed[R]) +
+                           bassMeterLowpass[2].lowpass(out.bed[LFE]);
+    const double sourceBass =
+        bassMeterLowpass[3].lowpass(s.srcL) + bassMeterLowpass[4].lowpass(s.srcR);
+    meters.bedBassEnergy += bedBass * bedBass;
+    meters.sourceBassEnergy += sourceBass * sourceBass;
+    return out;
+}
+
+} // namespace qmsk

@@ -1,0 +1,62 @@
+#include "SignalMath.h"
+#include "UpmixEngine.h"
+
+#include <cmath>
+
+namespace qmsk
+{
+
+ExtractionSignals UpmixEngine::extract(const SourceSignals& s)
+{
+    ExtractionSignals e;
+    const float upL = s.upL;
+    const float upR = s.upR;
+
+    e.level = std::abs(upL) + std::abs(upR);
+    const float held = transient.process(e.level);
+    e.transient = unit(held) * smoothers.next(Smoother::transientSens);
+
+    // Wide sources give more to the ambience than near-mono ones.
+    const float width = std::abs(upL - upR) / (std::abs(upL) + std::abs(upR) + 1e-9f);
+    widthAverage += (width - widthAverage) * 0.002f;
+    const float separation = smoothers.next(Smoother::separation);
+    ParamSmoother& effective = smoothers[Smoother::effectiveSeparation];
+    effective.target = unit((widthAverage * 0.72f + 0.28f) * separation);
+    const float effectiveSeparation = effective.next();
+
+    // A full transient keeps 97 % of the extraction's share in the direct sound.
+    const float extraction = unit((1.0f - 0.97f * e.transient) * effectiveSeparation);
+    const float keep = 1.0f - extraction;
+    e.dL = keep * upL;
+    e.dR = keep * upR;
+    const float mid = (e.dL + e.dR) * 0.5f;
+
+    const float centreGain = smoothers.next(Smoother::centreGain);
+    e.centre = centreGain * mid;
+    // Folding the centre back at 0.70710677 restores dL and dR exactly.
+    const float directL = e.dL - 0.70710677f * centreGain * mid;
+    const float directR = e.dR - 0.70710677f * centreGain * mid;
+
+    const float directWidth = smoothers.next(Smoother::directWidth);
+    const float side = (e.dL - e.dR) * 0.5f;
+    e.widthL = directWidth * side;
+    e.widthR = -directWidth * side;
+
+    const float onPhase = smoothers.next(Smoother::onPhase);
+    e.verticalLfeExclude = smoothers.next(Smoother::verticalLfeExclude);
+    auto vertical = [&](float x, Butterworth& highpass110)
+    { return crossfade(x, highpass(highpass110, x), e.verticalLfeExclude); };
+    e.onFrontL = vertical(onPhase * 0.70710677f * directL, verticalHighpass[2]);
+    e.onFrontR = vertical(onPhase * 0.70710677f * directR, verticalHighpass[3]);
+    e.onRearL = vertical(onPhase * 0.5f * directL, verticalHighpass[4]);
+    e.onRearR = vertical(onPhase * 0.5f * directR, verticalHighpass[5]);
+
+    e.ambRawL = upL - e.dL;
+    e.ambRawR = upR - e.dR;
+    const float ambienceLevel = smoothers.next(Smoother::ambienceLevel);
+    e.ambL = ambienceLevel * e.ambRawL;
+    e.ambR = ambienceLevel * e.ambRawR;
+    return e;
+}
+
+} // namespace qmsk

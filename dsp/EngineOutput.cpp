@@ -1,0 +1,150 @@
+#include "SignalMath.h"
+#include "UpmixEngine.h"
+
+#include <cmath>
+
+namespace qmsk
+{
+
+void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s, BedSignals& b,
+                               float punchPercent, const EngineOutputs& outputs, int n,
+                               BlockMeters& meters)
+{
+    using namespace bed;
+    const float unmuted = smoothers.next(Smoother::unmuted);
+    const float gain = unmuted * gains.output(smoothers.next(Smoother::outputGainDb));
+
+    float binL = 0.0f;
+    float binR = 0.0f;
+    if (block.renderBinaural)
+        bedMonitor.process(stems.full.data(), binL, binR);
+    if (block.guardOn)
+        runGuard(block, s, binL, binR);
+
+    // The main output carries the bed, or a monitor on L and R with everything else silent.
+    const int monitor = settings.monitor;
+    BedFrame f{};
+    if (monitor == 0)
+    {
+        f = b.bed;
+    }
+    else
+    {
+        if (monitor == 3)
+        {
+            f[L] = binL;
+            f[R] = binR;
+        }
+        else if (monitor == 2)
+        {
+            f[L] = s.srcL;
+            f[R] = s.srcR;
+        }
+        else
+        {
+            f[L] = static_cast<float>(b.downmix.left);
+            f[R] = static_cast<float>(b.downmix.right);
+        }
+        b.directSendL = b.directSendR = b.ambienceSendL = b.ambienceSendR = b.lfeSend = 0.0f;
+    }
+
+    frontPunch.amountDb =
+        punchPercent >= 0.0f ? 2.0 * std::min(double(punchPercent), 100.0) * 0.01 : 0.0;
+    frontPunch.enabled = punchPercent > 0.5f;
+    if (frontPunch.enabled)
+    {
+        if (monitor == 0)
+        {
+            // Lift only what is above the anchor band: the anchor's share of the front channels
+            // after stem removal stays as it is.
+            auto anchorShare = [&](float low)
+            {
+                return double(low) - 0.7071067811865476 * s.centreAnchor -
+                       (block.directToAux ? double(b.trimDirect * s.anchorToDirect * low) : 0.0);
+            };
+            const double anchorL = anchorShare(s.lowL);
+            const double anchorR = anchorShare(s.lowR);
+            float pL = static_cast<float>(f[L] - anchorL);
+            float pC = f[C] - s.centreAnchor;
+            float pR = static_cast<float>(f[R] - anchorR);
+            frontPunch.process(pL, pR, pC);
+            f[L] = static_cast<float>(pL + anchorL);
+            f[C] = pC + s.centreAnchor;
+            f[R] = static_cast<float>(pR + anchorR);
+        }
+        else
+        {
+            frontPunch.process(f[L], f[R], f[C]);
+        }
+    }
+
+    // The clip precedes the output gain: it bounds the frame, not the written value.
+    auto clip = [](float x) { return std::clamp(x, -1.0f, 1.0f); };
+    for (float& x : f)
+        x = clip(x);
+    const float directL = clip(b.directSendL);
+    const float directR = clip(b.directSendR);
+    const float ambienceL = clip(b.ambienceSendL);
+    const float ambienceR = clip(b.ambienceSendR);
+    const float lfeSend = clip(b.lfeSend);
+
+    std::array<float, kChannels> out;
+    const int width = block.bedWidth;
+    fitToBedWidth(f, width, out.data());
+    for (int c = 0; c < width; ++c)
+    {
+        const float written = out[c] * gain;
+        if (outputs.bed != nullptr)
+            outputs.bed[c][n] = written;
+        meters.outputPeak[c] = std::max(meters.outputPeak[c], double(std::abs(written)));
+    }
+    auto writePair = [&](float* const* bus, int channels, float left, float right)
+    {
+        if (bus == nullptr || channels < 1)
+            return;
+        bus[0][n] = gain * left;
+        if (channels >= 2)
+            bus[1][n] = gain * right;
+    };
+    writePair(outputs.direct, outputs.numDirect, directL, directR);
+    writePair(outputs.ambience, outputs.numAmbience, ambienceL, ambienceR);
+    if (outputs.lfe != nullptr && outputs.numLfe >= 1)
+        outputs.lfe[0][n] = gain * lfeSend;
+
+    meters.inputPeak[0] = std::max(meters.inputPeak[0], double(std::abs(s.srcL)));
+    meters.inputPeak[1] = std::max(meters.inputPeak[1], double(std::abs(s.srcR)));
+    meters.directPeak[0] = std::max(meters.directPeak[0], double(std::abs(directL)));
+    meters.directPeak[1] = std::max(meters.directPeak[1], double(std::abs(directR)));
+    meters.ambiencePeak = std::max(meters.ambiencePeak, double(std::abs(ambienceL + ambienceR)));
+    meters.lfePeak = std::max(meters.lfePeak, double(std::abs(lfeSend)));
+}
+
+void UpmixEngine::runGuard(const BlockContext& block, const SourceSignals& s, float binL,
+                           float binR)
+{
+    BedFrame source{};
+    source[bed::L] = s.srcL;
+    source[bed::R] = s.srcR;
+    float sourceL = 0.0f;
+    float sourceR = 0.0f;
+    sourceMonitor.process(source.data(), sourceL, sourceR);
+    const double sourceSum = double(sourceL) + sourceR;
+    const double bedSum = double(binL) + binR;
+    const double sourceHigh = guardHighpass.stageA.highpass(sourceSum);
+    const double bedHigh = guardHighpass.stageB.highpass(bedSum);
+    if (guard.accumulate(sourceSum, bedSum, sourceHigh, bedHigh))
+        closeGuardWindow(block);
+}
+
+void UpmixEngine::closeGuardWindow(const BlockContext& block)
+{
+    if (guard.update(sampleRate))
+    {
+        frame.guardCorrelation = guard.displayCorrelation;
+        frame.guardCombDb = guard.displayComb;
+    }
+    // The target moves within the block; the smoother follows it sample by sample.
+    smoothers[Smoother::guardGain].target = guard.gainTarget(block.guardAmount);
+}
+
+} // namespace qmsk

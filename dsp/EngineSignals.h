@@ -1,0 +1,83 @@
+#pragma once
+
+#include "BedFold.h"
+#include "BedLayout.h"
+
+#include <array>
+
+namespace qmsk
+{
+
+// The values one sample hands from stage to stage inside UpmixEngine::process.
+
+// Source, Low Anchor and LFE.
+struct SourceSignals
+{
+    float srcL = 0.0f, srcR = 0.0f; // the raw source, for the monitors and the analysis
+    float upL = 0.0f, upR = 0.0f;   // what the upmix analyses and distributes
+    float lowL = 0.0f, lowR = 0.0f; // the anchor band, after trim and Anchor Mono
+    float centreAnchor = 0.0f;
+    float anchorToDirect = 0.0f; // share of the anchor band that belongs to the direct stem
+    float lfe = 0.0f;
+};
+
+// Direct and ambience extraction.
+struct ExtractionSignals
+{
+    float level = 0.0f;     // |upL| + |upR|
+    float transient = 0.0f; // scaled by the transient sensitivity
+    float dL = 0.0f, dR = 0.0f;
+    float centre = 0.0f;
+    float widthL = 0.0f, widthR = 0.0f;
+    float onFrontL = 0.0f, onFrontR = 0.0f;
+    float onRearL = 0.0f, onRearR = 0.0f;
+    float ambRawL = 0.0f, ambRawR = 0.0f; // the ambience stem's share of the front pair
+    float ambL = 0.0f, ambR = 0.0f;       // at the ambience level, for the immersive feeds
+    float verticalLfeExclude = 0.0f;
+};
+
+// Immersive feeds 0 ... 7: Lss, Rss, Lrs, Rrs, Ltf, Rtf, Ltr, Rtr.
+constexpr int kFeeds = 8;
+
+struct AmbienceFeeds
+{
+    std::array<float, kFeeds> feed{};
+    float ambL = 0.0f, ambR = 0.0f; // the side and rear ambience after Mid Protect and the duck
+};
+
+// The bed after stem removal and everything the output stage and the analysis need from it.
+struct BedSignals
+{
+    BedFrame bed{};
+    float directSendL = 0.0f, directSendR = 0.0f;
+    float ambienceSendL = 0.0f, ambienceSendR = 0.0f;
+    float lfeSend = 0.0f;
+    float trimDirect = 1.0f;
+    StereoPair downmix{};
+};
+
+// Per-block decisions, fixed before the sample loop.
+struct BlockContext
+{
+    bool directToAux = false;
+    bool ambienceToAux = false;
+    bool lfeToAux = false;
+    float guardAmount = 0.0f;
+    bool guardOn = false;
+    bool renderBinaural = false;
+    int bedWidth = 0;
+};
+
+// The host's output channels for one block; null or a count of 0 or less means absent.
+struct EngineOutputs
+{
+    float* const* bed;
+    float* const* direct;
+    int numDirect;
+    float* const* ambience;
+    int numAmbience;
+    float* const* lfe;
+    int numLfe;
+};
+
+} // namespace qmsk

@@ -1,0 +1,117 @@
+#include "EngineSmoothers.h"
+
+#include <algorithm>
+
+namespace qmsk
+{
+
+namespace
+{
+constexpr double percent(float value)
+{
+    return value * 0.01;
+}
+constexpr double flag(bool on)
+{
+    return on ? 1.0 : 0.0;
+}
+
+// Centre gains of "Music", "Discrete" and "Composite": the float 1/sqrt(2) and sqrt(2)/4.
+constexpr double centreGainFor(int centerMode)
+{
+    if (centerMode == 1)
+        return 0.7071067690849304;
+    if (centerMode == 2)
+        return 0.3535533845424652;
+    return 0.0;
+}
+
+constexpr bool anchorOn(const EngineSettings& s)
+{
+    return s.lowAnchor > 0.5f;
+}
+
+using S = const EngineSettings&;
+
+struct SmootherRow
+{
+    Smoother id;
+    double seconds;
+    // Block target from the settings; null for the two smoothers the signal graph steers itself.
+    double (*target)(const EngineSettings& settings, double lockFactor);
+};
+
+constexpr std::array<SmootherRow, kSmootherCount> kSmootherTable = {{
+    {Smoother::separation, 0.020, [](S s, double) { return percent(s.separation); }},
+    {Smoother::transientSens, 0.030, [](S s, double) { return percent(s.transientSens); }},
+    {Smoother::ambienceLevel, 0.020, [](S s, double) { return percent(s.ambienceLevel); }},
+    {Smoother::surroundLevel, 0.020,
+     [](S s, double lock) { return percent(s.surroundLevel) * lock; }},
+    {Smoother::rearLevel, 0.020, [](S s, double) { return percent(s.rearLevel); }},
+    {Smoother::offPhase, 0.030, [](S s, double lock) { return percent(s.offPhase) * lock; }},
+    {Smoother::onPhase, 0.030, [](S s, double) { return percent(s.onPhase); }},
+    {Smoother::directWidth, 0.030, [](S s, double lock) { return percent(s.directWidth) * lock; }},
+    {Smoother::heightRear, 0.030, [](S s, double) { return percent(s.heightRear); }},
+    {Smoother::lfeSend, 0.010, [](S s, double) { return flag(s.lfeMode != 0); }},
+    {Smoother::bassSplit, 0.010, [](S s, double) { return flag(s.lfeMode == 2); }},
+    {Smoother::lfeGainDb, 0.020, [](S s, double) { return double(s.lfeGain); }},
+    {Smoother::exactFold, 0.030, [](S s, double) { return flag(s.compatibility == 1); }},
+    {Smoother::dropVox, 0.020, [](S s, double) { return flag(s.dropVox); }},
+    {Smoother::verticalLfeExclude, 0.020, [](S s, double) { return flag(s.verticalLfeExclude); }},
+    {Smoother::outputGainDb, 0.020, [](S s, double) { return double(s.outputGain); }},
+    {Smoother::unmuted, 0.010, [](S s, double) { return flag(!s.kill); }},
+    {Smoother::centreGain, 0.030, [](S s, double) { return centreGainFor(s.centerMode); }},
+    {Smoother::auxDirectTrimDb, 0.020, [](S s, double) { return double(s.auxDirectTrim); }},
+    {Smoother::auxAmbienceTrimDb, 0.020, [](S s, double) { return double(s.auxAmbienceTrim); }},
+    {Smoother::auxLfeTrimDb, 0.020, [](S s, double) { return double(s.auxLfeTrim); }},
+    {Smoother::effectiveSeparation, 0.005, nullptr},
+    {Smoother::microPunch, 0.020, [](S s, double) { return double(s.microPunch); }},
+    {Smoother::hfCoherent, 0.020, [](S s, double) { return flag(s.hfCoherent); }},
+    {Smoother::midProtect, 0.020,
+     [](S s, double) { return std::clamp(percent(s.midProtect), 0.0, 1.0); }},
+    {Smoother::lowAnchorOn, 0.020, [](S s, double) { return flag(anchorOn(s)); }},
+    {Smoother::decoPrecision, 0.030,
+     [](S s, double) { return std::clamp(percent(s.decoPrecision), 0.0, 1.0); }},
+    {Smoother::anchorTrimDb, 0.020,
+     [](S s, double) { return std::clamp(double(s.anchorTrim), -3.0, 3.0); }},
+    {Smoother::anchorCentre, 0.020, [](S s, double) { return flag(s.anchorTarget == 1); }},
+    {Smoother::anchorMono, 0.020, [](S s, double) { return flag(s.anchorMono); }},
+    {Smoother::anchorLfe, 0.020, [](S s, double) { return flag(anchorOn(s) && s.anchorLfe); }},
+    {Smoother::anchorToDirect, 0.020, [](S s, double) { return flag(s.anchorStem == 0); }},
+    {Smoother::guardGain, 0.020, nullptr},
+}};
+
+constexpr bool tableFollowsEnum()
+{
+    for (int i = 0; i < kSmootherCount; ++i)
+        if (static_cast<int>(kSmootherTable[i].id) != i)
+            return false;
+    return true;
+}
+static_assert(tableFollowsEnum(), "one smoother row per Smoother, in enum order");
+} // namespace
+
+void EngineSmoothers::setTimes(double sampleRate)
+{
+    for (const SmootherRow& row : kSmootherTable)
+        (*this)[row.id].setTime(row.seconds, sampleRate);
+}
+
+void EngineSmoothers::setTargets(const EngineSettings& settings, double lockFactor)
+{
+    for (const SmootherRow& row : kSmootherTable)
+        if (row.target != nullptr)
+            (*this)[row.id].target = row.target(settings, lockFactor);
+}
+
+void EngineSmoothers::snapToTargets()
+{
+    for (ParamSmoother& smoother : items)
+        smoother.snapToTarget();
+    ParamSmoother& separation = (*this)[Smoother::effectiveSeparation];
+    separation.current = separation.target = 0.0;
+    ParamSmoother& guard = (*this)[Smoother::guardGain];
+    guard.current = guard.target = 1.0;
+}
+
+} // namespace qmsk

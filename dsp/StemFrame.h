@@ -1,0 +1,18 @@
+#pragma once
+
+#include "BedLayout.h"
+
+namespace qmsk
+{
+
+// The full upmix of one sample and the three stems it is made of, each in the canonical frame.
+// The bed that leaves the engine is full minus whichever stems go to their own outputs.
+struct StemFrame
+{
+    BedFrame full{};
+    BedFrame direct{};
+    BedFrame ambience{};
+    BedFrame lfeStem{};
+};
+
+} // namespace qmsk

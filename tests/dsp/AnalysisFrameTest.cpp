@@ -1,0 +1,212 @@
+#include "EngineRig.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace skyfold::test;
+using qmsk::EngineSettings;
+using qmsk::FieldFrame;
+
+double peakDb(const std::vector<float>& x, int from = 0)
+{
+    double peak = 0.0;
+    for (std::size_t n = from; n < x.size(); ++n)
+        peak = std::max(peak, double(std::abs(x[n])));
+    return 20.0 * std::log10(peak);
+}
+
+TEST(AnalysisFrame, DefaultsShowAnExactFoldOnMusic)
+{
+    EngineRig rig(EngineSettings{});
+    rig.render(musicLike(3 * 48000, 48000.0));
+    const FieldFrame& f = rig.engine().frame;
+    EXPECT_GT(f.foldMatchPercent, 99.99f);
+    EXPECT_GT(f.foldShapePercent, 99.9f);
+    EXPECT_LT(f.unitySumErrorDb, -120.0f);
+    EXPECT_NEAR(f.foldLevelDb, 0.0f, 0.01f);
+    EXPECT_TRUE(f.foldInRange);
+    EXPECT_NEAR(f.bassSumDb, 0.0f, 1.5f);
+    EXPECT_NEAR(f.mainOnlyFoldDb, 0.0f, 0.01f);
+    EXPECT_TRUE(f.signalPresent);
+    EXPECT_FALSE(f.inputClipped);
+    EXPECT_FALSE(f.outputClipped);
+}
+
+TEST(AnalysisFrame, SignalPresentFollowsTheSilenceTimer)
+{
+    const int rate = 48000;
+    EngineRig rig(EngineSettings{});
+    const FieldFrame& f = rig.engine().frame;
+    rig.render(silence(rate / 2));
+    EXPECT_FALSE(f.signalPresent) << "no signal since reset";
+    rig.render(musicLike(rate / 2, rate));
+    EXPECT_TRUE(f.signalPresent);
+    rig.render(silence(rate * 9 / 10));
+    EXPECT_TRUE(f.signalPresent) << "0.9 s of silence";
+    rig.render(silence(rate / 5));
+    EXPECT_FALSE(f.signalPresent) << "1.1 s of silence";
+    rig.render(musicLike(512, rate));
+    EXPECT_TRUE(f.signalPresent);
+}
+
+TEST(AnalysisFrame, InputClipLatchesUntilResetAndOutputClipFollowsTheBlock)
+{
+    EngineSettings s;
+    s.monitor = 2;
+    s.outputGain = 6.0f;
+    EngineRig rig(s);
+    const FieldFrame& f = rig.engine().frame;
+    StereoSignal loud = silence(512);
+    std::fill(loud.left.begin(), loud.left.end(), 1.01f);
+    rig.render(loud);
+    EXPECT_TRUE(f.inputClipped);
+    EXPECT_TRUE(f.outputClipped);
+    rig.render(musicLike(2048, 48000.0, 0.1f));
+    EXPECT_TRUE(f.inputClipped) << "latched";
+    EXPECT_FALSE(f.outputClipped) << "this block only";
+    rig.engine().reset();
+    EXPECT_FALSE(f.inputClipped);
+}
+
+TEST(AnalysisFrame, OutputPeaksCoverTheHostBedOnly)
+{
+    EngineRig rig(EngineSettings{}, 48000.0, 6);
+    rig.render(musicLike(4800, 48000.0), 4800);
+    const FieldFrame& f = rig.engine().frame;
+    for (int ch : {0, 1, 4, 5})
+        EXPECT_NEAR(f.outputPeakDb[ch], peakDb(rig.bed()[ch]), 1e-3) << ch;
+    for (int ch : {2, 3})
+        EXPECT_EQ(f.outputPeakDb[ch], -240.0f) << "silent centre and LFE read as digital zero";
+    for (int ch = 6; ch < 12; ++ch)
+        EXPECT_EQ(f.outputPeakDb[ch], -200.0f) << ch;
+}
+
+// The aux meters read the sends after the clip and before the output gain.
+TEST(AnalysisFrame, AuxPeaksReadEachStemBeforeTheGain)
+{
+    EngineSettings s;
+    s.stemMode = 1;
+    s.lfeMode = 1;
+    s.outputGain = -12.0f;
+    s.directBusActive = s.ambienceBusActive = s.lfeBusActive = true;
+    EngineRig rig(s);
+    const FieldFrame& f = rig.engine().frame;
+    EXPECT_EQ(f.lfeAuxPeakDb, -200.0f);
+    const int length = 4096;
+    rig.render(musicLike(length, 48000.0), length);
+    std::vector<float> ambienceSum(length);
+    for (int n = 0; n < length; ++n)
+        ambienceSum[n] = rig.ambience()[0][n] + rig.ambience()[1][n];
+    EXPECT_NEAR(f.directAuxPeakDb[0], peakDb(rig.direct()[0]) + 12.0, 0.01);
+    EXPECT_NEAR(f.directAuxPeakDb[1], peakDb(rig.direct()[1]) + 12.0, 0.01);
+    EXPECT_NEAR(f.ambienceAuxPeakDb, peakDb(ambienceSum) + 12.0, 0.01);
+    EXPECT_NEAR(f.lfeAuxPeakDb, peakDb(rig.lfe()[0]) + 12.0, 0.01);
+    EXPECT_GT(f.lfeAuxPeakDb, -60.0f);
+}
+
+TEST(AnalysisFrame, RoutedStemsShowInTheMainOnlyFoldWhileTheFullFoldStaysExact)
+{
+    EngineSettings s;
+    s.stemMode = 1;
+    s.directBusActive = s.ambienceBusActive = s.lfeBusActive = true;
+    EngineRig rig(s);
+    rig.render(musicLike(2 * 48000, 48000.0));
+    const FieldFrame& f = rig.engine().frame;
+    EXPECT_LT(f.mainOnlyFoldDb, -3.0f);
+    EXPECT_GT(f.foldMatchPercent, 99.99f);
+    EXPECT_LT(f.unitySumErrorDb, -120.0f);
+}
+
+TEST(AnalysisFrame, BassSplitShowsInTheFoldMatchAndTheBassSum)
+{
+    EngineSettings s;
+    s.lfeMode = 2;
+    EngineRig rig(s);
+    rig.render(musicLike(2 * 48000, 48000.0));
+    const FieldFrame& f = rig.engine().frame;
+    EXPECT_LT(f.foldMatchPercent, 95.0f);
+    EXPECT_LT(f.bassSumDb, -3.0f) << "the LFE returns the bass 10 dB down";
+}
+
+// Phase lock engages from the fold's correlation estimate, below 0.4, and thins the sides.
+TEST(AnalysisFrame, PhaseLockEngagesBelowACorrelationOfPointFour)
+{
+    struct Case
+    {
+        bool phaseLock;
+        float correlation;
+        bool engaged;
+    };
+    for (const Case c :
+         {Case{true, 0.39f, true}, Case{true, 0.40f, false}, Case{false, 0.39f, false}})
+    {
+        qmsk::UpmixEngine engine;
+        engine.settings.phaseLock = c.phaseLock;
+        engine.prepare(48000.0);
+        engine.frame.foldCorrelation = c.correlation;
+        engine.updateBlockParameters();
+        const double lock = c.engaged ? 0.35 : 1.0;
+        EXPECT_EQ(engine.frame.phaseLockEngaged, c.engaged) << c.correlation;
+        EXPECT_FLOAT_EQ(engine.frame.phaseLockReductionDb, c.engaged ? -9.1186390f : 0.0f);
+        EXPECT_DOUBLE_EQ(engine.smoothers[qmsk::Smoother::surroundLevel].target, 0.75 * lock);
+        EXPECT_DOUBLE_EQ(engine.smoothers[qmsk::Smoother::offPhase].target, 0.35 * lock);
+        EXPECT_DOUBLE_EQ(engine.smoothers[qmsk::Smoother::directWidth].target, 0.25 * lock);
+        EXPECT_DOUBLE_EQ(engine.smoothers[qmsk::Smoother::rearLevel].target, double(70.0f * 0.01));
+    }
+}
+
+TEST(AnalysisFrame, OppositePolaritySourceEngagesPhaseLock)
+{
+    EngineSettings s;
+    s.phaseLock = true;
+    StereoSignal input = stereoNoise(48000, 0.3f, 2);
+    input.right = input.left;
+    for (float& x : input.right)
+        x = -x;
+    EngineRig rig(s);
+    rig.render(input);
+    const FieldFrame& f = rig.engine().frame;
+    EXPECT_LT(f.foldCorrelation, -0.9f);
+    EXPECT_FALSE(f.foldInRange);
+    EXPECT_TRUE(f.phaseLockEngaged);
+    EXPECT_FLOAT_EQ(f.phaseLockReductionDb, -9.11863899230957f);
+}
+
+TEST(AnalysisFrame, ResetRestoresTheFrameButKeepsTheFoldLevelAndCorrelation)
+{
+    EngineSettings s;
+    s.stemMode = 1;
+    s.directBusActive = true;
+    s.binauralGuard = 100.0f;
+    s.separation = 100.0f;
+    s.ambienceLevel = 150.0f;
+    StereoSignal input = stereoNoise(48000, 1.2f, 6);
+    EngineRig rig(s);
+    rig.render(input);
+    qmsk::UpmixEngine& e = rig.engine();
+    const float foldLevel = e.frame.foldLevelDb;
+    const float foldCorrelation = e.frame.foldCorrelation;
+    ASSERT_NE(foldLevel, 0.0f);
+    e.reset();
+    const FieldFrame& f = e.frame;
+    for (float db : f.inputPeakDb)
+        EXPECT_EQ(db, -200.0f);
+    for (float db : f.outputPeakDb)
+        EXPECT_EQ(db, -200.0f);
+    EXPECT_EQ(f.directAuxPeakDb[0], -200.0f);
+    EXPECT_EQ(f.ambienceAuxPeakDb, -200.0f);
+    EXPECT_EQ(f.lfeAuxPeakDb, -200.0f);
+    EXPECT_FALSE(f.inputClipped || f.outputClipped || f.signalPresent || f.guardPulling);
+    EXPECT_EQ(f.foldMatchPercent, 100.0f);
+    EXPECT_EQ(f.foldShapePercent, 100.0f);
+    EXPECT_EQ(f.mainOnlyFoldDb, 0.0f);
+    EXPECT_EQ(f.bassSumDb, 0.0f);
+    EXPECT_EQ(f.guardCombDb, 0.0f);
+    EXPECT_EQ(f.guardGain, 1.0f);
+    EXPECT_EQ(f.guardCorrelation, 1.0f);
+    EXPECT_EQ(f.foldLevelDb, foldLevel);
+    EXPECT_EQ(f.foldCorrelation, foldCorrelation);
+}
+
+} // namespace

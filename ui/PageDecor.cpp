@@ -1,7 +1,8 @@
 #include "PageDecor.h"
 
-#include "Colours.h"
 #include "Caption.h"
+#include "Colours.h"
+#include "EditorLayout.h"
 #include "PageView.h"
 
 #include <array>
@@ -11,19 +12,6 @@ namespace qmui
 namespace
 {
 constexpr float spanColumn = 0.0f;
-
-constexpr std::array<SectionTitle, 6> kDetailHeaders{{
-    {"Centre / vertical", 262, 312, 330, 16},
-    {"Ambience", 612, 312, 330, 16},
-    {"LFE", 962, 312, 212, 16},
-    {"Stem split", 262, 556, 300, 16},
-    {"HF coherence / binaural", 262, 756, 500, 16},
-    {"Precision protection", 262, 896, 500, 16},
-}};
-
-constexpr std::array<SectionTitle, 1> kCompactHeaders{{
-    {"Precision protection", 262, 448, spanColumn, 16},
-}};
 
 constexpr std::array<PageCaption, 16> kDetailCaptions{{
     {"diffusion stops at the cut; the top stays dry and coherent", 714, 782, 460, 16, false, 10},
@@ -91,16 +79,15 @@ juce::Rectangle<float> areaOf(float x, float y, float width, float height, const
 PageDecor pageDecor(bool expanded)
 {
     if (expanded)
-        return {viewOf(kDetailHeaders), viewOf(kDetailCaptions), true};
-    return {viewOf(kCompactHeaders), viewOf(kCompactCaptions), false};
+        return {viewOf(layout::kDetailSections), viewOf(kDetailCaptions), true};
+    return {viewOf(layout::kCompactSections), viewOf(kCompactCaptions), false};
 }
 
 void paintDecor(juce::Graphics& g, const PageView& view)
 {
     const auto decor = pageDecor(view.expanded);
-    for (const auto& h : decor.headers)
-        drawSectionHeader(g, juce::CharPointer_UTF8(h.text),
-                          areaOf(h.x, h.y, h.width, h.height, view));
+    for (const auto& section : decor.headers)
+        drawSectionHeader(g, section.title, section.area());
 
     if (decor.stemSplitRule)
     {

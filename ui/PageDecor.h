@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EditorLayout.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 namespace qmui
@@ -16,12 +18,6 @@ struct PageCaption
     bool rightAligned = false;
 };
 
-struct SectionTitle
-{
-    const char* text;
-    float x, y, width, height; // width 0 spans the content column
-};
-
 template <typename Item> struct TableView
 {
     const Item* first;
@@ -34,7 +30,7 @@ template <typename Item> struct TableView
 // The section headers and captions of one view, punch captions included.
 struct PageDecor
 {
-    TableView<SectionTitle> headers;
+    TableView<layout::Section> headers;
     TableView<PageCaption> captions;
     bool stemSplitRule; // the hairline under the stem-split header
 };

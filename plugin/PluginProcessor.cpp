@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "Parameters.h"
+#include "PluginEditor.h"
 #include "StateBlob.h"
 
 #include <algorithm>
@@ -186,7 +187,7 @@ bool QuillmoorSkyfoldProcessor::hasEditor() const
 
 juce::AudioProcessorEditor* QuillmoorSkyfoldProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new QuillmoorSkyfoldEditor(*this);
 }
 
 int QuillmoorSkyfoldProcessor::getNumPrograms()

@@ -106,4 +106,14 @@ bool isInCompactView(const juce::String& id)
                        [&id](const Place& place) { return id == place.id; });
 }
 
+juce::Point<int> windowSizeFor(int pageWidth, int pageHeight,
+                               std::optional<juce::Rectangle<int>> userArea)
+{
+    if (!userArea)
+        return {pageWidth, pageHeight + bottomStripHeight};
+    return {juce::jmin(juce::jmax(userArea->getWidth(), 768) - 48, pageWidth),
+            juce::jmin(juce::jmax(userArea->getHeight(), 396) - 96, pageHeight) +
+                bottomStripHeight};
+}
+
 } // namespace qmui::layout

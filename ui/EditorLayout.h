@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <optional>
 
 namespace qmui::layout
 {
@@ -41,4 +42,13 @@ extern const std::array<Section, 1> kCompactSections;
 extern const std::array<Section, 6> kDetailSections;
 
 bool isInCompactView(const juce::String& id);
+
+// The bottom strip the window keeps below its scrolling page.
+inline constexpr int bottomStripHeight = 26;
+
+// The window size for a page on a display with the given user area (the part not taken by
+// menu bars and docks): as much of the page as fits with a margin, never below 720 × 326.
+// Without a display the window shows the whole page.
+juce::Point<int> windowSizeFor(int pageWidth, int pageHeight,
+                               std::optional<juce::Rectangle<int>> userArea);
 } // namespace qmui::layout

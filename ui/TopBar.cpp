@@ -42,6 +42,54 @@ TopBar::TopBar()
     }
 }
 
+void TopBar::setSlots(juce::Component& leadingComponent, juce::Component& trailingComponent)
+{
+    leading = &leadingComponent;
+    trailing = &trailingComponent;
+    addAndMakeVisible(leadingComponent);
+    addAndMakeVisible(trailingComponent);
+}
+
+void TopBar::resized()
+{
+    const int width = getWidth();
+    const int height = getHeight();
+    int free = width;
+    // Takes up to `wanted` pixels of what is still free.
+    auto take = [&free](int wanted)
+    {
+        const int taken = juce::jmin(free, wanted);
+        free -= taken;
+        return taken;
+    };
+
+    const int leadingWidth = leading != nullptr ? take(230) : 0;
+    if (leading != nullptr)
+        leading->setBounds(0, 0, leadingWidth, height);
+
+    const int x = leadingWidth + take(10);
+    const int aWidth = take(34);
+    aButton.setBounds(x, 0, aWidth, height);
+    const int bWidth = take(34);
+    bButton.setBounds(x + aWidth - 1, 0, bWidth, height); // shares its border with A
+    const int copyX = x + aWidth + bWidth + take(6);
+    const int copyWidth = take(58);
+    copyButton.setBounds(copyX, 0, copyWidth, height);
+    const int copyRight = copyX + copyWidth;
+
+    const int detailWidth = take(92);
+    detailButton.setBounds(width - detailWidth, 0, detailWidth, height);
+    take(8);
+    if (trailing != nullptr)
+    {
+        const int trailingWidth = juce::jmin(free, 86);
+        trailing->setBounds(copyRight + free - trailingWidth, 0, trailingWidth, height);
+        free -= trailingWidth;
+    }
+
+    labelArea = {copyRight + 12, 0, juce::jmax(free - 24, 0), juce::jmax(height, 0)};
+}
+
 void TopBar::setStatus(const juce::String& text, bool isWarning)
 {
     if (text == status && isWarning == warning)

@@ -15,7 +15,13 @@ public:
     // A warning stands out on an accent pill; plain text is quiet and shrinks to fit.
     void setStatus(const juce::String& text, bool isWarning);
 
+    // Puts the two components the editor owns at the bar's left end and left of DETAIL.
+    void setSlots(juce::Component& leadingComponent, juce::Component& trailingComponent);
+
     void paint(juce::Graphics&) override;
+    // Every child keeps the bar's height; when the bar is too narrow the widths give way from
+    // the right, so the preset box and the slot buttons keep their sizes longest.
+    void resized() override;
 
     juce::TextButton aButton, bButton, copyButton, detailButton;
     juce::Component* leading = nullptr;  // the preset box, owned by the editor

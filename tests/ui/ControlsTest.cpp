@@ -194,7 +194,7 @@ TEST_F(ControlsTest, HostChangeMovesTheLitSegment)
     // From another thread the change arrives through the message loop.
     std::thread host([this] { parameter("stemMode").setValueNotifyingHost(0.0f); });
     host.join();
-    uitest::deliverPendingMessages();
+    skyfold::test::pumpMessagesUntil([&] { return segment.getSegment(0).getToggleState(); }, 1000);
     EXPECT_TRUE(segment.getSegment(0).getToggleState());
 }
 

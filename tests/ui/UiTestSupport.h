@@ -1,14 +1,9 @@
 #pragma once
 
+#include "MessagePump.h"
 #include "PluginProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-
-// The framework's own message pump, used by its modal loops (which this build does not enable).
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
 
 // Synthetic mouse events delivered straight to a component, as the framework would deliver them.
 namespace uitest
@@ -47,14 +42,6 @@ struct GestureCounter : juce::AudioProcessorParameter::Listener
     juce::AudioProcessorParameter& parameter;
     int begins = 0, ends = 0, values = 0;
 };
-
-// Delivers every message posted so far, as the message loop of a host would.
-inline void deliverPendingMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue(true))
-    {
-    }
-}
 
 inline float plainValue(QuillmoorSkyfoldProcessor& processor, const char* id)
 {

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "BrandPanel.h"
+#include "HintBar.h"
+#include "LookAndFeel.h"
+#include "ScrollHost.h"
+#include "Toggle.h"
+#include "TopBar.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class QuillmoorSkyfoldProcessor;
+
+// The plug-in window: one scrolling page with the brand panel, the top bar, the status band,
+// the control sections and the hint bar, in a compact or a detail view.
+class QuillmoorSkyfoldEditor : public juce::AudioProcessorEditor, private juce::Timer
+{
+public:
+    explicit QuillmoorSkyfoldEditor(QuillmoorSkyfoldProcessor&);
+    ~QuillmoorSkyfoldEditor() override;
+
+    void mouseEnter(const juce::MouseEvent&) override;
+    void paint(juce::Graphics&) override;
+    void resized() override;
+
+    // Switches between the compact (false) and the detail view and sizes the window for it.
+    void setExpanded(bool shouldBeExpanded);
+    bool isExpanded() const noexcept { return expanded; }
+
+    // Marks a component as described by the guide entry `id`; entering it or anything inside
+    // it shows that entry in the hint bar.
+    void attachHint(juce::Component&, const juce::String& id);
+    void showHint(const juce::String& id);
+    // Gives every described component the guide tooltip in the current language.
+    void refreshHintTooltips();
+
+    // The page control for a parameter id, or null.
+    juce::Component* findControl(const juce::String& paramId) const;
+
+    qmui::TopBar& getTopBar() noexcept { return topBar; }
+    qmui::HintBar& getHintBar() noexcept { return hintBar; }
+    qmui::ScrollHost& getScrollHost() noexcept { return scrollHost; }
+    juce::ComboBox& getPresetBox() noexcept { return presetBox; }
+    qmui::Toggle& getBypassToggle() noexcept { return bypassToggle; }
+
+private:
+    void timerCallback() override;
+    // Keeps the window current with the processor, once per timer tick.
+    void refresh();
+    // Paints everything on the page that is not a component.
+    void paintPage(juce::Graphics&);
+
+    void wireTopBar();
+    void showSlotLights();
+
+    QuillmoorSkyfoldProcessor& processor;
+    juce::AudioProcessorValueTreeState& tree;
+    qmui::LookAndFeel lookAndFeel;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    qmui::BrandPanel brandPanel;
+    qmui::TopBar topBar;
+    qmui::ScrollHost scrollHost;
+    qmui::HintBar hintBar;
+    int pageWidth = 0;
+    int pageHeight = 0;
+    juce::String currentHintId;
+    juce::ComboBox presetBox;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> presetAttachment;
+    qmui::Toggle bypassToggle;
+    // The page controls in stacking order; each drops its attachment before its component.
+    juce::OwnedArray<juce::Component> pageControls;
+    bool expanded = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuillmoorSkyfoldEditor)
+};

@@ -7,8 +7,6 @@ namespace qmsk
 
 namespace
 {
-constexpr double kFold = 0.7071067811865476;
-
 constexpr std::int8_t kNone = -1;
 
 // One channel of a narrower bed: its own channels plus 0.70710677 of the heights folded into it.
@@ -70,31 +68,10 @@ float foldRow(const BedFrame& f, const FoldRow& row)
 // The stereo fold of the 2.0 bed, in double: front plus 1/sqrt(2) of centre, sides and heights.
 StereoPair stereoBed(const BedFrame& f)
 {
-    return {f[L] + kFold * (double(f[C]) + f[Lss] + f[Lrs] + f[Ltf] + f[Ltr]),
-            f[R] + kFold * (double(f[C]) + f[Rss] + f[Rrs] + f[Rtf] + f[Rtr])};
+    return {f[L] + kStereoFold * (double(f[C]) + f[Lss] + f[Lrs] + f[Ltf] + f[Ltr]),
+            f[R] + kStereoFold * (double(f[C]) + f[Rss] + f[Rrs] + f[Rtf] + f[Rtr])};
 }
 } // namespace
-
-HeightFold heightFoldFor(double exactness, int bedWidth)
-{
-    if (bedWidth == 6 || bedWidth == 8 || bedWidth == 10)
-        return {0.5, 0.5};
-    return {kFold, kFold - 0.20710678118654757 * exactness};
-}
-
-StereoPair foldShare(const BedFrame& f, HeightFold heights)
-{
-    return {heights.rear * f[Ltr] + heights.front * f[Ltf] + kFold * f[Lrs] + kFold * f[C] +
-                kFold * f[Lss],
-            heights.rear * f[Rtr] + heights.front * f[Rtf] + kFold * f[Rrs] + kFold * f[C] +
-                kFold * f[Rss]};
-}
-
-StereoPair stereoDownmix(const BedFrame& f, StereoPair share, bool includeLfe)
-{
-    const double lfe = includeLfe ? 0.5 * f[bed::LFE] : 0.0;
-    return {f[bed::L] + share.left + lfe, f[bed::R] + share.right + lfe};
-}
 
 void fitToBedWidth(const BedFrame& f, int width, float* out)
 {

@@ -18,16 +18,33 @@ struct HeightFold
     double rear;
 };
 
+constexpr double kStereoFold = 0.7071067811865476;
+
 // exactness 0 folds the rear heights at 1/sqrt(2) ("Broad"), 1 at 0.5 ("Exact"). Beds of 6, 8 and
 // 10 channels fold the heights into channels that fold at 1/sqrt(2) themselves: 0.5 for both.
-HeightFold heightFoldFor(double exactness, int bedWidth);
+inline HeightFold heightFoldFor(double exactness, int bedWidth)
+{
+    if (bedWidth == 6 || bedWidth == 8 || bedWidth == 10)
+        return {0.5, 0.5};
+    return {kStereoFold, kStereoFold - 0.20710678118654757 * exactness};
+}
 
 // What every channel but the front pair contributes to the stereo fold.
-StereoPair foldShare(const BedFrame& frame, HeightFold heights);
+inline StereoPair foldShare(const BedFrame& f, HeightFold heights)
+{
+    using namespace bed;
+    constexpr double k = kStereoFold;
+    return {heights.rear * f[Ltr] + heights.front * f[Ltf] + k * f[Lrs] + k * f[C] + k * f[Lss],
+            heights.rear * f[Rtr] + heights.front * f[Rtf] + k * f[Rrs] + k * f[C] + k * f[Rss]};
+}
 
 // The ITU stereo downmix of a frame: its front pair plus its fold share, plus half the LFE on
 // request.
-StereoPair stereoDownmix(const BedFrame& frame, StereoPair share, bool includeLfe);
+inline StereoPair stereoDownmix(const BedFrame& f, StereoPair share, bool includeLfe)
+{
+    const double lfe = includeLfe ? 0.5 * f[bed::LFE] : 0.0;
+    return {f[bed::L] + share.left + lfe, f[bed::R] + share.right + lfe};
+}
 
 // Fits the canonical frame to a host bed of `width` channels (1 ... 12): 1, 2, 6, 8 and 10
 // get folds, any other width the first channels as they are.

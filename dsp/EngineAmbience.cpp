@@ -2,6 +2,7 @@
 #include "UpmixEngine.h"
 
 #include <cmath>
+#include <utility>
 
 namespace qmsk
 {
@@ -23,6 +24,11 @@ Pair protectMid(Pair x, float amount, Butterworth& highpass250, Butterworth& low
     const float core = lowpass(lowpass2500, highpass(highpass250, mid));
     const float kept = mid * (1.0f - 0.5f * amount) - 0.5f * amount * core;
     return {side + kept, kept - side};
+}
+
+template <typename Fn, int... K> void forEachIndex(Fn&& fn, std::integer_sequence<int, K...>)
+{
+    (fn(std::integral_constant<int, K>{}), ...);
 }
 } // namespace
 
@@ -78,9 +84,11 @@ AmbienceFeeds UpmixEngine::renderFeeds(const ExtractionSignals& e, float punchPe
     const float dryLowR = lowpass(hfCoherentLowpass[5], amb.right);
     const std::array<float, 4> levels = {surround, rear, off, heightRear};
 
-    for (int k = 0; k < kFeeds; ++k)
+    // Unrolled at compile time: each feed knows its source pair, side and filters.
+    auto diffuse = [&](auto index)
     {
-        const bool right = (k & 1) != 0;
+        constexpr int k = decltype(index)::value;
+        constexpr bool right = (k & 1) != 0;
         const Pair& source = k < 4 ? amb : height;
         const float a = right ? source.right : source.left;
 
@@ -97,7 +105,7 @@ AmbienceFeeds UpmixEngine::renderFeeds(const ExtractionSignals& e, float punchPe
             const double band = bandDepthLowpass[k].lowpass(bandDepthHighpass[k].highpass(l - a));
             l = static_cast<float>(l - (1.0f - bandDepth) * band);
         }
-        if (k < 4)
+        if constexpr (k < 4)
         {
             // Above the HF corner the dry input replaces the diffused one, so the top octave
             // stays coherent.
@@ -107,14 +115,15 @@ AmbienceFeeds UpmixEngine::renderFeeds(const ExtractionSignals& e, float punchPe
         }
 
         float feed = norm * levels[k / 2] * l;
-        if (k == 2 || k == 3)
+        if constexpr (k == 2 || k == 3)
             feed = lowpass(rearHighCut[k - 2], feed);
-        else if (k >= 4)
+        else if constexpr (k >= 4)
             feed = lowpass(heightHighCut[k - 4], feed);
-        if (k < 4)
+        if constexpr (k < 4)
             feed = static_cast<float>(binauralCompEq[k].process(feed));
         out.feed[k] = feed;
-    }
+    };
+    forEachIndex(diffuse, std::make_integer_sequence<int, kFeeds>{});
     out.ambL = amb.left;
     out.ambR = amb.right;
     return out;

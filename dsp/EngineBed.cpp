@@ -59,14 +59,23 @@ BedSignals UpmixEngine::assembleBed(const BlockContext& block, const SourceSigna
     const float trimLfe = gains.auxLfe(smoothers.next(Smoother::auxLfeTrimDb));
 
     // Each aux output carries exactly what the bed gives up, at its trim: bed plus aux is full.
-    for (int c = 0; c < kChannels; ++c)
+    const bool routed = block.directToAux || block.ambienceToAux || block.lfeToAux;
+    if (routed)
     {
-        const float toDirect = block.directToAux ? out.trimDirect * stems.direct[c] : 0.0f;
-        const float toAmbience = block.ambienceToAux ? trimAmbience * stems.ambience[c] : 0.0f;
-        const float toLfe = block.lfeToAux ? trimLfe * stems.lfeStem[c] : 0.0f;
-        out.bed[c] = full[c] - toDirect - toAmbience - toLfe;
-        const double error = std::abs(double(toDirect) + out.bed[c] + toAmbience + toLfe - full[c]);
-        meters.unitySumError = std::max(meters.unitySumError, error);
+        for (int c = 0; c < kChannels; ++c)
+        {
+            const float toDirect = block.directToAux ? out.trimDirect * stems.direct[c] : 0.0f;
+            const float toAmbience = block.ambienceToAux ? trimAmbience * stems.ambience[c] : 0.0f;
+            const float toLfe = block.lfeToAux ? trimLfe * stems.lfeStem[c] : 0.0f;
+            out.bed[c] = full[c] - toDirect - toAmbience - toLfe;
+            const double error =
+                std::abs(double(toDirect) + out.bed[c] + toAmbience + toLfe - full[c]);
+            meters.unitySumError = std::max(meters.unitySumError, error);
+        }
+    }
+    else
+    {
+        out.bed = full; // nothing leaves, so nothing can fail to come back
     }
 
     out.directSendL = block.directToAux ? out.trimDirect * stems.direct[L] : 0.0f;
@@ -94,7 +103,8 @@ BedSignals UpmixEngine::assembleBed(const BlockContext& block, const SourceSigna
     meters.downmixLeftEnergy += dm.left * dm.left;
     meters.downmixRightEnergy += dm.right * dm.right;
     meters.downmixCross += dm.left * dm.right;
-    const StereoPair mainOnly = stereoDownmix(out.bed, foldShare(out.bed, heights), includeLfe);
+    const StereoPair mainOnly =
+        routed ? stereoDownmix(out.bed, foldShare(out.bed, heights), includeLfe) : dm;
     meters.mainOnlyFoldEnergy += mainOnly.left * mainOnly.left + mainOnly.right * mainOnly.right;
 
     const double bedBass = bassMeterLowpass[0].lowpass(out.bed[L]) +

@@ -108,10 +108,8 @@ void EngineSmoothers::snapToTargets()
 {
     for (ParamSmoother& smoother : items)
         smoother.snapToTarget();
-    ParamSmoother& separation = (*this)[Smoother::effectiveSeparation];
-    separation.current = separation.target = 0.0;
-    ParamSmoother& guard = (*this)[Smoother::guardGain];
-    guard.current = guard.target = 1.0;
+    (*this)[Smoother::effectiveSeparation].jumpTo(0.0);
+    (*this)[Smoother::guardGain].jumpTo(1.0);
 }
 
 } // namespace qmsk

@@ -53,8 +53,11 @@ struct EngineSmoothers
 {
     std::array<ParamSmoother, kSmootherCount> items;
 
-    ParamSmoother& operator[](Smoother id) { return items[static_cast<int>(id)]; }
-    const ParamSmoother& operator[](Smoother id) const { return items[static_cast<int>(id)]; }
+    ParamSmoother& operator[](Smoother id) { return items[static_cast<std::size_t>(id)]; }
+    const ParamSmoother& operator[](Smoother id) const
+    {
+        return items[static_cast<std::size_t>(id)];
+    }
     float next(Smoother id) { return (*this)[id].next(); }
 
     void setTimes(double sampleRate);

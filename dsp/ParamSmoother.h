@@ -17,15 +17,33 @@ struct ParamSmoother
         coefficient = 1.0 - std::exp(-1.0 / (seconds * sampleRate));
     }
 
-    void snapToTarget() { current = target; }
+    void jumpTo(double value)
+    {
+        current = target = value;
+        output = flushed(current);
+    }
+    void snapToTarget() { jumpTo(target); }
 
     // The stored value keeps gliding; only the value handed out is flushed, so a control that
-    // fades to nothing never feeds denormals into the signal.
+    // fades to nothing never feeds denormals into the signal. A control at rest skips the step,
+    // which would add exactly 0.
     float next()
     {
-        current += coefficient * (target - current);
-        return std::abs(current) < 1e-24 ? 0.0f : static_cast<float>(current);
+        if (current != target)
+        {
+            current += coefficient * (target - current);
+            output = flushed(current);
+        }
+        return output;
     }
+
+private:
+    static float flushed(double value)
+    {
+        return std::abs(value) < 1e-24 ? 0.0f : static_cast<float>(value);
+    }
+
+    float output = 0.0f; // the last value handed out, kept while the control rests
 };
 
 } // namespace qmsk

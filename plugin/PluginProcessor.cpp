@@ -69,6 +69,7 @@ void QuillmoorSkyfoldProcessor::prepareToPlay(double sampleRate, int)
     primeEngineSettings();
     engine.reset();
     setLatencySamples(0);
+    published.hostSampleRate.store(sampleRate, std::memory_order_relaxed);
 }
 
 void QuillmoorSkyfoldProcessor::releaseResources()
@@ -127,15 +128,27 @@ void QuillmoorSkyfoldProcessor::processBlock(juce::AudioBuffer<float>& buffer, j
         // Processing is in place: the first min(numIn, numOut) bed channels already hold the input.
         clearChannels(channels + numIn, numOut - numIn, numSamples);
         clearAux();
-        return;
     }
+    else
+    {
+        engine.settings = readParameters();
+        engine.updateBlockParameters();
+        clearAux();
+        engine.process(channels, numIn, channels, numOut, aux[directBus].channels,
+                       aux[directBus].count, aux[ambienceBus].channels, aux[ambienceBus].count,
+                       aux[lfeBus].channels, aux[lfeBus].count, numSamples);
+    }
+    publishBlock(numOut);
+}
 
-    engine.settings = readParameters();
-    engine.updateBlockParameters();
-    clearAux();
-    engine.process(channels, numIn, channels, numOut, aux[directBus].channels, aux[directBus].count,
-                   aux[ambienceBus].channels, aux[ambienceBus].count, aux[lfeBus].channels,
-                   aux[lfeBus].count, numSamples);
+void QuillmoorSkyfoldProcessor::publishBlock(int numOut)
+{
+    published.storeFrame(engine.frame);
+    published.directBusActive.store(activeChannels(directBus) > 0, std::memory_order_relaxed);
+    published.ambienceBusActive.store(activeChannels(ambienceBus) > 0, std::memory_order_relaxed);
+    published.lfeBusActive.store(activeChannels(lfeBus) > 0, std::memory_order_relaxed);
+    published.hostSampleRate.store(hostSampleRate, std::memory_order_relaxed);
+    published.bedChannelCount.store(numOut, std::memory_order_relaxed);
 }
 
 bool QuillmoorSkyfoldProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const

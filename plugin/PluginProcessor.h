@@ -2,6 +2,7 @@
 
 #include "ABState.h"
 #include "PresetManager.h"
+#include "PublishedFrame.h"
 #include "SettingsSnapshot.h"
 #include "UpmixEngine.h"
 
@@ -77,12 +78,17 @@ public:
     const qmsk::UpmixEngine& getEngine() const noexcept { return engine; }
 
     juce::AudioProcessorValueTreeState parameters;
+    // The analysis of the latest block for the editor, safe to read from any thread.
+    PublishedFrame published;
 
 private:
     static BusesProperties busLayout();
     // Number of channels the host gives an output bus this block, 0 when it is inactive.
     int activeChannels(int outputBus) const;
     void primeEngineSettings();
+    // Last step of every block that reaches the engine or the bypass: the engine's frame (the
+    // last rendered one in bypass) plus the processor's own bus, rate and bed-width values.
+    void publishBlock(int numOut);
 
     void parameterChanged(const juce::String& parameterID, float newValue) override;
     void handleAsyncUpdate() override;

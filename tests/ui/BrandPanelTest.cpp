@@ -40,54 +40,44 @@ std::vector<juce::Range<int>> inkRuns(const juce::Image& image)
     return runs;
 }
 
-struct Layout
-{
-    const char* name;
-    bool compact;
-    int height;
-    bool twoNameLines;
-    // Where each item's ink must lie, top to bottom, as the rectangles it is set in.
-    std::vector<juce::Range<float>> items;
-};
+using Spans = std::vector<juce::Range<float>>;
 
 juce::Range<float> span(float top, float height)
 {
     return {top, top + height};
 }
 
+// Wordmark, family line, rule and first name line: fixed rows for each view.
+const Spans kCompactHead = {span(20, 34), span(52, 12), span(74, 1.5f), span(92, 32.4f)};
+const Spans kDetailHead = {span(26, 34), span(62, 12), span(86, 1.5f), span(112, 40.8f)};
+
+struct Layout
+{
+    const char* name;
+    bool compact;
+    int height;
+    bool twoNameLines;
+    // Where the ink of the items below the first name line must lie, top to bottom: the
+    // rectangles they are set in.
+    Spans rest;
+};
+
 TEST(BrandPanel, ItemsSitInTheirRowsForEachLayout)
 {
     const Layout layouts[] = {
-        {"compact",
-         true,
-         782,
-         false,
-         {span(20, 34), span(52, 12), span(74, 1.5f), span(92, 32.4f), span(132.24f, 14),
-          span(632, 80), span(747, 15)}},
-        {"detail",
-         false,
-         1160,
-         false,
-         {span(26, 34), span(62, 12), span(86, 1.5f), span(112, 40.8f), span(160.08f, 14),
-          span(1010, 80), span(1125, 15)}},
-        {"short panel, no glyph",
-         false,
-         360,
-         false,
-         {span(26, 34), span(62, 12), span(86, 1.5f), span(112, 40.8f), span(160.08f, 14),
-          span(325, 15)}},
+        {"compact", true, 782, false, {span(132.24f, 14), span(632, 80), span(747, 15)}},
+        {"detail", false, 1160, false, {span(160.08f, 14), span(1010, 80), span(1125, 15)}},
+        {"short panel, no glyph", false, 360, false, {span(160.08f, 14), span(325, 15)}},
         {"just tall enough for the glyph",
          true,
          361,
          false,
-         {span(20, 34), span(52, 12), span(74, 1.5f), span(92, 32.4f), span(132.24f, 14),
-          span(211, 80), span(326, 15)}},
+         {span(132.24f, 14), span(211, 80), span(326, 15)}},
         {"second name line pushes the tagline down",
          true,
          782,
          true,
-         {span(20, 34), span(52, 12), span(74, 1.5f), span(92, 32.4f), span(122.24f, 32.4f),
-          span(162.48f, 14), span(632, 80), span(747, 15)}},
+         {span(122.24f, 32.4f), span(162.48f, 14), span(632, 80), span(747, 15)}},
     };
     for (const auto& layout : layouts)
     {
@@ -98,14 +88,15 @@ TEST(BrandPanel, ItemsSitInTheirRowsForEachLayout)
         qmui::BrandPanel panel(product);
         panel.setCompact(layout.compact);
 
+        auto items = layout.compact ? kCompactHead : kDetailHead;
+        items.insert(items.end(), layout.rest.begin(), layout.rest.end());
         const auto runs = inkRuns(paint(panel, layout.height));
-        ASSERT_EQ(runs.size(), layout.items.size());
+        ASSERT_EQ(runs.size(), items.size());
         for (size_t i = 0; i < runs.size(); ++i)
         {
-            EXPECT_GE(static_cast<float>(runs[i].getStart()), layout.items[i].getStart() - 1)
+            EXPECT_GE(static_cast<float>(runs[i].getStart()), items[i].getStart() - 1)
                 << "item " << i;
-            EXPECT_LE(static_cast<float>(runs[i].getEnd()), layout.items[i].getEnd() + 1)
-                << "item " << i;
+            EXPECT_LE(static_cast<float>(runs[i].getEnd()), items[i].getEnd() + 1) << "item " << i;
         }
     }
 }

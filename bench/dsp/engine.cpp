@@ -1,0 +1,159 @@
+// Real-time factor and memory of the upmix engine: 48 kHz stereo to a 12-channel bed in blocks
+// of 512 samples, at the default settings and with every feature on.
+//
+// Instructions per sample, which are repeatable where wall time is not:
+//   valgrind --tool=callgrind --toggle-collect='*renderOneSecond*' \
+//       skyfold-bench-engine --benchmark_filter=Defaults --benchmark_min_time=1x
+// then divide the collected instruction count (callgrind_annotate's total) by 48000.
+#include "UpmixEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <random>
+#include <vector>
+
+namespace
+{
+std::atomic<bool> countingHeap{false};
+std::atomic<std::size_t> heapBytes{0};
+} // namespace
+
+// Counts the bytes the engine's preparation asks for; armed only around prepare().
+void* operator new(std::size_t size)
+{
+    if (countingHeap.load(std::memory_order_relaxed))
+        heapBytes.fetch_add(size, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace
+{
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 512;
+constexpr int kSecond = 48000;
+constexpr int kBed = 12;
+
+// A stereo mix with correlated tones, independent noise and a beat, one second long.
+struct Programme
+{
+    std::vector<float> left = std::vector<float>(kSecond);
+    std::vector<float> right = std::vector<float>(kSecond);
+
+    Programme()
+    {
+        std::mt19937 generator(5);
+        std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+        for (int n = 0; n < kSecond; ++n)
+        {
+            const double t = n / kRate;
+            const double tone = 0.2 * std::sin(6.283185307179586 * 220.0 * t) +
+                                0.1 * std::sin(6.283185307179586 * 3520.0 * t);
+            const double beat = std::exp(-std::fmod(t, 0.25) * 20.0);
+            left[n] = static_cast<float>(tone + 0.1 * beat * noise(generator));
+            right[n] = static_cast<float>(0.8 * tone + 0.1 * beat * noise(generator));
+        }
+    }
+};
+
+struct Outputs
+{
+    std::vector<std::vector<float>> channels =
+        std::vector<std::vector<float>>(kBed + 5, std::vector<float>(kBlock));
+    std::vector<float*> pointers;
+
+    Outputs()
+    {
+        for (auto& c : channels)
+            pointers.push_back(c.data());
+    }
+};
+
+// One second of audio in host-sized blocks, as the processor drives the engine.
+__attribute__((noinline)) void renderOneSecond(qmsk::UpmixEngine& engine, const Programme& in,
+                                               Outputs& out, bool stems)
+{
+    float* const* bed = out.pointers.data();
+    float* const* aux = out.pointers.data() + kBed;
+    for (int start = 0; start < kSecond; start += kBlock)
+    {
+        const int length = std::min(kBlock, kSecond - start);
+        const float* input[] = {in.left.data() + start, in.right.data() + start};
+        engine.updateBlockParameters();
+        engine.process(input, 2, bed, kBed, stems ? aux : nullptr, stems ? 2 : 0,
+                       stems ? aux + 2 : nullptr, stems ? 2 : 0, stems ? aux + 4 : nullptr,
+                       stems ? 1 : 0, length);
+    }
+}
+
+qmsk::EngineSettings everyFeature()
+{
+    qmsk::EngineSettings s;
+    s.binauralGuard = 100.0f;
+    s.decoPrecision = 100.0f;
+    s.midProtect = 100.0f;
+    s.lowAnchor = 150.0f;
+    s.anchorMono = true;
+    s.anchorLfe = true;
+    s.microPunch = 100.0f;
+    s.monitor = 3;
+    s.lfeMode = 1;
+    s.stemMode = 1;
+    s.directBusActive = s.ambienceBusActive = s.lfeBusActive = true;
+    return s;
+}
+
+void runEngine(benchmark::State& state, const qmsk::EngineSettings& settings)
+{
+    static const Programme programme;
+    auto engine = std::make_unique<qmsk::UpmixEngine>();
+    engine->settings = settings;
+    engine->prepare(kRate);
+    Outputs outputs;
+    const bool stems = settings.stemMode == 1;
+    for (auto _ : state)
+    {
+        renderOneSecond(*engine, programme, outputs, stems);
+        benchmark::DoNotOptimize(outputs.channels[0][0]);
+    }
+    // Seconds of audio per second of one core.
+    state.counters["xRealtime"] =
+        benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["ns/sample"] = benchmark::Counter(
+        kSecond, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void Defaults(benchmark::State& state) { runEngine(state, qmsk::EngineSettings{}); }
+void EveryFeature(benchmark::State& state) { runEngine(state, everyFeature()); }
+
+// Memory of one engine at 48 kHz: the object itself plus what preparation allocates.
+void Memory(benchmark::State& state)
+{
+    std::size_t prepared = 0;
+    for (auto _ : state)
+    {
+        auto engine = std::make_unique<qmsk::UpmixEngine>();
+        heapBytes = 0;
+        countingHeap = true;
+        engine->prepare(kRate);
+        countingHeap = false;
+        prepared = heapBytes;
+        benchmark::DoNotOptimize(engine.get());
+    }
+    state.counters["sizeof_bytes"] = double(sizeof(qmsk::UpmixEngine));
+    state.counters["prepare_heap_bytes"] = double(prepared);
+    state.counters["total_bytes"] = double(sizeof(qmsk::UpmixEngine) + prepared);
+}
+
+BENCHMARK(Defaults)->Unit(benchmark::kMillisecond);
+BENCHMARK(EveryFeature)->Unit(benchmark::kMillisecond);
+BENCHMARK(Memory)->Unit(benchmark::kMillisecond)->Iterations(3);
+} // namespace

@@ -7,6 +7,7 @@
 #include "PageControls.h"
 #include "Parameters.h"
 #include "PluginProcessor.h"
+#include "PublishedStatus.h"
 #include "SkyfoldHints.h"
 #include "StatusPage.h"
 #include "StatusText.h"
@@ -205,6 +206,7 @@ void QuillmoorSkyfoldEditor::timerCallback()
 
 void QuillmoorSkyfoldEditor::refresh()
 {
+    copyPublished(processor.published, status);
     const auto parameters = statusParameters.read();
     const auto stems = qmui::stemsLeftOutOfBed(parameters);
     status.stemsToAux = stems.toAux;
@@ -212,7 +214,8 @@ void QuillmoorSkyfoldEditor::refresh()
 
     const int mainBusChannels =
         processor.getBusCount(false) > 0 ? processor.getChannelCountOfBus(false, 0) : 0;
-    status.bedChannels = qmui::displayedBedChannels(0, mainBusChannels);
+    status.bedChannels = qmui::displayedBedChannels(
+        processor.published.bedChannelCount.load(std::memory_order_relaxed), mainBusChannels);
     showBedNames();
 
     const auto qc = qmui::topBarQcStatus(parameters, status.signalPresent, status.foldInRange);

@@ -12,12 +12,12 @@ namespace uitest
 class ProgrammeFeed
 {
 public:
-    static constexpr double sampleRate = 48000.0;
     static constexpr int blockSize = 512;
 
     // Main bed of `bedChannels`, and the three aux buses enabled or not.
-    explicit ProgrammeFeed(QuillmoorSkyfoldProcessor& p, int bedChannels = 12, bool stems = true)
-        : processor(p)
+    explicit ProgrammeFeed(QuillmoorSkyfoldProcessor& p, int bedChannels = 12, bool stems = true,
+                           double rate = 48000.0)
+        : processor(p), sampleRate(rate)
     {
         auto layout = processor.getBusesLayout();
         layout.inputBuses.getReference(0) = juce::AudioChannelSet::stereo();
@@ -80,6 +80,7 @@ private:
     }
 
     QuillmoorSkyfoldProcessor& processor;
+    const double sampleRate;
     juce::AudioBuffer<float> buffer;
     juce::Random random{20240611};
     double ambienceL = 0.0, ambienceR = 0.0;

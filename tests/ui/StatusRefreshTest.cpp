@@ -1,6 +1,7 @@
 #include "ChoiceSegment.h"
 #include "PluginEditor.h"
 #include "ProgrammeFeed.h"
+#include "StatusText.h"
 #include "UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,97 @@ TEST_F(StatusRefreshTest, RestoredSlotLightsTheOtherButtonWithinOneTick)
     editor.refresh();
     EXPECT_FALSE(editor.getTopBar().aButton.getToggleState());
     EXPECT_TRUE(editor.getTopBar().bButton.getToggleState());
+}
+
+// Published verdicts and "bypass" as the top bar shows them.
+TEST_F(StatusRefreshTest, TopBarQcTextAndWarning)
+{
+    struct Case
+    {
+        bool signal, inRange, bypass;
+        const char* text;
+        bool warning;
+    };
+    const Case cases[] = {
+        {true, true, false, "DOWNMIX QC: IN RANGE", false},
+        {true, false, false, "DOWNMIX QC: CHECK", true},
+        {false, true, false, "DOWNMIX QC: —", false},
+        {true, false, true, "", true}, // hidden while bypassed, the warning kept
+        {true, false, false, "DOWNMIX QC: CHECK", true},
+    };
+    QuillmoorSkyfoldEditor editor(processor);
+    for (const auto& c : cases)
+    {
+        processor.published.signalPresent = c.signal;
+        processor.published.foldInRange = c.inRange;
+        set("bypass", c.bypass ? 1.0f : 0.0f);
+        editor.refresh();
+        EXPECT_EQ(editor.getTopBar().getStatusText(), utf8(c.text));
+        EXPECT_EQ(editor.getTopBar().isWarning(), c.warning) << c.text;
+    }
+}
+
+// The real analysis: music, then a second of digital silence.
+TEST_F(StatusRefreshTest, SilenceAfterMusicTurnsTheQcToADash)
+{
+    uitest::ProgrammeFeed feed(processor);
+    QuillmoorSkyfoldEditor editor(processor);
+    feed.play(1.0);
+    editor.refresh();
+    EXPECT_EQ(editor.getTopBar().getStatusText(), "DOWNMIX QC: IN RANGE");
+    EXPECT_TRUE(editor.getStatus().signalPresent);
+    EXPECT_GT(editor.getStatus().outputPeakDb[0], -30.0f);
+
+    feed.silence(1.1);
+    editor.refresh();
+    EXPECT_EQ(editor.getTopBar().getStatusText(), utf8("DOWNMIX QC: —"));
+    EXPECT_FALSE(editor.getTopBar().isWarning());
+    EXPECT_FALSE(editor.getStatus().signalPresent);
+}
+
+TEST_F(StatusRefreshTest, InputClipStaysUntilTheEngineIsReset)
+{
+    uitest::ProgrammeFeed feed(processor);
+    QuillmoorSkyfoldEditor editor(processor);
+    feed.play(0.2, 3.0f);
+    feed.play(0.5, 0.25f);
+    editor.refresh();
+    EXPECT_STREQ(qmui::clipWarningText(editor.getStatus()), "CLIP IN");
+
+    processor.prepareToPlay(48000.0, uitest::ProgrammeFeed::blockSize);
+    feed.play(0.2, 0.25f);
+    editor.refresh();
+    EXPECT_EQ(qmui::clipWarningText(editor.getStatus()), nullptr);
+}
+
+TEST_F(StatusRefreshTest, FooterShowsTheHostRate)
+{
+    const std::pair<double, const char*> cases[] = {
+        {44100.0, "7.1.4  ·  44.1 kHz  ·  12 ch out"},
+        {48000.0, "7.1.4  ·  48.0 kHz  ·  12 ch out"},
+        {96000.0, "7.1.4  ·  96.0 kHz  ·  12 ch out"},
+    };
+    for (const auto& [rate, footer] : cases)
+    {
+        uitest::ProgrammeFeed feed(processor, 12, true, rate);
+        QuillmoorSkyfoldEditor editor(processor);
+        feed.play(0.05);
+        editor.refresh();
+        EXPECT_EQ(qmui::footerText(editor.getStatus()), utf8(footer));
+    }
+}
+
+TEST_F(StatusRefreshTest, PublishedBedWidthWinsOverTheCurrentLayout)
+{
+    uitest::ProgrammeFeed feed(processor, 6);
+    feed.play(0.05);
+    setBed(12); // not yet heard by a block
+    QuillmoorSkyfoldEditor editor(processor);
+    editor.refresh();
+    EXPECT_EQ(editor.getStatus().bedChannels, 6);
+    EXPECT_EQ(firstMonitorSegment(editor).getButtonText(), "5.1 BED");
+    EXPECT_EQ(editor.getStatus().outputPeakDb[6], -200.0f);
+    EXPECT_GT(editor.getStatus().outputPeakDb[0], -60.0f);
 }
 
 // In a steady state the segment keeps its text and is not laid out again; a new bed is.

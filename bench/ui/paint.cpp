@@ -1,6 +1,9 @@
-// One full repaint of the status page per iteration, in each view, into a software image the
-// size of the page: the work the editor's 24 Hz refresh asks for.
+// One full repaint per iteration, in each view, into a software image the size of the page: the
+// work the editor's 24 Hz refresh asks for. The status painter alone, then the whole page with
+// every control on it, after a refresh tick of a processor that has played some programme.
 #include "Colours.h"
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
 #include "StatusPage.h"
 #include "StatusState.h"
 
@@ -50,16 +53,56 @@ void paintStatusPage(benchmark::State& state, bool expanded)
     }
 }
 
-void BM_StatusPageCompact(benchmark::State& state)
+void paintWholePage(benchmark::State& state, bool expanded)
+{
+    QuillmoorSkyfoldProcessor processor;
+    processor.prepareToPlay(48000.0, 512);
+    juce::AudioBuffer<float> buffer(processor.getTotalNumOutputChannels(), 512);
+    juce::Random random(7);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 100; ++block)
+    {
+        buffer.clear();
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample(ch, i, 0.5f * random.nextFloat() - 0.25f);
+        processor.processBlock(buffer, midi);
+    }
+
+    QuillmoorSkyfoldEditor editor(processor);
+    editor.setExpanded(expanded);
+    editor.refresh();
+    auto& page = editor.getScrollHost().page;
+    juce::Image image(juce::Image::ARGB, page.getWidth(), page.getHeight(), true,
+                      juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        juce::Graphics g(image);
+        page.paintEntireComponent(g, true);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_StatusPainterCompact(benchmark::State& state)
 {
     paintStatusPage(state, false);
 }
-void BM_StatusPageDetail(benchmark::State& state)
+void BM_StatusPainterDetail(benchmark::State& state)
 {
     paintStatusPage(state, true);
 }
-BENCHMARK(BM_StatusPageCompact)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StatusPageDetail)->Unit(benchmark::kMillisecond);
+void BM_WholePageCompact(benchmark::State& state)
+{
+    paintWholePage(state, false);
+}
+void BM_WholePageDetail(benchmark::State& state)
+{
+    paintWholePage(state, true);
+}
+BENCHMARK(BM_StatusPainterCompact)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatusPainterDetail)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholePageCompact)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholePageDetail)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

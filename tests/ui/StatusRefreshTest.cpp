@@ -1,3 +1,4 @@
+#include "BedNameCases.h"
 #include "ChoiceSegment.h"
 #include "PluginEditor.h"
 #include "ProgrammeFeed.h"
@@ -37,20 +38,7 @@ struct StatusRefreshTest : ::testing::Test
 // Before any block the bed is the host's current layout; the names follow it.
 TEST_F(StatusRefreshTest, TaglineAndMonitorSegmentNameTheHostBed)
 {
-    struct Case
-    {
-        int channels;
-        const char* tagline;
-        const char* segment;
-    };
-    const Case cases[] = {
-        {12, "Stereo · 7.1.4 bed + objects", "7.1.4 BED"},
-        {6, "Stereo · 5.1 bed + objects", "5.1 BED"},
-        {16, "Stereo · bed + objects", "BED"},
-        {2, "Stereo · bed + objects", "BED"},
-        {0, "Stereo · bed + objects", "BED"},
-    };
-    for (const auto& c : cases)
+    for (const auto& c : uitest::kBedNameCases)
     {
         setBed(c.channels);
         QuillmoorSkyfoldEditor editor(processor);

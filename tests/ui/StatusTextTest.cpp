@@ -1,4 +1,5 @@
 #include "StatusText.h"
+#include "BedNameCases.h"
 #include "StatusState.h"
 
 #include <gtest/gtest.h>
@@ -23,22 +24,7 @@ TEST(StatusText, BedLayoutNamesByChannelCount)
 // Tagline and "monitor" segment text follow the bed the host actually gives.
 TEST(StatusText, TaglineAndMonitorSegmentFollowTheBed)
 {
-    struct Case
-    {
-        int channels;
-        const char* tagline;
-        const char* segment;
-    };
-    const Case cases[] = {
-        {12, "Stereo · 7.1.4 bed + objects", "7.1.4 BED"},
-        {6, "Stereo · 5.1 bed + objects", "5.1 BED"},
-        {10, "Stereo · 7.1.2 bed + objects", "7.1.2 BED"},
-        {16, "Stereo · bed + objects", "BED"},
-        {2, "Stereo · bed + objects", "BED"},
-        {1, "Stereo · bed + objects", "BED"},
-        {0, "Stereo · bed + objects", "BED"},
-    };
-    for (const auto& c : cases)
+    for (const auto& c : uitest::kBedNameCases)
     {
         EXPECT_EQ(qmui::taglineFor(c.channels), utf8(c.tagline)) << c.channels;
         EXPECT_EQ(qmui::monitorSegmentText(qmui::monitorBedLabelFor(c.channels)), c.segment)

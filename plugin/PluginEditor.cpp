@@ -1,13 +1,16 @@
 #include "PluginEditor.h"
 
-#include "Caption.h"
+#include "ChoiceSegment.h"
 #include "Colours.h"
 #include "EditorLayout.h"
 #include "GuideText.h"
 #include "PageControls.h"
 #include "Parameters.h"
 #include "PluginProcessor.h"
+#include "PublishedStatus.h"
 #include "SkyfoldHints.h"
+#include "StatusPage.h"
+#include "StatusText.h"
 #include "UpmixProduct.h"
 
 namespace
@@ -193,15 +196,7 @@ void QuillmoorSkyfoldEditor::paint(juce::Graphics& g)
 
 void QuillmoorSkyfoldEditor::paintPage(juce::Graphics& g)
 {
-    auto drawHeaders = [&g](const auto& sections)
-    {
-        for (const auto& section : sections)
-            qmui::drawSectionHeader(g, section.title, section.area());
-    };
-    if (expanded)
-        drawHeaders(qmui::layout::kDetailSections);
-    else
-        drawHeaders(qmui::layout::kCompactSections);
+    qmui::paintPage(g, status, {expanded, pageWidth, pageHeight, lookAndFeel.getAccent()});
 }
 
 void QuillmoorSkyfoldEditor::timerCallback()
@@ -211,8 +206,47 @@ void QuillmoorSkyfoldEditor::timerCallback()
 
 void QuillmoorSkyfoldEditor::refresh()
 {
+    copyPublished(processor.published, status);
+    const auto parameters = statusParameters.read();
+    const auto stems = qmui::stemsLeftOutOfBed(parameters);
+    status.stemsToAux = stems.toAux;
+    status.stemList = stems.list;
+
+    const int mainBusChannels =
+        processor.getBusCount(false) > 0 ? processor.getChannelCountOfBus(false, 0) : 0;
+    status.bedChannels = qmui::displayedBedChannels(
+        processor.published.bedChannelCount.load(std::memory_order_relaxed), mainBusChannels);
+    showBedNames();
+
+    const auto qc = qmui::topBarQcStatus(parameters, status.signalPresent, status.foldInRange);
+    topBar.setStatus(qc.text, qc.warning);
+
     // A restore by the host may have changed the active slot.
     showSlotLights();
+    repaint();
+}
+
+void QuillmoorSkyfoldEditor::showBedNames()
+{
+    brandPanel.setTagline(qmui::taglineFor(status.bedChannels));
+
+    const auto label = qmui::monitorBedLabelFor(status.bedChannels);
+    if (label == status.monitorBedLabel)
+        return;
+    status.monitorBedLabel = label;
+
+    // The first choice is the bed itself: name the one the host actually gives.
+    auto* monitor = dynamic_cast<qmui::ChoiceSegment*>(findControl("monitor"));
+    if (monitor == nullptr || monitor->getNumSegments() == 0)
+        return;
+    auto& first = monitor->getSegment(0);
+    const auto text = qmui::monitorSegmentText(label);
+    if (first.getButtonText() == text)
+        return;
+    first.setButtonText(text);
+    first.repaint();
+    monitor->resized();
+    monitor->repaint();
 }
 
 juce::Component* QuillmoorSkyfoldEditor::findControl(const juce::String& paramId) const

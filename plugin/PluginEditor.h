@@ -4,6 +4,8 @@
 #include "HintBar.h"
 #include "LookAndFeel.h"
 #include "ScrollHost.h"
+#include "StatusParameterReader.h"
+#include "StatusState.h"
 #include "Toggle.h"
 #include "TopBar.h"
 
@@ -42,13 +44,19 @@ public:
     qmui::ScrollHost& getScrollHost() noexcept { return scrollHost; }
     juce::ComboBox& getPresetBox() noexcept { return presetBox; }
     qmui::Toggle& getBypassToggle() noexcept { return bypassToggle; }
+    qmui::BrandPanel& getBrandPanel() noexcept { return brandPanel; }
+
+    // Copies what the processor published into the status, brings the tagline, the "monitor"
+    // segment's bed label, the top bar's QC text and the A/B lights up to date, and repaints.
+    // The timer runs it every 41 ms; a snapshot runs it once to show the current state.
+    void refresh();
+    const qmui::StatusState& getStatus() const noexcept { return status; }
 
 private:
     void timerCallback() override;
-    // Keeps the window current with the processor, once per timer tick.
-    void refresh();
     // Paints everything on the page that is not a component.
     void paintPage(juce::Graphics&);
+    void showBedNames();
 
     void wireTopBar();
     void showSlotLights();
@@ -70,6 +78,8 @@ private:
     // The page controls in stacking order; each drops its attachment before its component.
     juce::OwnedArray<juce::Component> pageControls;
     bool expanded = false;
+    qmui::StatusState status;
+    const qmui::StatusParameterReader statusParameters{tree};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuillmoorSkyfoldEditor)
 };

@@ -14,6 +14,8 @@ public:
 
     // A warning stands out on an accent pill; plain text is quiet and shrinks to fit.
     void setStatus(const juce::String& text, bool isWarning);
+    const juce::String& getStatusText() const noexcept { return status; }
+    bool isWarning() const noexcept { return warning; }
 
     // Puts the two components the editor owns at the bar's left end and left of DETAIL.
     void setSlots(juce::Component& leadingComponent, juce::Component& trailingComponent);

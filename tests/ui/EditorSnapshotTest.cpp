@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-// Renders the whole page of both views to docs/, so the pictures always show the current
-// editor, and checks that every visible control draws something of its own.
+// Checks that every visible control of each view draws something of its own on the page.
 namespace
 {
 bool paintsInside(const juce::Image& page, juce::Rectangle<int> bounds)
@@ -18,7 +17,7 @@ bool paintsInside(const juce::Image& page, juce::Rectangle<int> bounds)
     return false;
 }
 
-void snapshot(bool expanded, const char* name)
+void snapshot(bool expanded)
 {
     QuillmoorSkyfoldProcessor processor;
     QuillmoorSkyfoldEditor editor(processor);
@@ -35,22 +34,15 @@ void snapshot(bool expanded, const char* name)
             ++checked;
         }
     EXPECT_EQ(checked, expanded ? 46 : 20);
-
-    const auto file = juce::File(SKYFOLD_DOCS_DIR).getChildFile(name);
-    ASSERT_TRUE(file.getParentDirectory().createDirectory());
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    ASSERT_TRUE(out.openedOk());
-    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
 }
 } // namespace
 
 TEST(EditorSnapshotTest, CompactView)
 {
-    snapshot(false, "editor-compact.png");
+    snapshot(false);
 }
 
 TEST(EditorSnapshotTest, DetailView)
 {
-    snapshot(true, "editor-detail.png");
+    snapshot(true);
 }

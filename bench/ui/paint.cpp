@@ -1,0 +1,115 @@
+// One full repaint per iteration, in each view, into a software image the size of the page: the
+// work the editor's 24 Hz refresh asks for. The status painter alone, then the whole page with
+// every control on it, after a refresh tick of a processor that has played some programme.
+#include "Colours.h"
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
+#include "StatusPage.h"
+#include "StatusState.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
+
+namespace
+{
+// A busy programme: every meter moving, a warning tile and the status line showing.
+qmui::StatusState busyStatus()
+{
+    qmui::StatusState s;
+    s.signalPresent = true;
+    s.foldInRange = true;
+    s.foldLevelDb = -0.03f;
+    s.foldCorrelation = 0.78f;
+    s.unitySumErrorDb = -132.0f;
+    s.foldMatchPercent = 99.6f;
+    s.foldShapePercent = 99.9f;
+    s.bassSumDb = 1.7f;
+    s.inputPeakDb = {-4.0f, -5.5f};
+    for (std::size_t i = 0; i < s.outputPeakDb.size(); ++i)
+        s.outputPeakDb[i] = -8.0f - 2.5f * static_cast<float>(i);
+    s.directAuxPeakDb = {-11.0f, -13.0f};
+    s.ambienceAuxPeakDb = -17.0f;
+    s.lfeAuxPeakDb = -21.0f;
+    s.directBusActive = s.ambienceBusActive = s.lfeBusActive = true;
+    s.guardPulling = true;
+    s.guardGain = 0.82f;
+    s.inputClipped = true;
+    return s;
+}
+
+void paintStatusPage(benchmark::State& state, bool expanded)
+{
+    const qmui::PageView view{expanded, expanded ? 1200 : 980, expanded ? 1160 : 782,
+                              qmui::Colours::upmix};
+    const auto status = busyStatus();
+    juce::Image image(juce::Image::ARGB, view.pageWidth, view.pageHeight, true,
+                      juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        juce::Graphics g(image);
+        g.fillAll(qmui::Colours::cream);
+        qmui::paintPage(g, status, view);
+        benchmark::ClobberMemory();
+    }
+}
+
+void paintWholePage(benchmark::State& state, bool expanded)
+{
+    QuillmoorSkyfoldProcessor processor;
+    processor.prepareToPlay(48000.0, 512);
+    juce::AudioBuffer<float> buffer(processor.getTotalNumOutputChannels(), 512);
+    juce::Random random(7);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 100; ++block)
+    {
+        buffer.clear();
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample(ch, i, 0.5f * random.nextFloat() - 0.25f);
+        processor.processBlock(buffer, midi);
+    }
+
+    QuillmoorSkyfoldEditor editor(processor);
+    editor.setExpanded(expanded);
+    editor.refresh();
+    auto& page = editor.getScrollHost().page;
+    juce::Image image(juce::Image::ARGB, page.getWidth(), page.getHeight(), true,
+                      juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        juce::Graphics g(image);
+        page.paintEntireComponent(g, true);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_StatusPainterCompact(benchmark::State& state)
+{
+    paintStatusPage(state, false);
+}
+void BM_StatusPainterDetail(benchmark::State& state)
+{
+    paintStatusPage(state, true);
+}
+void BM_WholePageCompact(benchmark::State& state)
+{
+    paintWholePage(state, false);
+}
+void BM_WholePageDetail(benchmark::State& state)
+{
+    paintWholePage(state, true);
+}
+BENCHMARK(BM_StatusPainterCompact)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatusPainterDetail)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholePageCompact)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholePageDetail)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,188 @@
+#include "QcPanel.h"
+#include "Colours.h"
+#include "Fonts.h"
+#include "StatusState.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace
+{
+const juce::Colour accent = qmui::Colours::upmix;
+
+juce::String utf8(const char* text)
+{
+    return juce::String(juce::CharPointer_UTF8(text));
+}
+
+// Default settings with music playing: everything where it belongs.
+qmui::StatusState playing()
+{
+    qmui::StatusState s;
+    s.signalPresent = true;
+    s.foldLevelDb = 0.01f;
+    s.foldCorrelation = 0.72f;
+    s.unitySumErrorDb = -240.0f;
+    return s;
+}
+
+TEST(QcPanel, VerdictBox)
+{
+    struct Case
+    {
+        bool signal, inRange;
+        juce::Colour fill, text;
+        const char* verdict;
+        float size;
+    };
+    const Case cases[] = {
+        {true, true, qmui::Colours::ink, qmui::Colours::cream, "IN RANGE", 18.0f},
+        {true, false, accent, qmui::Colours::cream, "CHECK", 18.0f},
+        {false, true, qmui::Colours::hair, qmui::Colours::mute, "NO SIGNAL", 14.0f},
+        {false, false, qmui::Colours::hair, qmui::Colours::mute, "NO SIGNAL", 14.0f},
+    };
+    for (const auto& c : cases)
+    {
+        auto s = playing();
+        s.signalPresent = c.signal;
+        s.foldInRange = c.inRange;
+        const auto v = qmui::qcContent(s, accent).verdict;
+        EXPECT_EQ(v.verdict, c.verdict);
+        EXPECT_EQ(v.fill, c.fill) << c.verdict;
+        EXPECT_EQ(v.textColour, c.text) << c.verdict;
+        EXPECT_EQ(v.verdictSize, c.size) << c.verdict;
+    }
+}
+
+// One tile per case: the value text and whether it is drawn in the warning colour.
+TEST(QcPanel, TileValuesAndWarnings)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(qmui::StatusState&)> set;
+        int tile;
+        const char* value;
+        bool warn;
+    };
+    const Case cases[] = {
+        {"fold -3.2 dB", [](auto& s) { s.foldLevelDb = -3.2f; }, 0, "-3.20 dB", true},
+        {"fold +3 dB", [](auto& s) { s.foldLevelDb = 3.0f; }, 0, "+3.00 dB", true},
+        {"fold 0.004 dB", [](auto& s) { s.foldLevelDb = 0.004f; }, 0, "+0.00 dB", false},
+        {"fold -2.99 dB", [](auto& s) { s.foldLevelDb = -2.99f; }, 0, "-2.99 dB", false},
+        {"correlation 0.4", [](auto& s) { s.foldCorrelation = 0.4f; }, 1, "0.40", true},
+        {"correlation 0.41", [](auto& s) { s.foldCorrelation = 0.41f; }, 1, "0.41", false},
+        {"unity -60", [](auto& s) { s.unitySumErrorDb = -60.0f; }, 2, "-60.0 dB", false},
+        {"unity -59.9", [](auto& s) { s.unitySumErrorDb = -59.9f; }, 2, "-59.9 dB", true},
+        {"unity -60.5", [](auto& s) { s.unitySumErrorDb = -60.5f; }, 2, "EXACT", false},
+        {"itu match", [](auto& s) { s.foldMatchPercent = 97.25f; }, 3, "97.2 %", false},
+        {"bed only -1.5", [](auto& s) { s.mainOnlyFoldDb = -1.5f; }, 4, "-1.50 dB", true},
+        {"bed only +1.49", [](auto& s) { s.mainOnlyFoldDb = 1.49f; }, 4, "+1.49 dB", false},
+        {"bass +1.5", [](auto& s) { s.bassSumDb = 1.5f; }, 5, "+1.50 dB", true},
+        {"bass -0.3", [](auto& s) { s.bassSumDb = -0.3f; }, 5, "-0.30 dB", false},
+        // Values the analysis could not give read "-" but keep their unit.
+        {"nan fold", [](auto& s) { s.foldLevelDb = std::nanf(""); }, 0, "- dB", false},
+        {"infinite fold", [](auto& s) { s.foldLevelDb = INFINITY; }, 0, "- dB", true},
+        {"floor bass", [](auto& s) { s.bassSumDb = -151.0f; }, 5, "- dB", true},
+    };
+    for (const auto& c : cases)
+    {
+        auto s = playing();
+        c.set(s);
+        const auto& tile = qmui::qcContent(s, accent).tiles[static_cast<std::size_t>(c.tile)];
+        EXPECT_EQ(tile.value, c.value) << c.what;
+        EXPECT_EQ(tile.valueColour, c.warn ? accent : qmui::Colours::ink) << c.what;
+    }
+}
+
+TEST(QcPanel, LabelsAndNotesWithSignal)
+{
+    auto s = playing();
+    s.foldShapePercent = 99.9f;
+    const auto content = qmui::qcContent(s, accent);
+    const std::pair<const char*, const char*> expected[] = {
+        {"downmix error", "vs source master"}, {"correlation", "mono compatibility"},
+        {"unity sum", "bed + aux - full"},     {"itu match", "exact 99 %"},
+        {"bed only", "main output alone"},     {"bass sum", "L/R + LFE, 30-80 Hz"},
+    };
+    for (std::size_t i = 0; i < content.tiles.size(); ++i)
+    {
+        EXPECT_STREQ(content.tiles[i].label, expected[i].first);
+        EXPECT_EQ(content.tiles[i].note, expected[i].second);
+    }
+    EXPECT_EQ(content.tiles[2].value, "EXACT");
+}
+
+TEST(QcPanel, WithoutSignalEveryTileIsADashAndNothingWarns)
+{
+    qmui::StatusState s;
+    s.foldLevelDb = -9.0f; // would warn with signal
+    s.bassSumDb = 4.0f;
+    s.unitySumErrorDb = -20.0f;
+    const auto content = qmui::qcContent(s, accent);
+    for (const auto& tile : content.tiles)
+    {
+        EXPECT_EQ(tile.value, utf8("—")) << tile.label;
+        EXPECT_EQ(tile.valueColour, qmui::Colours::ink) << tile.label;
+    }
+    EXPECT_EQ(content.tiles[3].note, "no signal");
+}
+
+TEST(QcPanel, StatusLineTakesTheFirstConditionThatApplies)
+{
+    auto stems = playing();
+    stems.stemsToAux = true;
+    stems.stemList = "AMBIENCE";
+    stems.guardPulling = true;
+    stems.phaseLockEngaged = true;
+
+    auto guard = playing();
+    guard.guardPulling = true;
+    guard.guardGain = 0.85f;
+    guard.guardCorrelation = 0.613f;
+    guard.guardCombDb = 2.46f;
+    guard.phaseLockEngaged = true;
+
+    auto lock = playing();
+    lock.phaseLockEngaged = true;
+    lock.phaseLockReductionDb = -9.11863899230957f;
+
+    const auto quiet = playing();
+    const std::pair<const qmui::StatusState&, const char*> cases[] = {
+        {stems, "COMPLEMENTARY · AUX NOT RETURNED: BED LACKS AMBIENCE"},
+        {guard, "BINAURAL GUARD · diffusion depth 85 · corr 0.61 · comb 2.5 dB"},
+        {lock, "PHASE LOCK · ambience held -9.1 dB"},
+        {quiet, ""},
+    };
+    for (const auto& [state, line] : cases)
+        EXPECT_EQ(qmui::qcContent(state, accent).statusLine, utf8(line));
+}
+
+TEST(QcPanel, TileGeometryFillsTheColumn)
+{
+    const qmui::PageView compact{false, 980, 782, accent}, detail{true, 1200, 1160, accent};
+    EXPECT_NEAR(qmui::qcTileWidth(compact), 84.667f, 0.001f);
+    EXPECT_NEAR(qmui::qcTileWidth(detail), 121.333f, 0.001f);
+    for (const auto& view : {compact, detail})
+    {
+        EXPECT_EQ(qmui::qcTileX(view, 0), 416.0f);
+        EXPECT_NEAR(qmui::qcTileX(view, 5) + qmui::qcTileWidth(view), view.contentRight(), 0.001f);
+    }
+    EXPECT_EQ(qmui::qcTileValueSize(compact), 17.0f);
+    EXPECT_EQ(qmui::qcTileValueSize(detail), 20.0f);
+    const auto tiles = qmui::qcContent(playing(), accent).tiles;
+    EXPECT_EQ(qmui::qcTileLabelSize(detail, tiles), 11.5f);
+    for (const auto& view : {compact, detail})
+    {
+        const float size = qmui::qcTileLabelSize(view, tiles);
+        EXPECT_EQ(std::fmod(size, 0.5f), 0.0f);
+        const auto font = qmui::Fonts::get().sans(size, false, 0.14f);
+        for (const auto& tile : tiles)
+            EXPECT_LE(font.getStringWidthFloat(juce::String(tile.label).toUpperCase()),
+                      qmui::qcTileWidth(view))
+                << tile.label << " at " << size;
+    }
+    // A page too narrow for the column keeps tiles readable rather than collapsing them.
+    EXPECT_EQ(qmui::qcTileWidth({false, 200, 782, accent}), 60.0f);
+}
+} // namespace

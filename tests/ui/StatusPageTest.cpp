@@ -1,0 +1,182 @@
+#include "StatusPage.h"
+#include "Colours.h"
+#include "Meters.h"
+#include "QcPanel.h"
+#include "StatusState.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const juce::Colour accent = qmui::Colours::upmix;
+const qmui::PageView compact{false, 980, 782, accent};
+const qmui::PageView detail{true, 1200, 1160, accent};
+
+std::vector<float> lefts(const qmui::MeterBank& bank, int first, int count)
+{
+    std::vector<float> xs;
+    for (int i = first; i < first + count; ++i)
+        xs.push_back(bank.meters[static_cast<std::size_t>(i)].frame.getX());
+    return xs;
+}
+
+TEST(StatusPageMeters, CompactViewOnASilent714Bed)
+{
+    const auto bank = qmui::meterBank(qmui::StatusState{}, compact);
+    ASSERT_EQ(bank.count, 2 + 12 + 3);
+    EXPECT_EQ(lefts(bank, 0, 2), (std::vector<float>{262, 286}));
+    EXPECT_EQ(lefts(bank, 2, 12),
+              (std::vector<float>{352, 376, 400, 424, 448, 472, 496, 520, 544, 568, 592, 616}));
+    EXPECT_EQ(lefts(bank, 14, 3), (std::vector<float>{894, 918, 942}));
+
+    const char* labels[] = {"L",   "R",   "C",   "LFE", "Lss", "Rss",
+                            "Lrs", "Rrs", "Ltf", "Rtf", "Ltr", "Rtr"};
+    for (int i = 0; i < 12; ++i)
+        EXPECT_STREQ(bank.meters[static_cast<std::size_t>(2 + i)].label, labels[i]);
+
+    for (const auto& m : bank)
+    {
+        EXPECT_EQ(m.frame.getY(), 160.0f);
+        EXPECT_EQ(m.frame.getHeight(), 108.0f);
+        EXPECT_TRUE(qmui::meterBar(m.frame, m.levelDb).isEmpty());
+    }
+    for (int j = 14; j < 17; ++j)
+    {
+        EXPECT_EQ(bank.meters[static_cast<std::size_t>(j)].frame.getWidth(), 14.0f);
+        EXPECT_EQ(bank.meters[static_cast<std::size_t>(j)].bar, qmui::Colours::hair);
+    }
+}
+
+TEST(StatusPageMeters, DetailViewSizes)
+{
+    const auto bank = qmui::meterBank(qmui::StatusState{}, detail);
+    EXPECT_EQ(lefts(bank, 0, 2), (std::vector<float>{262, 292}));
+    EXPECT_EQ(bank.meters[3].frame.getX() - bank.meters[2].frame.getX(), 30.0f);
+    EXPECT_EQ(lefts(bank, 14, 3), (std::vector<float>{1114, 1142, 1170}));
+    for (int i = 0; i < 14; ++i)
+        EXPECT_EQ(bank.meters[static_cast<std::size_t>(i)].frame,
+                  juce::Rectangle<float>(bank.meters[static_cast<std::size_t>(i)].frame.getX(), 160,
+                                         22, 136));
+    for (int j = 14; j < 17; ++j)
+        EXPECT_EQ(bank.meters[static_cast<std::size_t>(j)].frame.getWidth(), 18.0f);
+}
+
+TEST(StatusPageMeters, BedMeterCountAndLabelsFollowTheBed)
+{
+    struct Case
+    {
+        int channels;
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {
+        {6, {"L", "R", "C", "LFE", "Ls", "Rs"}},
+        {2, {"L", "R"}},
+        {0, {"L"}}, // no output bus: one meter, still named
+        {16, {"L", "R", "C", "LFE", "Lss", "Rss", "Lrs", "Rrs", "Ltf", "Rtf", "Ltr", "Rtr"}},
+    };
+    for (const auto& c : cases)
+    {
+        qmui::StatusState s;
+        s.bedChannels = c.channels;
+        const auto bank = qmui::meterBank(s, compact);
+        ASSERT_EQ(bank.count, 2 + static_cast<int>(c.labels.size()) + 3) << c.channels;
+        for (std::size_t i = 0; i < c.labels.size(); ++i)
+            EXPECT_EQ(bank.meters[2 + i].label, c.labels[i]) << c.channels;
+    }
+}
+
+TEST(StatusPageMeters, AuxMetersShowTheirBusLevelInTheBusColour)
+{
+    qmui::StatusState s;
+    s.directAuxPeakDb = {-20.0f, -12.0f};
+    s.ambienceAuxPeakDb = -18.0f;
+    s.lfeAuxPeakDb = -24.0f;
+    s.directBusActive = true;
+    s.lfeBusActive = true;
+    const auto bank = qmui::meterBank(s, compact);
+    const std::pair<float, juce::Colour> expected[] = {
+        {-12.0f, accent}, {-18.0f, qmui::Colours::hair}, {-24.0f, accent}};
+    for (std::size_t j = 0; j < 3; ++j)
+    {
+        EXPECT_EQ(bank.meters[14 + j].levelDb, expected[j].first);
+        EXPECT_EQ(bank.meters[14 + j].bar, expected[j].second);
+        EXPECT_EQ(bank.meters[14 + j].label, nullptr);
+    }
+}
+
+TEST(StatusPageMeters, BarIsLinearInDecibels)
+{
+    const juce::Rectangle<float> frame(352, 160, 22, 136);
+    const float inner = 136.0f - 2.8f;
+    struct Case
+    {
+        float db, fraction;
+    };
+    for (const auto& c : {Case{-30.0f, 0.5f}, Case{3.0f, 1.0f}, Case{0.0f, 1.0f},
+                          Case{-60.0f, 0.0f}, Case{-200.0f, 0.0f}, Case{-45.0f, 0.25f}})
+    {
+        const auto bar = qmui::meterBar(frame, c.db);
+        EXPECT_FLOAT_EQ(bar.getHeight(), c.fraction * inner) << c.db;
+        EXPECT_FLOAT_EQ(bar.getBottom(), 160.0f + 136.0f - 1.4f) << c.db;
+        EXPECT_FLOAT_EQ(bar.getX(), 353.4f);
+        EXPECT_FLOAT_EQ(bar.getWidth(), 22.0f - 2.8f);
+    }
+}
+
+// The painted page, read back: the painter draws what the content functions describe.
+class PaintedPage : public ::testing::Test
+{
+protected:
+    static juce::Image paint(const qmui::StatusState& s, const qmui::PageView& view)
+    {
+        juce::Image image(juce::Image::RGB, view.pageWidth, view.pageHeight, true,
+                          juce::SoftwareImageType());
+        juce::Graphics g(image);
+        g.fillAll(qmui::Colours::cream);
+        qmui::paintPage(g, s, view);
+        return image;
+    }
+};
+
+TEST_F(PaintedPage, MetersFillFromTheBottom)
+{
+    qmui::StatusState s;
+    s.inputPeakDb = {-30.0f, -200.0f};
+    for (const auto& view : {compact, detail})
+    {
+        const auto image = paint(s, view);
+        const auto geo = qmui::meterGeometry(view.expanded);
+        const int x = 262 + static_cast<int>(geo.width / 2);
+        const int middle = static_cast<int>(160.0f + geo.height() / 2.0f);
+        EXPECT_EQ(image.getPixelAt(x, middle + 3), accent) << view.expanded;
+        EXPECT_EQ(image.getPixelAt(x, middle - 3), qmui::Colours::cream) << view.expanded;
+        EXPECT_EQ(image.getPixelAt(x, 160), qmui::Colours::ink) << "frame";
+        const int right = x + static_cast<int>(geo.width + geo.inputGap);
+        EXPECT_EQ(image.getPixelAt(right, middle + 3), qmui::Colours::cream) << "silent side";
+    }
+}
+
+TEST_F(PaintedPage, VerdictBoxAndWarningTileColours)
+{
+    qmui::StatusState s;
+    s.signalPresent = true;
+    s.foldInRange = false;
+    s.foldLevelDb = -3.2f;
+    const auto image = paint(s, compact);
+    EXPECT_EQ(image.getPixelAt(266, 115), accent);
+
+    // Tile 0's value is drawn in the accent; tile 1's (correlation 1.00) in ink.
+    const auto countOf = [&](juce::Colour colour, int tile)
+    {
+        const int x0 = static_cast<int>(qmui::qcTileX(compact, tile));
+        int n = 0;
+        for (int y = 88; y < 112; ++y)
+            for (int x = x0; x < x0 + 80; ++x)
+                n += image.getPixelAt(x, y) == colour ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(countOf(accent, 0), 20);
+    EXPECT_EQ(countOf(accent, 1), 0);
+    EXPECT_GT(countOf(qmui::Colours::ink, 1), 20);
+}
+} // namespace

@@ -1,0 +1,84 @@
+#include "Meters.h"
+
+#include "Colours.h"
+#include "Caption.h"
+#include "Parameters.h"
+#include "StatusState.h"
+
+namespace qmui
+{
+namespace
+{
+constexpr float inputLeft = 262.0f;
+constexpr float bedLeft = 352.0f;
+constexpr int maxBedMeters = 12;
+constexpr float inset = 1.4f;
+} // namespace
+
+MeterGeometry meterGeometry(bool expanded)
+{
+    if (expanded)
+        return {22.0f, 8.0f, 30.0f, 296.0f};
+    return {18.0f, 6.0f, 24.0f, 268.0f};
+}
+
+juce::Rectangle<float> meterBar(juce::Rectangle<float> frame, float levelDb)
+{
+    const float innerHeight = juce::jmax(frame.getHeight() - 2.0f * inset, 0.0f);
+    const float innerWidth = juce::jmax(frame.getWidth() - 2.0f * inset, 0.0f);
+    const float fill = juce::jlimit(0.0f, 1.0f, (levelDb + 60.0f) / 60.0f) * innerHeight;
+    return {frame.getX() + inset, frame.getY() + inset + innerHeight - fill, innerWidth, fill};
+}
+
+MeterBank meterBank(const StatusState& s, const PageView& view)
+{
+    const auto geo = meterGeometry(view.expanded);
+    MeterBank bank;
+    const auto add =
+        [&](float x, float width, float level, juce::Colour bar, const char* label = nullptr)
+    {
+        bank.meters[static_cast<std::size_t>(bank.count++)] = {
+            {x, geo.top, width, geo.height()}, level, bar, label};
+    };
+
+    add(inputLeft, geo.width, s.inputPeakDb[0], view.accent);
+    add(inputLeft + geo.width + geo.inputGap, geo.width, s.inputPeakDb[1], view.accent);
+
+    const int bedMeters = juce::jlimit(1, maxBedMeters, s.bedChannels);
+    for (int i = 0; i < bedMeters; ++i)
+        add(bedLeft + static_cast<float>(i) * geo.outputPitch, geo.width,
+            s.outputPeakDb[static_cast<std::size_t>(i)], view.accent,
+            qmsk::outputChannelName(s.bedChannels, i));
+
+    // Direct shows its louder side, so one meter per aux bus follows that bus's flag.
+    const std::array<std::pair<float, bool>, 3> aux{{
+        {juce::jmax(s.directAuxPeakDb[0], s.directAuxPeakDb[1]), s.directBusActive},
+        {s.ambienceAuxPeakDb, s.ambienceBusActive},
+        {s.lfeAuxPeakDb, s.lfeBusActive},
+    }};
+    const float auxLeft = view.contentRight() - 60.0f;
+    for (std::size_t j = 0; j < aux.size(); ++j)
+        add(auxLeft + static_cast<float>(j) * (geo.width + 6.0f), geo.width - 4.0f, aux[j].first,
+            aux[j].second ? view.accent : Colours::hair);
+    return bank;
+}
+
+void paintMeters(juce::Graphics& g, const MeterBank& bank, const PageView& view)
+{
+    const auto geo = meterGeometry(view.expanded);
+    for (const auto& meter : bank)
+    {
+        g.setColour(Colours::cream);
+        g.fillRect(meter.frame);
+        g.setColour(Colours::ink);
+        g.drawRect(meter.frame, 1.0f);
+        g.setColour(meter.bar);
+        g.fillRect(meterBar(meter.frame, meter.levelDb));
+
+        if (meter.label != nullptr && *meter.label != 0)
+            drawCaption(g, meter.label,
+                        {meter.frame.getX() - 6.0f, geo.bottom + 1.0f, geo.width + 12.0f, 13.0f},
+                        juce::Justification::centred, Colours::mute, 9.5f);
+    }
+}
+} // namespace qmui

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "PageView.h"
+
+namespace qmui
+{
+struct StatusState;
+
+// Everything on the scrolling page that is not a component: the status band (rule, downmix QC
+// panel, meters, clip warning), the section headers and captions of the view, and the footer.
+// Draws only from the status copy, so a repaint shows the last refresh tick.
+void paintPage(juce::Graphics&, const StatusState&, const PageView&);
+} // namespace qmui

@@ -1,0 +1,118 @@
+#include "StatusText.h"
+
+#include "StatusState.h"
+
+#include <array>
+#include <utility>
+
+namespace qmui
+{
+namespace
+{
+constexpr std::array<std::pair<int, const char*>, 7> kBedLayoutNames{{
+    {1, "Mono"},
+    {2, "Stereo"},
+    {6, "5.1"},
+    {8, "7.1"},
+    {10, "7.1.2"},
+    {12, "7.1.4"},
+    {14, "7.1.6"},
+}};
+
+constexpr const char* kGenericBed = "Bed";
+
+bool isOn(float rawValue)
+{
+    return rawValue > 0.5f;
+}
+
+const juce::String& separator()
+{
+    static const juce::String dot(juce::CharPointer_UTF8("  ·  "));
+    return dot;
+}
+} // namespace
+
+juce::String bedLayoutName(int channels)
+{
+    for (const auto& [count, name] : kBedLayoutNames)
+        if (count == channels)
+            return name;
+    return kGenericBed;
+}
+
+StemSelection stemsLeftOutOfBed(const StatusParameters& p)
+{
+    const std::array<std::pair<float, const char*>, 3> stems{{
+        {p.excludeDirect, "DIRECT"},
+        {p.excludeAmbience, "AMBIENCE"},
+        {p.excludeLfe, "LFE"},
+    }};
+
+    StemSelection selection;
+    if (p.stemMode < 0.5f)
+        return selection;
+    for (const auto& [raw, word] : stems)
+        if (isOn(raw))
+            selection.list << (selection.list.isEmpty() ? "" : " / ") << word;
+    selection.toAux = selection.list.isNotEmpty();
+    return selection;
+}
+
+int displayedBedChannels(int publishedCount, int mainBusChannels)
+{
+    return publishedCount >= 1 ? publishedCount : juce::jmax(mainBusChannels, 0);
+}
+
+juce::String taglineFor(int bedChannels)
+{
+    const auto name = bedLayoutName(bedChannels);
+    const juce::String head(juce::CharPointer_UTF8("Stereo · "));
+    if (bedChannels > 2 && name != kGenericBed)
+        return head + name + " bed + objects";
+    return head + "bed + objects";
+}
+
+juce::String monitorBedLabelFor(int bedChannels)
+{
+    return bedChannels > 2 ? bedLayoutName(bedChannels) : juce::String(kGenericBed);
+}
+
+juce::String monitorSegmentText(const juce::String& bedLabel)
+{
+    if (bedLabel == kGenericBed)
+        return "BED";
+    return (bedLabel + " Bed").toUpperCase();
+}
+
+QcStatus topBarQcStatus(const StatusParameters& p, bool signalPresent, bool foldInRange)
+{
+    QcStatus status;
+    status.warning = signalPresent && !foldInRange;
+    if (isOn(p.bypass))
+        return status;
+    if (!signalPresent)
+        status.text = juce::String(juce::CharPointer_UTF8("DOWNMIX QC: —"));
+    else
+        status.text = foldInRange ? "DOWNMIX QC: IN RANGE" : "DOWNMIX QC: CHECK";
+    return status;
+}
+
+juce::String bedMeterCaption(int bedChannels)
+{
+    return bedLayoutName(bedChannels) + " out";
+}
+
+juce::String footerText(const StatusState& s)
+{
+    return bedLayoutName(s.bedChannels) + separator() + juce::String(s.hostSampleRate / 1000.0, 1) +
+           " kHz" + separator() + juce::String(s.bedChannels) + " ch out";
+}
+
+const char* clipWarningText(const StatusState& s)
+{
+    if (s.inputClipped)
+        return "CLIP IN";
+    return s.outputClipped ? "CLIP OUT" : nullptr;
+}
+} // namespace qmui

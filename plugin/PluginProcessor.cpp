@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "BedChannelOrder.h"
 #include "Parameters.h"
 #include "PluginEditor.h"
 #include "StateBlob.h"
@@ -139,7 +140,12 @@ void QuillmoorSkyfoldProcessor::processBlock(juce::AudioBuffer<float>& buffer, j
         engine.settings = readParameters();
         engine.updateBlockParameters();
         clearAux(engine.prepared ? std::min(numIn, 2) : 0);
-        engine.process(channels, numIn, channels, numOut, aux[directBus].channels,
+
+        const auto order = bedChannelOrder(getBus(false, bedBus)->getCurrentLayout(), numOut);
+        std::array<float*, maxBusChannels> bed{};
+        for (int k = 0; k < std::min(numOut, maxBusChannels); ++k)
+            bed[static_cast<std::size_t>(k)] = channels[order[static_cast<std::size_t>(k)]];
+        engine.process(channels, numIn, bed.data(), numOut, aux[directBus].channels,
                        aux[directBus].count, aux[ambienceBus].channels, aux[ambienceBus].count,
                        aux[lfeBus].channels, aux[lfeBus].count, numSamples);
     }

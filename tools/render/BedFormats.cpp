@@ -25,6 +25,14 @@ std::vector<int> BedFormat::fileOrder() const
     return order;
 }
 
+std::vector<int> BedFormat::bufferOrder() const
+{
+    std::vector<int> order;
+    for (const auto& channel : channels)
+        order.push_back(busLayout.getChannelIndexForType(channel.onBus));
+    return order;
+}
+
 namespace
 {
 
@@ -42,29 +50,30 @@ const std::vector<BedFormat>& bedFormats()
     using F = FoldRole;
     // The bed's side surrounds (Lss/Rss) are the file's SL/SR and its rear surrounds
     // (Lrs/Rrs) the file's BL/BR; 7.1.2's top-middle pair is written as TFL/TFR.
-    static const std::vector<BedChannel> front{{"L", Set::left, F::left},
-                                               {"R", Set::right, F::right},
-                                               {"C", Set::centre, F::centre},
-                                               {"LFE", Set::LFE, F::lfe}};
-    static const auto sevenOne = join(front, {{"Lss", Set::leftSurroundSide, F::leftMinus3},
-                                              {"Rss", Set::rightSurroundSide, F::rightMinus3},
-                                              {"Lrs", Set::leftSurround, F::leftMinus3},
-                                              {"Rrs", Set::rightSurround, F::rightMinus3}});
+    static const std::vector<BedChannel> front{{"L", Set::left, Set::left, F::left},
+                                               {"R", Set::right, Set::right, F::right},
+                                               {"C", Set::centre, Set::centre, F::centre},
+                                               {"LFE", Set::LFE, Set::LFE, F::lfe}};
+    static const auto sevenOne =
+        join(front, {{"Lss", Set::leftSurroundSide, Set::leftSurroundSide, F::leftMinus3},
+                     {"Rss", Set::rightSurroundSide, Set::rightSurroundSide, F::rightMinus3},
+                     {"Lrs", Set::leftSurround, Set::leftSurroundRear, F::leftMinus3},
+                     {"Rrs", Set::rightSurround, Set::rightSurroundRear, F::rightMinus3}});
     static const std::vector<BedFormat> formats{
         {"7.1.4", Set::create7point1point4(),
-         join(sevenOne, {{"Ltf", Set::topFrontLeft, F::leftMinus3},
-                         {"Rtf", Set::topFrontRight, F::rightMinus3},
-                         {"Ltr", Set::topRearLeft, F::leftRearHeight},
-                         {"Rtr", Set::topRearRight, F::rightRearHeight}})},
+         join(sevenOne, {{"Ltf", Set::topFrontLeft, Set::topFrontLeft, F::leftMinus3},
+                         {"Rtf", Set::topFrontRight, Set::topFrontRight, F::rightMinus3},
+                         {"Ltr", Set::topRearLeft, Set::topRearLeft, F::leftRearHeight},
+                         {"Rtr", Set::topRearRight, Set::topRearRight, F::rightRearHeight}})},
         {"7.1.2", Set::create7point1point2(),
-         join(sevenOne, {{"Ltm", Set::topFrontLeft, F::leftMinus3},
-                         {"Rtm", Set::topFrontRight, F::rightMinus3}})},
+         join(sevenOne, {{"Ltm", Set::topFrontLeft, Set::topSideLeft, F::leftMinus3},
+                         {"Rtm", Set::topFrontRight, Set::topSideRight, F::rightMinus3}})},
         {"7.1", Set::create7point1(), sevenOne},
         {"5.1", Set::create5point1(),
-         join(front, {{"Ls", Set::leftSurround, F::leftMinus3},
-                      {"Rs", Set::rightSurround, F::rightMinus3}})},
+         join(front, {{"Ls", Set::leftSurround, Set::leftSurround, F::leftMinus3},
+                      {"Rs", Set::rightSurround, Set::rightSurround, F::rightMinus3}})},
         {"stereo", Set::stereo(), {front[0], front[1]}},
-        {"mono", Set::mono(), {{"M", Set::centre, F::mono}}},
+        {"mono", Set::mono(), {{"M", Set::centre, Set::centre, F::mono}}},
     };
     return formats;
 }

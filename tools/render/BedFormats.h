@@ -27,6 +27,9 @@ struct BedChannel
     // The file's speaker for this channel. JUCE numbers these so that type - 1 is the
     // speaker's bit in the WAVE_FORMAT_EXTENSIBLE channel mask.
     juce::AudioChannelSet::ChannelType speaker;
+    // The same speaker as the processor's bus layout names it: hosts find a bed channel in
+    // the buffer by this type, not by its position.
+    juce::AudioChannelSet::ChannelType onBus;
     FoldRole fold;
 };
 
@@ -42,6 +45,8 @@ struct BedFormat
     std::uint32_t channelMask() const;
     // For each channel of the file, in WAV order, the processor's bed channel it carries.
     std::vector<int> fileOrder() const;
+    // For each channel of this bed, its index in the host buffer of the bus layout.
+    std::vector<int> bufferOrder() const;
 };
 
 const std::vector<BedFormat>& bedFormats();

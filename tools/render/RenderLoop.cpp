@@ -46,6 +46,8 @@ void renderProgramme(juce::AudioProcessor& processor, juce::AudioFormatReader& p
         std::max(processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()),
         blockSize);
     juce::MidiBuffer midi;
+    const auto bedOrder = job.bed.bufferOrder();
+    std::vector<const float*> bedPointers(bedOrder.size());
 
     for (juce::int64 done = 0; done < programme.lengthInSamples;)
     {
@@ -64,7 +66,9 @@ void renderProgramme(juce::AudioProcessor& processor, juce::AudioFormatReader& p
         midi.clear();
 
         block.source = {source.getReadPointer(0), source.getReadPointer(inputChannels - 1)};
-        block.bed = host.getArrayOfReadPointers();
+        for (std::size_t k = 0; k < bedOrder.size(); ++k)
+            bedPointers[k] = host.getReadPointer(bedOrder[k]);
+        block.bed = bedPointers.data();
         for (int s = 0; s < numStems; ++s)
         {
             const auto* bus = processor.getBus(false, 1 + s);

@@ -18,7 +18,7 @@ struct RenderedBlock
 {
     // The programme as the processor heard it; a mono programme feeds both sides.
     std::array<const float*, 2> source{};
-    const float* const* bed = nullptr; // in the processor's bed order
+    const float* const* bed = nullptr; // in the bed format's channel order
     int bedChannels = 0;
     std::array<const float* const*, numStems> stems{}; // nullptr where no stem was asked for
     std::array<int, numStems> stemChannels{};

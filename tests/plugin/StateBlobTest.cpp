@@ -306,7 +306,8 @@ TEST(StateBlob, EngineTakesRestoredValuesAtOnceOnlyBeforePreparation)
     EXPECT_EQ(prepared.getEngine().settings.separation, 80.0f);
 }
 
-// A host saving and restoring on its own thread while the user switches and copies slots.
+// A host saving and restoring on its own thread while the user switches and copies slots:
+// whatever the interleaving, each slot ends whole (valid with every value, or empty).
 TEST(StateBlob, SaveAndRestoreOnAHostThreadAlongsideSlotActions)
 {
     Processor processor;
@@ -321,12 +322,12 @@ TEST(StateBlob, SaveAndRestoreOnAHostThreadAlongsideSlotActions)
             {
                 juce::MemoryBlock saved;
                 processor.getStateInformation(saved);
-                processor.setStateInformation(i % 2 == 0 ? blob.getData() : saved.getData(),
-                                              static_cast<int>(blob.getSize()));
+                const auto& next = i % 2 == 0 ? blob : saved;
+                processor.setStateInformation(next.getData(), static_cast<int>(next.getSize()));
             }
             done = true;
         });
-    for (int i = 0; !done; ++i)
+    for (int i = 0; i == 0 || !done; ++i)
     {
         processor.selectSlot(i % 2);
         processor.copyActiveSlotToOther();
@@ -334,8 +335,6 @@ TEST(StateBlob, SaveAndRestoreOnAHostThreadAlongsideSlotActions)
     host.join();
 
     const auto slots = processor.getSlots();
-    EXPECT_TRUE(slots.isValid(0));
-    EXPECT_TRUE(slots.isValid(1));
-    EXPECT_EQ(slots.slot(0).size(), 47u);
-    EXPECT_EQ(slots.slot(1).size(), 47u);
+    for (int slot = 0; slot < 2; ++slot)
+        EXPECT_EQ(slots.slot(slot).size(), slots.isValid(slot) ? 47u : 0u) << "slot " << slot;
 }

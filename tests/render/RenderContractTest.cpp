@@ -292,8 +292,8 @@ TEST_F(Render, ReportsTheQcOnStandardOutputAndAsJson)
 {
     const auto result = run({in(), "-o", path("bed.wav"), "--json", path("qc.json")}, true);
     ASSERT_EQ(result.exitCode, 0);
-    for (const char* line : {"LUFS", "dBTP", "fold - source", "fold correlation", "bed peaks",
-                             "clipped samples   none", "x real time"})
+    for (const char* line : {"LUFS", "dBTP", "fold - source", "unity sum error", "fold correlation",
+                             "bed peaks", "clipped samples   none", "x real time"})
         EXPECT_TRUE(result.output.contains(line)) << line << " missing from\n" << result.output;
 
     const auto json = juce::JSON::parse(file("qc.json"));
@@ -304,6 +304,19 @@ TEST_F(Render, ReportsTheQcOnStandardOutputAndAsJson)
     ASSERT_EQ(json["peaks"].size(), 12);
     EXPECT_EQ(json["peaks"][6]["channel"].toString(), "Lrs");
     EXPECT_EQ((int)json["clippedSamples"]["bed"], 0);
+}
+
+TEST_F(Render, ReportsTheUnitySumOfBedAndRoutedStems)
+{
+    ASSERT_EQ(run({in(), "-o", path("bed.wav"), "-q", "--direct", path("d.wav"), "--ambience",
+                   path("a.wav"), "--lfe", path("l.wav"), "--set", "stemMode=Complementary Object",
+                   "--set", "lfeMode=Parallel Send", "--set", "auxDirectTrim=-6", "--json",
+                   path("qc.json")})
+                  .exitCode,
+              0);
+    const auto json = juce::JSON::parse(file("qc.json"));
+    ASSERT_TRUE(json.hasProperty("unitySumErrorDb"));
+    EXPECT_LT((double)json["unitySumErrorDb"], -100.0);
 }
 
 TEST_F(Render, CountsClippedSamples)

@@ -86,6 +86,7 @@ ExitCode render(const Options& options)
     const FoldSettings fold{plainParameterValue(processor, "compatibility", 0.0f) >= 0.5f,
                             plainParameterValue(processor, "downmixIncludeLfe", 0.0f) >= 0.5f};
     QcMeter meter(bed, rate, fold);
+    double unitySumErrorDb = -240.0;
     juce::int64 done = 0;
     const double startMs = juce::Time::getMillisecondCounterHiRes();
     {
@@ -99,12 +100,15 @@ ExitCode render(const Options& options)
                     if (stemOutputs[s] != nullptr)
                         stemOutputs[s]->write(block.stems[s], block.numSamples);
                 meter.add(block);
+                unitySumErrorDb =
+                    std::max<double>(unitySumErrorDb, processor.published.unitySumErrorDb.load());
                 progress.update(done += block.numSamples);
             },
             stopRequested);
     }
     const double renderSeconds = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
     auto report = meter.finish(sourceName, renderSeconds);
+    report.unitySumErrorDb = unitySumErrorDb;
     report.stemsRoutedOut =
         std::any_of(job.stems.begin(), job.stems.end(), [](bool s) { return s; }) &&
         plainParameterValue(processor, "stemMode", 0.0f) >= 0.5f;

@@ -216,6 +216,7 @@ juce::String QcReport::text() const
     if (stemsRoutedOut)
         row("",
             "(the stems are routed out of the bed: the bed alone folds to less than the source)");
+    row("unity sum error", "max " + formatDb(unitySumErrorDb, "dB"));
     row("fold correlation",
         foldCorrelation ? juce::String(*foldCorrelation, 3) : juce::String("n/a (mono bed)"));
 
@@ -260,6 +261,7 @@ juce::String QcReport::json() const
     object->setProperty("foldTruePeakDbtp", jsonNumber(foldTruePeakDb));
     object->setProperty("foldMaxDifferenceDb", jsonNumber(foldMaxDifferenceDb));
     object->setProperty("stemsRoutedOut", stemsRoutedOut);
+    object->setProperty("unitySumErrorDb", jsonNumber(unitySumErrorDb));
     object->setProperty("foldCorrelation",
                         foldCorrelation ? juce::var(*foldCorrelation) : juce::var());
 

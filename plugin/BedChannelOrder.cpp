@@ -1,5 +1,6 @@
 #include "BedChannelOrder.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace
@@ -7,30 +8,9 @@ namespace
 
 using Set = juce::AudioChannelSet;
 
-// The engine's channel order for each bed width it folds to, by speaker.
-constexpr Set::ChannelType bed1[] = {Set::centre};
-constexpr Set::ChannelType bed2[] = {Set::left, Set::right};
-constexpr Set::ChannelType bed6[] = {Set::left, Set::right,        Set::centre,
-                                     Set::LFE,  Set::leftSurround, Set::rightSurround};
-constexpr Set::ChannelType bed8[] = {Set::left,
-                                     Set::right,
-                                     Set::centre,
-                                     Set::LFE,
-                                     Set::leftSurroundSide,
-                                     Set::rightSurroundSide,
-                                     Set::leftSurroundRear,
-                                     Set::rightSurroundRear};
-constexpr Set::ChannelType bed10[] = {Set::left,
-                                      Set::right,
-                                      Set::centre,
-                                      Set::LFE,
-                                      Set::leftSurroundSide,
-                                      Set::rightSurroundSide,
-                                      Set::leftSurroundRear,
-                                      Set::rightSurroundRear,
-                                      Set::topSideLeft,
-                                      Set::topSideRight};
-constexpr Set::ChannelType bed12[] = {Set::left,
+// The speaker of each channel of the engine's 7.1.4 frame. Narrower beds take the first
+// channels, except for their own surround or height pair.
+constexpr Set::ChannelType frame[] = {Set::left,
                                       Set::right,
                                       Set::centre,
                                       Set::LFE,
@@ -43,19 +23,18 @@ constexpr Set::ChannelType bed12[] = {Set::left,
                                       Set::topRearLeft,
                                       Set::topRearRight};
 
-struct CanonicalBed
-{
-    const Set::ChannelType* speakers;
-    int width;
-};
+constexpr int bedWidths[] = {1, 2, 6, 8, 10, 12};
 
-template <std::size_t N> constexpr CanonicalBed canonical(const Set::ChannelType (&speakers)[N])
+Set::ChannelType speakerOf(int width, int k)
 {
-    return {speakers, static_cast<int>(N)};
+    if (width == 1)
+        return Set::centre;
+    if (width == 6 && k >= 4)
+        return k == 4 ? Set::leftSurround : Set::rightSurround;
+    if (width == 10 && k >= 8)
+        return k == 8 ? Set::topSideLeft : Set::topSideRight;
+    return frame[k];
 }
-
-constexpr CanonicalBed canonicalBeds[] = {canonical(bed1), canonical(bed2),  canonical(bed6),
-                                          canonical(bed8), canonical(bed10), canonical(bed12)};
 
 } // namespace
 
@@ -64,19 +43,18 @@ BedChannelOrder bedChannelOrder(const juce::AudioChannelSet& layout, int numBuff
     BedChannelOrder byIndex{};
     std::iota(byIndex.begin(), byIndex.end(), 0);
 
-    for (const auto& bed : canonicalBeds)
+    const int width = layout.size();
+    if (width != numBufferChannels ||
+        std::find(std::begin(bedWidths), std::end(bedWidths), width) == std::end(bedWidths))
+        return byIndex;
+
+    BedChannelOrder bySpeaker = byIndex;
+    for (int k = 0; k < width; ++k)
     {
-        if (bed.width != layout.size() || bed.width != numBufferChannels)
-            continue;
-        BedChannelOrder bySpeaker = byIndex;
-        for (int k = 0; k < bed.width; ++k)
-        {
-            const int index = layout.getChannelIndexForType(bed.speakers[k]);
-            if (index < 0)
-                return byIndex;
-            bySpeaker[static_cast<std::size_t>(k)] = index;
-        }
-        return bySpeaker;
+        const int index = layout.getChannelIndexForType(speakerOf(width, k));
+        if (index < 0)
+            return byIndex;
+        bySpeaker[static_cast<std::size_t>(k)] = index;
     }
-    return byIndex;
+    return bySpeaker;
 }

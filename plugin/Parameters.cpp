@@ -3,8 +3,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <iterator>
+#include <vector>
 
 namespace qmsk
 {
@@ -157,6 +157,33 @@ juce::NormalisableRange<float> lowAnchorRange()
         });
 }
 
+// --- Factory presets ------------------------------------------------------------------------
+
+// clang-format off
+constexpr std::array<FactoryPreset, numFactoryPresets> presets{{
+    //  name                    cM lM cp sM  vox    vLfe  exD   exA   exL   sep tSens deco dW  on  off hR   amb  sur rear rearHC heightHC lpf gain  ph slope punch
+    {"Music Bed 7.1.4",         0, 0, 0, 0, false, true,  true, true, true,  32, 60,  62,  20,  0, 28,  65, 100, 70, 60, 16000, 16000, 80, -10, 0, 24, 0},
+    {"Vocal Upfront",           1, 0, 1, 0, true,  true,  true, true, true,  24, 75,  55,  12,  0, 20,  55,  90, 60, 55, 14000, 14000, 90, -10, 0, 24, 0},
+    {"Wide Cinematic",          1, 0, 0, 0, false, true,  true, true, true,  55, 55,  75,  45, 10, 55,  85, 115, 90, 85, 18000, 17000, 70, -10, 0, 24, 0},
+    {"Ambient Bloom",           0, 0, 0, 0, false, true,  true, true, true,  72, 40,  85,  35, 25, 70,  90, 120, 95, 90, 15000, 13000, 90, -10, 0, 12, 0},
+    {"Orchestral Hall",         2, 0, 1, 0, false, true,  true, true, true,  50, 50,  70,  30, 15, 45,  85, 105, 80, 80, 17000, 16000, 60, -10, 0, 24, 0},
+    {"Height Lift",             0, 0, 0, 0, false, true,  true, true, true,  35, 65,  70,  25, 55, 45, 100, 100, 70, 70, 16000, 18000, 80, -10, 0, 24, 0},
+    {"Object Split (Unity)",    0, 0, 0, 0, false, true,  true, true, true,  45, 60,  65,  20,  0, 40,  70, 100, 75, 70, 16000, 16000, 80, -10, 0, 24, 0},
+    {"LFE Split 80",            0, 0, 0, 0, false, true,  true, true, true,  30, 60,  60,  15,  0, 25,  60, 100, 70, 60, 16000, 16000, 80, -10, 0, 24, 0},
+    {"LFE Off (Full Range)",    0, 0, 0, 0, false, false, true, true, false, 35, 60,  60,  20,  0, 30,  65, 100, 75, 70, 16000, 16000, 80, -10, 0, 24, 0},
+    {"Broadcast Safe",          0, 0, 1, 0, true,  true,  true, true, true,  18, 80,  45,  10,  0, 14,  40,  85, 55, 50, 14000, 14000,100, -10, 0, 24, 0},
+}};
+// clang-format on
+
+// "Custom", then every factory preset's name.
+std::vector<const char*> presetItems()
+{
+    std::vector<const char*> items{"Custom"};
+    for (const auto& preset : presets)
+        items.push_back(preset.name);
+    return items;
+}
+
 // --- The parameter table --------------------------------------------------------------------
 
 enum class Kind
@@ -181,96 +208,88 @@ struct Row
     float end = 0.0f;   // float range end
     float step = 0.0f;
     float skew = 1.0f;
-    float defaultValue = 0.0f; // plain value; choice: item index; toggle: 0 or 1
-    std::function<juce::StringArray()> items = {};
+    float defaultValue = 0.0f;           // plain value; choice: item index; toggle: 0 or 1
+    std::vector<const char*> items = {}; // choice items
 };
 
 constexpr float highCutSkew = 1.17924964f; // 12 kHz at mid-travel
 
-juce::StringArray list(std::initializer_list<const char*> items)
+Row choice(const char* id, const char* name, std::vector<const char*> items, int defaultIndex = 0)
 {
-    juce::StringArray result;
-    for (const auto* item : items)
-        result.add(item);
-    return result;
+    return {id, name, Kind::choice, 0, 0, 0, 1, static_cast<float>(defaultIndex), std::move(items)};
+}
+
+Row toggle(const char* id, const char* name, bool on = false)
+{
+    return {id, name, Kind::toggle, 0, 0, 0, 1, on ? 1.0f : 0.0f};
+}
+
+Row number(const char* id, const char* name, Kind kind, float start, float end, float step,
+           float defaultValue, float skew = 1.0f)
+{
+    return {id, name, kind, start, end, step, skew, defaultValue};
+}
+
+Row percent(const char* id, const char* name, float defaultValue, float maximum = 100.0f)
+{
+    return number(id, name, Kind::percent, 0.0f, maximum, 0.1f, defaultValue);
 }
 
 const std::vector<Row>& parameterTable()
 {
+    using K = Kind;
+    // clang-format off
     static const std::vector<Row> rows{
-        {"preset", "Preset", Kind::choice, 0, 0, 0, 1, 0, presetChoices},
-        {"monitor", "Monitor", Kind::choice, 0, 0, 0, 1, 0,
-         [] {
-             return list({"7.1.4 Bed", "ITU Downmix", "Exact Source", "Binaural"});
-         }},
-        {"bypass", "Internal Bypass", Kind::toggle, 0, 0, 0, 1, 0},
-        {"kill", "Kill", Kind::toggle, 0, 0, 0, 1, 0},
-        {"outputGain", "Output Gain", Kind::level, -24, 12, 0.1f, 1, 0},
-        {"centerMode", "Center Mode", Kind::choice, 0, 0, 0, 1, 0,
-         [] {
-             return list({"Music", "Discrete", "Composite"});
-         }},
-        {"dropVox", "Drop VOX", Kind::toggle, 0, 0, 0, 1, 0},
-        {"compatibility", "Downmix Compatibility", Kind::choice, 0, 0, 0, 1, 0,
-         [] {
-             return list({"Broad", "Exact"});
-         }},
-        {"directWidth", "Direct Width", Kind::percent, 0, 100, 0.1f, 1, 25},
-        {"onPhase", "On-phase Vertical", Kind::percent, 0, 100, 0.1f, 1, 0},
-        {"offPhase", "Off-phase Vertical", Kind::percent, 0, 100, 0.1f, 1, 35},
-        {"heightRear", "Height Rear Level", Kind::percent, 0, 100, 0.1f, 1, 70},
-        {"rearHighCut", "Rear High Cut", Kind::frequency, 2000, 20000, 1, highCutSkew, 16000},
-        {"heightHighCut", "Height High Cut", Kind::frequency, 2000, 20000, 1, highCutSkew, 16000},
-        {"rearLevel", "Rear Level", Kind::percent, 0, 100, 0.1f, 1, 70},
-        {"surroundLevel", "Surround Level", Kind::percent, 0, 100, 0.1f, 1, 75},
-        {"ambienceLevel", "Ambience Level", Kind::percent, 0, 150, 0.1f, 1, 100},
-        {"separation", "Separation", Kind::percent, 0, 100, 0.1f, 1, 40},
-        {"transientSens", "Transient Sensitivity", Kind::percent, 0, 100, 0.1f, 1, 60},
-        {"decorrelation", "Decorrelation", Kind::percent, 0, 100, 0.1f, 1, 65},
-        {"microPunch", "Micro Punch (L/C/R)", Kind::percent, 0, 100, 0.1f, 1, 0},
-        {"hfCoherent", "HF Coherent", Kind::toggle, 0, 0, 0, 1, 1},
-        {"hfCut", "HF Coherent Cut", Kind::frequency, 4000, 6000, 1, 1, 5000},
-        {"binauralComp", "Binaural Comp", Kind::compensation, 0, 3, 0.1f, 1, 2},
-        {"lfeMode", "LFE Mode", Kind::choice, 0, 0, 0, 1, 0,
-         [] {
-             return list({"Off", "Parallel Send", "Bass Split"});
-         }},
-        {"lfeLpf", "LFE Low Pass", Kind::frequency, 40, 120, 1, 1, 80},
-        {"lfeSlope", "LFE Slope", Kind::choice, 0, 0, 0, 1, 1,
-         [] {
-             return list({"12 dB/oct", "24 dB/oct"});
-         }},
-        {"lfeGain", "LFE Gain", Kind::level, -24, 6, 0.1f, 1, -10},
-        {"lfePhase", "LFE Phase", Kind::phase, -180, 180, 1, 1, 0},
-        {"verticalLfeExclude", "Vertical LFE Exclude", Kind::toggle, 0, 0, 0, 1, 1},
-        {"downmixIncludeLfe", "Downmix Include LFE", Kind::toggle, 0, 0, 0, 1, 0},
-        {"stemMode", "Stem Mode", Kind::choice, 0, 0, 0, 1, 0,
-         [] {
-             return list({"Full 7.1.4 Bed", "Complementary Object"});
-         }},
-        {"excludeDirect", "Exclude Direct from Bed", Kind::toggle, 0, 0, 0, 1, 1},
-        {"excludeAmbience", "Exclude Ambience from Bed", Kind::toggle, 0, 0, 0, 1, 1},
-        {"excludeLfe", "Exclude LFE from Bed", Kind::toggle, 0, 0, 0, 1, 1},
-        {"auxDirectTrim", "Direct Stem Trim", Kind::level, -24, 6, 0.1f, 1, 0},
-        {"auxAmbienceTrim", "Ambience Stem Trim", Kind::level, -24, 6, 0.1f, 1, 0},
-        {"auxLfeTrim", "LFE Stem Trim", Kind::level, -24, 6, 0.1f, 1, 0},
-        {"phaseLock", "Phase Lock", Kind::toggle, 0, 0, 0, 1, 0},
-        {"midProtect", "Mid Protect", Kind::percent, 0, 100, 0.1f, 1, 0},
-        {"lowAnchor", "Low Anchor", Kind::anchor, 0, 300, 0, 1, 0},
-        {"anchorTrim", "Anchor Trim", Kind::trim, -3, 3, 0.1f, 1, 0},
-        {"anchorTarget", "Anchor Target", Kind::choice, 0, 0, 0, 1, 0,
-         [] {
-             return list({"L / R", "L / C / R"});
-         }},
-        {"anchorMono", "Anchor Mono", Kind::toggle, 0, 0, 0, 1, 0},
-        {"anchorLfe", "Anchor LFE", Kind::toggle, 0, 0, 0, 1, 0},
-        {"anchorStem", "Anchor Stem", Kind::choice, 0, 0, 0, 1, 0,
-         [] {
-             return list({"Direct", "Bed"});
-         }},
-        {"decoPrecision", "Deco Precision", Kind::percent, 0, 100, 0.1f, 1, 0},
-        {"binauralGuard", "Binaural Guard", Kind::percent, 0, 100, 0.1f, 1, 0},
+        choice ("preset",             "Preset", presetItems()),
+        choice ("monitor",            "Monitor", {"7.1.4 Bed", "ITU Downmix", "Exact Source", "Binaural"}),
+        toggle ("bypass",             "Internal Bypass"),
+        toggle ("kill",               "Kill"),
+        number ("outputGain",         "Output Gain", K::level, -24, 12, 0.1f, 0),
+        choice ("centerMode",         "Center Mode", {"Music", "Discrete", "Composite"}),
+        toggle ("dropVox",            "Drop VOX"),
+        choice ("compatibility",      "Downmix Compatibility", {"Broad", "Exact"}),
+        percent("directWidth",        "Direct Width", 25),
+        percent("onPhase",            "On-phase Vertical", 0),
+        percent("offPhase",           "Off-phase Vertical", 35),
+        percent("heightRear",         "Height Rear Level", 70),
+        number ("rearHighCut",        "Rear High Cut", K::frequency, 2000, 20000, 1, 16000, highCutSkew),
+        number ("heightHighCut",      "Height High Cut", K::frequency, 2000, 20000, 1, 16000, highCutSkew),
+        percent("rearLevel",          "Rear Level", 70),
+        percent("surroundLevel",      "Surround Level", 75),
+        percent("ambienceLevel",      "Ambience Level", 100, 150),
+        percent("separation",         "Separation", 40),
+        percent("transientSens",      "Transient Sensitivity", 60),
+        percent("decorrelation",      "Decorrelation", 65),
+        percent("microPunch",         "Micro Punch (L/C/R)", 0),
+        toggle ("hfCoherent",         "HF Coherent", true),
+        number ("hfCut",              "HF Coherent Cut", K::frequency, 4000, 6000, 1, 5000),
+        number ("binauralComp",       "Binaural Comp", K::compensation, 0, 3, 0.1f, 2),
+        choice ("lfeMode",            "LFE Mode", {"Off", "Parallel Send", "Bass Split"}),
+        number ("lfeLpf",             "LFE Low Pass", K::frequency, 40, 120, 1, 80),
+        choice ("lfeSlope",           "LFE Slope", {"12 dB/oct", "24 dB/oct"}, 1),
+        number ("lfeGain",            "LFE Gain", K::level, -24, 6, 0.1f, -10),
+        number ("lfePhase",           "LFE Phase", K::phase, -180, 180, 1, 0),
+        toggle ("verticalLfeExclude", "Vertical LFE Exclude", true),
+        toggle ("downmixIncludeLfe",  "Downmix Include LFE"),
+        choice ("stemMode",           "Stem Mode", {"Full 7.1.4 Bed", "Complementary Object"}),
+        toggle ("excludeDirect",      "Exclude Direct from Bed", true),
+        toggle ("excludeAmbience",    "Exclude Ambience from Bed", true),
+        toggle ("excludeLfe",         "Exclude LFE from Bed", true),
+        number ("auxDirectTrim",      "Direct Stem Trim", K::level, -24, 6, 0.1f, 0),
+        number ("auxAmbienceTrim",    "Ambience Stem Trim", K::level, -24, 6, 0.1f, 0),
+        number ("auxLfeTrim",         "LFE Stem Trim", K::level, -24, 6, 0.1f, 0),
+        toggle ("phaseLock",          "Phase Lock"),
+        percent("midProtect",         "Mid Protect", 0),
+        number ("lowAnchor",          "Low Anchor", K::anchor, 0, 300, 0, 0),
+        number ("anchorTrim",         "Anchor Trim", K::trim, -3, 3, 0.1f, 0),
+        choice ("anchorTarget",       "Anchor Target", {"L / R", "L / C / R"}),
+        toggle ("anchorMono",         "Anchor Mono"),
+        toggle ("anchorLfe",          "Anchor LFE"),
+        choice ("anchorStem",         "Anchor Stem", {"Direct", "Bed"}),
+        percent("decoPrecision",      "Deco Precision", 0),
+        percent("binauralGuard",      "Binaural Guard", 0),
     };
+    // clang-format on
     return rows;
 }
 
@@ -308,43 +327,19 @@ Attributes floatAttributes(Kind kind)
 std::unique_ptr<juce::RangedAudioParameter> makeParameter(const Row& row)
 {
     const juce::ParameterID id{row.id, 1};
-    switch (row.kind)
-    {
-        case Kind::choice:
-            return std::make_unique<juce::AudioParameterChoice>(id, row.name, row.items(),
-                                                                static_cast<int>(row.defaultValue));
-        case Kind::toggle:
-            return std::make_unique<juce::AudioParameterBool>(id, row.name,
-                                                              row.defaultValue > 0.5f);
-        default:
-        {
-            const auto range =
-                row.kind == Kind::anchor
-                    ? lowAnchorRange()
-                    : juce::NormalisableRange<float>(row.start, row.end, row.step, row.skew);
-            return std::make_unique<juce::AudioParameterFloat>(
-                id, row.name, range, row.defaultValue, floatAttributes(row.kind));
-        }
-    }
+    if (row.kind == Kind::choice)
+        return std::make_unique<juce::AudioParameterChoice>(
+            id, row.name, juce::StringArray(row.items.data(), static_cast<int>(row.items.size())),
+            static_cast<int>(row.defaultValue));
+    if (row.kind == Kind::toggle)
+        return std::make_unique<juce::AudioParameterBool>(id, row.name, row.defaultValue > 0.5f);
+
+    const auto range = row.kind == Kind::anchor
+                           ? lowAnchorRange()
+                           : juce::NormalisableRange<float>(row.start, row.end, row.step, row.skew);
+    return std::make_unique<juce::AudioParameterFloat>(id, row.name, range, row.defaultValue,
+                                                       floatAttributes(row.kind));
 }
-
-// --- Factory presets ------------------------------------------------------------------------
-
-// clang-format off
-constexpr std::array<FactoryPreset, numFactoryPresets> presets{{
-    //  name                    cM lM cp sM  vox    vLfe  exD   exA   exL   sep tSens deco dW  on  off hR   amb  sur rear rearHC heightHC lpf gain  ph slope punch
-    {"Music Bed 7.1.4",         0, 0, 0, 0, false, true,  true, true, true,  32, 60,  62,  20,  0, 28,  65, 100, 70, 60, 16000, 16000, 80, -10, 0, 24, 0},
-    {"Vocal Upfront",           1, 0, 1, 0, true,  true,  true, true, true,  24, 75,  55,  12,  0, 20,  55,  90, 60, 55, 14000, 14000, 90, -10, 0, 24, 0},
-    {"Wide Cinematic",          1, 0, 0, 0, false, true,  true, true, true,  55, 55,  75,  45, 10, 55,  85, 115, 90, 85, 18000, 17000, 70, -10, 0, 24, 0},
-    {"Ambient Bloom",           0, 0, 0, 0, false, true,  true, true, true,  72, 40,  85,  35, 25, 70,  90, 120, 95, 90, 15000, 13000, 90, -10, 0, 12, 0},
-    {"Orchestral Hall",         2, 0, 1, 0, false, true,  true, true, true,  50, 50,  70,  30, 15, 45,  85, 105, 80, 80, 17000, 16000, 60, -10, 0, 24, 0},
-    {"Height Lift",             0, 0, 0, 0, false, true,  true, true, true,  35, 65,  70,  25, 55, 45, 100, 100, 70, 70, 16000, 18000, 80, -10, 0, 24, 0},
-    {"Object Split (Unity)",    0, 0, 0, 0, false, true,  true, true, true,  45, 60,  65,  20,  0, 40,  70, 100, 75, 70, 16000, 16000, 80, -10, 0, 24, 0},
-    {"LFE Split 80",            0, 0, 0, 0, false, true,  true, true, true,  30, 60,  60,  15,  0, 25,  60, 100, 70, 60, 16000, 16000, 80, -10, 0, 24, 0},
-    {"LFE Off (Full Range)",    0, 0, 0, 0, false, false, true, true, false, 35, 60,  60,  20,  0, 30,  65, 100, 75, 70, 16000, 16000, 80, -10, 0, 24, 0},
-    {"Broadcast Safe",          0, 0, 1, 0, true,  true,  true, true, true,  18, 80,  45,  10,  0, 14,  40,  85, 55, 50, 14000, 14000,100, -10, 0, 24, 0},
-}};
-// clang-format on
 
 // --- Bed channel names ----------------------------------------------------------------------
 
@@ -373,10 +368,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 
 juce::StringArray presetChoices()
 {
-    juce::StringArray items{"Custom"};
-    for (const auto& preset : presets)
-        items.add(preset.name);
-    return items;
+    const auto items = presetItems();
+    return juce::StringArray(items.data(), static_cast<int>(items.size()));
 }
 
 const FactoryPreset* factoryPreset(int presetIndex)

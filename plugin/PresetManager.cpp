@@ -72,12 +72,12 @@ int PresetManager::currentIndex() const noexcept
 
 void PresetManager::apply(int presetIndex)
 {
-    const auto* preset = qmsk::factoryPreset(presetIndex);
-    if (preset == nullptr)
+    const auto* values = qmsk::factoryPreset(presetIndex);
+    if (values == nullptr)
         return;
     applying = true;
     for (const auto& field : presetFields)
-        setParameterValue(field.id, field.value(*preset));
+        setParameterValue(field.id, field.value(*values));
     applying = false;
 }
 
@@ -124,13 +124,13 @@ void PresetManager::poll()
 
 bool PresetManager::matches(int presetIndex) const
 {
-    const auto* preset = qmsk::factoryPreset(presetIndex);
-    if (preset == nullptr)
+    const auto* values = qmsk::factoryPreset(presetIndex);
+    if (values == nullptr)
         return false;
     for (const auto& field : presetFields)
         if (const auto* parameter = tree.getParameter(field.id))
             if (qmsk::differsFrom(*parameter,
-                                  qmsk::normalisedFromPlain(*parameter, field.value(*preset))))
+                                  qmsk::normalisedFromPlain(*parameter, field.value(*values))))
                 return false;
     return true;
 }

@@ -95,17 +95,11 @@ static_assert(std::size(fields) == SettingsSnapshot::numFields);
 
 std::int32_t convertInteger(const Field& field, float value)
 {
-    switch (field.conversion)
-    {
-        case Conversion::choice:
-            return std::clamp(static_cast<std::int32_t>(value), 0, field.maxItem);
-        case Conversion::twoState:
-            return value > 0.5f ? 1 : 0;
-        case Conversion::slope:
-            return static_cast<std::int32_t>(value) > 0 ? 24 : 12;
-        default:
-            return 0;
-    }
+    if (field.conversion == Conversion::choice)
+        return std::clamp(static_cast<std::int32_t>(value), 0, field.maxItem);
+    if (field.conversion == Conversion::slope)
+        return static_cast<std::int32_t>(value) > 0 ? 24 : 12;
+    return value > 0.5f ? 1 : 0; // two-state choice
 }
 
 } // namespace

@@ -59,24 +59,24 @@ const std::array<ControlSpec, 46> kPageControls{{
 // clang-format on
 
 std::unique_ptr<juce::Component> makeControl(juce::AudioProcessorValueTreeState& tree,
-                                             const ControlSpec& spec)
+                                             const ControlSpec& entry)
 {
     std::unique_ptr<juce::Component> control;
-    switch (spec.kind)
+    switch (entry.kind)
     {
         case ControlKind::knob:
             // Values carry their units in the parameter's own texts.
-            control = std::make_unique<Knob>(tree, spec.id, spec.label, juce::String());
+            control = std::make_unique<Knob>(tree, entry.id, entry.label, juce::String());
             break;
         case ControlKind::toggle:
-            control = std::make_unique<Toggle>(tree, spec.id, spec.label, "ink");
+            control = std::make_unique<Toggle>(tree, entry.id, entry.label, "ink");
             break;
         case ControlKind::segment:
             control = std::make_unique<ChoiceSegment>(
-                tree, spec.id, juce::StringArray::fromTokens(spec.label, "|", ""));
+                tree, entry.id, juce::StringArray::fromTokens(entry.label, "|", ""));
             break;
     }
-    control->setComponentID(spec.id);
+    control->setComponentID(entry.id);
     return control;
 }
 

@@ -2,7 +2,6 @@
 
 #include "Colours.h"
 #include "Fonts.h"
-#include "KnobFace.h"
 
 namespace qmui
 {
@@ -187,7 +186,7 @@ void LookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width, i
         g.fillEllipse(area);
     }
 
-    knobs::knurledSage(g, area, sliderPos, startAngle, endAngle, accent, enabled);
+    knobFaces.draw(g, area, sliderPos, startAngle, endAngle, accent, enabled);
 }
 
 juce::Label* LookAndFeel::createSliderTextBox(juce::Slider& slider)

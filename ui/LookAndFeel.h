@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KnobFaceCache.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace qmui
@@ -42,5 +44,6 @@ private:
     void paintButtonText(juce::Graphics&, juce::Button&) const;
 
     const juce::Colour accent, accentText;
+    KnobFaceCache knobFaces;
 };
 } // namespace qmui

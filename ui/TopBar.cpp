@@ -133,14 +133,9 @@ void TopBar::paintWarning(juce::Graphics& g) const
 
 void TopBar::paintPlain(juce::Graphics& g) const
 {
-    float height = kStatusHeight;
-    auto font = Fonts::get().sans(height, false, kStatusKerning);
-    while (height > kSmallestStatusHeight &&
-           font.getStringWidthFloat(status) > static_cast<float>(labelArea.getWidth()))
-    {
-        height -= 0.5f;
-        font = Fonts::get().sans(height, false, kStatusKerning);
-    }
+    const auto font = largestFitting(
+        status, static_cast<float>(labelArea.getWidth()), kStatusHeight, kSmallestStatusHeight,
+        [](float height) { return Fonts::get().sans(height, false, kStatusKerning); });
     g.setColour(Colours::mute);
     g.setFont(font);
     g.drawText(status, labelArea, juce::Justification::centredRight, false);

@@ -59,7 +59,7 @@ void paintPageBackdrop(juce::Graphics& g, const PageView& view)
     g.setColour(Colours::ink);
     g.fillRect(juce::Rectangle<float>(PageView::left, 60.0f, view.contentWidth(), 1.5f));
     meterCaption(g, "in", PageView::left, 60.0f);
-    meterCaption(g, "aux", view.contentRight() - 60.0f, 60.0f);
+    meterCaption(g, "aux", auxMetersLeft(view), 60.0f);
     paintDecor(g, view);
     paintMaker(g, view);
 }

@@ -22,14 +22,7 @@ void scatter(juce::Graphics& g, const juce::String& word)
 
 juce::Image onCream(float scale, const std::function<void(juce::Graphics&)>& draw)
 {
-    return probe::paint(
-        200, 100,
-        [&](juce::Graphics& g)
-        {
-            g.fillAll(qmui::Colours::cream);
-            draw(g);
-        },
-        scale);
+    return probe::paintOver(qmui::Colours::cream, 200, 100, draw, scale);
 }
 
 bool same(const juce::Image& a, const juce::Image& b)

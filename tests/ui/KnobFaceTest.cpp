@@ -168,14 +168,7 @@ namespace
 // wherever the face area falls on the pixel grid and at any pixel scale, and follow the value.
 juce::Image onCream(float scale, const std::function<void(juce::Graphics&)>& draw)
 {
-    return probe::paint(
-        60, 70,
-        [&](juce::Graphics& g)
-        {
-            g.fillAll(qmui::Colours::cream);
-            draw(g);
-        },
-        scale);
+    return probe::paintOver(qmui::Colours::cream, 60, 70, draw, scale);
 }
 
 int largestDifference(const juce::Image& a, const juce::Image& b)

@@ -85,7 +85,14 @@ QuillmoorSkyfoldEditor::QuillmoorSkyfoldEditor(QuillmoorSkyfoldProcessor& p)
     // Everything scrolls with the page, the tooltip window included.
     while (getNumChildComponents() > 0)
         scrollHost.page.addChildComponent(getChildComponent(0));
-    scrollHost.page.paintCallback = [this](juce::Graphics& g) { paintPage(g); };
+    scrollHost.page.paintCallback = [this](juce::Graphics& g)
+    {
+        const auto view = pageView();
+        pageBackdrop.paint(g, {pageWidth, pageHeight}, qmui::Colours::cream,
+                           [&view](juce::Graphics& backdrop)
+                           { qmui::paintPageBackdrop(backdrop, view); });
+        qmui::paintPageStatus(g, status, view);
+    };
     addAndMakeVisible(scrollHost);
 
     const auto& english = qmui::guidePhrases(false);
@@ -160,7 +167,8 @@ void QuillmoorSkyfoldEditor::setExpanded(bool shouldBeExpanded)
         userArea = display->userArea;
     const auto size = qmui::layout::windowSizeFor(pageWidth, pageHeight, userArea);
 
-    // Lay out even when the size stays: the controls must follow the view.
+    // Lay out even when the size stays: the controls and the backdrop must follow the view.
+    pageBackdrop.invalidate();
     setBounds(getX(), getY(), size.x, size.y);
     resized();
     repaint();
@@ -194,9 +202,9 @@ void QuillmoorSkyfoldEditor::paint(juce::Graphics& g)
     g.fillAll(qmui::Colours::paper);
 }
 
-void QuillmoorSkyfoldEditor::paintPage(juce::Graphics& g)
+qmui::PageView QuillmoorSkyfoldEditor::pageView() const
 {
-    qmui::paintPage(g, status, {expanded, pageWidth, pageHeight, lookAndFeel.getAccent()});
+    return {expanded, pageWidth, pageHeight, lookAndFeel.getAccent()};
 }
 
 void QuillmoorSkyfoldEditor::timerCallback()

@@ -2,7 +2,9 @@
 
 #include "BrandPanel.h"
 #include "HintBar.h"
+#include "InkStrips.h"
 #include "LookAndFeel.h"
+#include "PageView.h"
 #include "ScrollHost.h"
 #include "StatusParameterReader.h"
 #include "StatusState.h"
@@ -54,8 +56,8 @@ public:
 
 private:
     void timerCallback() override;
-    // Paints everything on the page that is not a component.
-    void paintPage(juce::Graphics&);
+    // What the page painters need to know about the current view.
+    qmui::PageView pageView() const;
     void showBedNames();
 
     void wireTopBar();
@@ -79,6 +81,8 @@ private:
     juce::OwnedArray<juce::Component> pageControls;
     bool expanded = false;
     qmui::StatusState status;
+    // The page's rules, headers and captions, which change only with the view.
+    qmui::InkStrips pageBackdrop;
     const qmui::StatusParameterReader statusParameters{tree};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuillmoorSkyfoldEditor)

@@ -23,13 +23,18 @@ void drawLine(juce::Graphics& g, const juce::String& text, const juce::Font& fon
 }
 } // namespace
 
-BrandPanel::BrandPanel(Product productToShow) : product(std::move(productToShow)) {}
+BrandPanel::BrandPanel(Product productToShow) : product(std::move(productToShow))
+{
+    // It fills itself, so the page paints nothing under it.
+    setOpaque(true);
+}
 
 void BrandPanel::setCompact(bool shouldBeCompact)
 {
     if (compact == shouldBeCompact)
         return;
     compact = shouldBeCompact;
+    ink.invalidate();
     repaint();
 }
 
@@ -38,17 +43,24 @@ void BrandPanel::setTagline(const juce::String& tagline)
     if (product.tagline == tagline)
         return;
     product.tagline = tagline;
+    ink.invalidate();
     repaint();
 }
 
 void BrandPanel::paint(juce::Graphics& g)
+{
+    g.fillAll(product.accent);
+    ink.paint(g, {getWidth(), getHeight()}, product.accent,
+              [this](juce::Graphics& panel) { paintInk(panel); });
+}
+
+void BrandPanel::paintInk(juce::Graphics& g) const
 {
     const auto& fonts = Fonts::get();
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
     const auto ink = product.textColour;
 
-    g.fillAll(product.accent);
     g.setColour(ink.withAlpha(juce::uint8(0xd9)));
     g.fillRect(w - 30.0f, 20.0f, 1.4f, h - 40.0f);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InkStrips.h"
+
 #include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -32,8 +34,12 @@ public:
     void paint(juce::Graphics&) override;
 
 private:
+    // Everything but the background: the panel's words, rules and glyph.
+    void paintInk(juce::Graphics&) const;
+
     Product product;
     bool compact = false;
+    InkStrips ink; // the panel only changes with the view and the tagline
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BrandPanel)
 };

@@ -87,7 +87,8 @@ const std::array<Place, 46> kDetail{{
 }};
 
 const std::array<Section, 1> kCompactSections{{
-    {"Precision protection", 262, 448, 692, 16},
+    // Its rule stops short of the Micro Punch knob, which reaches down past it.
+    {"Precision protection", 262, 448, 450, 16},
 }};
 
 const std::array<Section, 6> kDetailSections{{

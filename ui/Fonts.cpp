@@ -25,6 +25,19 @@ juce::Font makeFont(const juce::Typeface::Ptr& typeface, float height, float ker
 #endif
 }
 
+juce::Font largestFitting(const juce::String& text, float width, float largest, float smallest,
+                          const std::function<juce::Font(float)>& fontAt)
+{
+    float height = largest;
+    auto font = fontAt(height);
+    while (height > smallest && font.getStringWidthFloat(text) > width)
+    {
+        height = juce::jmax(smallest, height - 0.5f);
+        font = fontAt(height);
+    }
+    return font;
+}
+
 const Fonts& Fonts::get()
 {
     static const Fonts instance;

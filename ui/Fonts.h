@@ -2,11 +2,18 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
+
 namespace qmui
 {
 // The one place a juce::Font is built from a typeface: height in pixels (ascent plus descent),
 // kerning as extra letter spacing relative to the height. Fallback for missing glyphs stays on.
 juce::Font makeFont(const juce::Typeface::Ptr& typeface, float height, float kerning);
+
+// The largest of fontAt(largest), fontAt(largest - 0.5), ... down to fontAt(smallest) in which
+// text is no wider than width; fontAt(smallest) when none is.
+juce::Font largestFitting(const juce::String& text, float width, float largest, float smallest,
+                          const std::function<juce::Font(float)>& fontAt);
 
 // The embedded typefaces, loaded once per process and shared by every editor.
 class Fonts

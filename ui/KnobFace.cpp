@@ -10,6 +10,7 @@ namespace
 constexpr float kDesignHalfSize = 27.5f;
 constexpr float kMinScale = 0.4f;
 constexpr int kKnurlLines = 56;
+constexpr float kValueArcRadius = 21.0f, kValueArcThickness = 2.7f;
 constexpr float kShadowGrowth[] = {1.32f, 1.10f, 0.88f, 0.66f, 0.44f, 0.22f};
 
 const juce::Colour kShadow{0x0417140F};
@@ -46,12 +47,22 @@ void ring(juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colo
 }
 } // namespace
 
+float faceScale(juce::Rectangle<float> area)
+{
+    return juce::jlimit(kMinScale, 1.0f,
+                        juce::jmin(area.getWidth(), area.getHeight()) / 2.0f / kDesignHalfSize);
+}
+
+float faceExtent(float k)
+{
+    return (kValueArcRadius + kValueArcThickness / 2.0f) * k;
+}
+
 void knurledSage(juce::Graphics& g, juce::Rectangle<float> area, float sliderPos, float startAngle,
                  float endAngle, juce::Colour colour, bool enabled)
 {
     const auto c = area.getCentre();
-    const float k = juce::jlimit(
-        kMinScale, 1.0f, juce::jmin(area.getWidth(), area.getHeight()) / 2.0f / kDesignHalfSize);
+    const float k = faceScale(area);
     const float bodyR = 17.9f * k;
     const float capR = 13.9f * k;
     const float valueAngle = startAngle + sliderPos * (endAngle - startAngle);
@@ -103,8 +114,9 @@ void knurledSage(juce::Graphics& g, juce::Rectangle<float> area, float sliderPos
     ring(g, c, capR, capRim.withAlpha(juce::uint8(0x59)), 0.8f * k);
 
     if (valueAngle > startAngle + 0.001f)
-        strokeArc(g, c, 21.0f * k, startAngle, valueAngle, enabled ? tint(0.24f) : tint(0.55f),
-                  2.7f * k, juce::PathStrokeType::rounded);
+        strokeArc(g, c, kValueArcRadius * k, startAngle, valueAngle,
+                  enabled ? tint(0.24f) : tint(0.55f), kValueArcThickness * k,
+                  juce::PathStrokeType::rounded);
 
     g.setColour(enabled ? colour.interpolatedWith(Colours::ink, 0.42f) : kDisabledPointer);
     g.drawLine({c.getPointOnCircumference(2.2f * k, valueAngle),

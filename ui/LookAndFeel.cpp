@@ -2,7 +2,6 @@
 
 #include "Colours.h"
 #include "Fonts.h"
-#include "KnobFace.h"
 
 namespace qmui
 {
@@ -31,6 +30,19 @@ bool isAccented(const juce::String& role)
     return role == "accent" || role == "danger";
 }
 } // namespace
+
+juce::Rectangle<float> LookAndFeel::buttonTextArea(int width, int height)
+{
+    return {4.0f, 0.0f, static_cast<float>(juce::jmax(0, width - 8)), static_cast<float>(height)};
+}
+
+juce::Font LookAndFeel::buttonTextFont(const juce::String& text, float width, bool bold)
+{
+    // Narrow segments set their words smaller rather than squeezing or cutting them.
+    return largestFitting(text, width, 13.0f, 7.0f,
+                          [bold](float height)
+                          { return Fonts::get().grotesk(height, bold, 0.08f); });
+}
 
 LookAndFeel::LookAndFeel(juce::Colour accentColour, juce::Colour accentTextColour)
     : accent(accentColour), accentText(accentTextColour)
@@ -100,10 +112,10 @@ void LookAndFeel::paintButtonText(juce::Graphics& g, juce::Button& button) const
     const auto role = roleOf(button);
 
     const auto litText = isAccented(role) ? accentText : Colours::cream;
+    const auto area = buttonTextArea(button.getWidth(), button.getHeight());
     g.setColour(!button.isEnabled() ? Colours::mute : on ? litText : Colours::ink);
-    g.setFont(Fonts::get().grotesk(13.0f, on && role == "danger", 0.08f));
-    g.drawFittedText(button.getButtonText(), 4, 0, juce::jmax(0, button.getWidth() - 8),
-                     button.getHeight(), juce::Justification::centred, 1);
+    g.setFont(buttonTextFont(button.getButtonText(), area.getWidth(), on && role == "danger"));
+    g.drawText(button.getButtonText(), area, juce::Justification::centred, false);
 }
 
 void LookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour&,
@@ -187,7 +199,7 @@ void LookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width, i
         g.fillEllipse(area);
     }
 
-    knobs::knurledSage(g, area, sliderPos, startAngle, endAngle, accent, enabled);
+    knobFaces.draw(g, area, sliderPos, startAngle, endAngle, accent, enabled);
 }
 
 juce::Label* LookAndFeel::createSliderTextBox(juce::Slider& slider)

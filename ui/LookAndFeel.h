@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KnobFaceCache.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace qmui
@@ -13,6 +15,11 @@ public:
     LookAndFeel(juce::Colour accent, juce::Colour accentText);
 
     juce::Colour getAccent() const noexcept { return accent; }
+
+    // Where a button's caption goes, and the font it is set in: 13 px, smaller when the text
+    // would not fit the area's width otherwise.
+    static juce::Rectangle<float> buttonTextArea(int width, int height);
+    static juce::Font buttonTextFont(const juce::String& text, float width, bool bold);
     juce::Colour getAccentText() const noexcept { return accentText; }
 
     void drawButtonBackground(juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
@@ -42,5 +49,6 @@ private:
     void paintButtonText(juce::Graphics&, juce::Button&) const;
 
     const juce::Colour accent, accentText;
+    KnobFaceCache knobFaces;
 };
 } // namespace qmui

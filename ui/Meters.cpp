@@ -1,7 +1,7 @@
 #include "Meters.h"
 
-#include "Colours.h"
 #include "Caption.h"
+#include "Colours.h"
 #include "Parameters.h"
 #include "StatusState.h"
 
@@ -13,6 +13,7 @@ constexpr float inputLeft = 262.0f;
 constexpr float bedLeft = 352.0f;
 constexpr int maxBedMeters = 12;
 constexpr float inset = 1.4f;
+constexpr float auxGap = 6.0f; // pitch beyond a full meter width
 } // namespace
 
 MeterGeometry meterGeometry(bool expanded)
@@ -20,6 +21,14 @@ MeterGeometry meterGeometry(bool expanded)
     if (expanded)
         return {22.0f, 8.0f, 30.0f, 296.0f};
     return {18.0f, 6.0f, 24.0f, 268.0f};
+}
+
+float auxMetersLeft(const PageView& view)
+{
+    // Three meters 4 px narrower than the others with two gaps: the block ends flush with the
+    // content column, like the top bar and the rules above it.
+    const float width = meterGeometry(view.expanded).width;
+    return view.contentRight() - (3.0f * (width - 4.0f) + 2.0f * (auxGap + 4.0f));
 }
 
 juce::Rectangle<float> meterBar(juce::Rectangle<float> frame, float levelDb)
@@ -56,9 +65,9 @@ MeterBank meterBank(const StatusState& s, const PageView& view)
         {s.ambienceAuxPeakDb, s.ambienceBusActive},
         {s.lfeAuxPeakDb, s.lfeBusActive},
     }};
-    const float auxLeft = view.contentRight() - 60.0f;
+    const float auxLeft = auxMetersLeft(view);
     for (std::size_t j = 0; j < aux.size(); ++j)
-        add(auxLeft + static_cast<float>(j) * (geo.width + 6.0f), geo.width - 4.0f, aux[j].first,
+        add(auxLeft + static_cast<float>(j) * (geo.width + auxGap), geo.width - 4.0f, aux[j].first,
             aux[j].second ? view.accent : Colours::hair);
     return bank;
 }

@@ -44,6 +44,9 @@ struct MeterBank
 
 MeterBank meterBank(const StatusState&, const PageView&);
 
+// Left edge of the aux meter block, which ends at the content column's right edge.
+float auxMetersLeft(const PageView&);
+
 // The bar inside a meter's frame: linear in dB from -60 (empty) to 0 (full).
 juce::Rectangle<float> meterBar(juce::Rectangle<float> frame, float levelDb);
 

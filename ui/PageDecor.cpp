@@ -12,6 +12,9 @@ namespace qmui
 namespace
 {
 constexpr float spanColumn = 0.0f;
+// In the gap between the sections above (they end at 548) and the stem-split header (from 556),
+// so that it runs through neither that title nor the caption beside it.
+constexpr float kStemSplitRuleY = 552.0f;
 
 constexpr std::array<PageCaption, 16> kDetailCaptions{{
     {"diffusion stops at the cut; the top stays dry and coherent", 714, 782, 460, 16, false, 10},
@@ -92,7 +95,8 @@ void paintDecor(juce::Graphics& g, const PageView& view)
     if (decor.stemSplitRule)
     {
         g.setColour(Colours::hair);
-        g.fillRect(juce::Rectangle<float>(PageView::left, 562.0f, view.contentWidth(), 1.0f));
+        g.fillRect(
+            juce::Rectangle<float>(PageView::left, kStemSplitRuleY, view.contentWidth(), 1.0f));
     }
 
     for (const auto& c : decor.captions)

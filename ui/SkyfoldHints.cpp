@@ -23,8 +23,8 @@ const std::array<HintRow, 54> kSkyfoldHints{{
      u8"5.1 ...), the ITU downmix, the exact source, or the binaural headphone monitor.",
      u8"作業中に聴く信号を選びます：このインスタンスのベッド（7.1.2、7.1.4、5.1 など）、"
      u8"ITU ダウンミックス、ソースそのもの、またはバイノーラルのヘッドホンモニター。"},
-    {"kill", u8"KILL: mutes the generated channels and lets the stereo input through.",
-     u8"KILL：生成したチャンネルをミュートし、ステレオ入力をそのまま通します。"},
+    {"kill", u8"KILL: mutes every output, the bed and the stems alike, with a 10 ms fade.",
+     u8"KILL：ベッドもステムも、すべての出力を 10 ms のフェードでミュートします。"},
     {"outputGain",
      u8"Output, -24 to +12 dB (-inf at the bottom): level of the bed and of every aux output, "
      u8"applied after the safety clip at full scale. Default 0 dB.",

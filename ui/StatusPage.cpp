@@ -1,10 +1,10 @@
 #include "StatusPage.h"
 
+#include "Caption.h"
 #include "Colours.h"
 #include "Fonts.h"
 #include "Meters.h"
 #include "PageDecor.h"
-#include "Caption.h"
 #include "QcPanel.h"
 #include "StatusState.h"
 #include "StatusText.h"
@@ -16,16 +16,10 @@ namespace
 constexpr float captionRow = 143.0f;
 constexpr float captionHeight = 14.0f;
 
-void paintMeterCaptions(juce::Graphics& g, const StatusState& s, const PageView& view)
+void meterCaption(juce::Graphics& g, const juce::String& text, float x, float width)
 {
-    const auto caption = [&](const juce::String& text, float x, float width)
-    {
-        drawCaption(g, text, {x, captionRow, width, captionHeight},
-                    juce::Justification::centredLeft, Colours::mute, 10.0f);
-    };
-    caption("in", PageView::left, 60.0f);
-    caption(bedMeterCaption(s.bedChannels), 352.0f, 200.0f);
-    caption("aux", view.contentRight() - 60.0f, 60.0f);
+    drawCaption(g, text, {x, captionRow, width, captionHeight}, juce::Justification::centredLeft,
+                Colours::mute, 10.0f);
 }
 
 void paintClipWarning(juce::Graphics& g, const StatusState& s, const PageView& view)
@@ -41,31 +35,47 @@ void paintClipWarning(juce::Graphics& g, const StatusState& s, const PageView& v
                juce::Justification::centredRight, false);
 }
 
-void paintFooter(juce::Graphics& g, const StatusState& s, const PageView& view)
+void paintMaker(juce::Graphics& g, const PageView& view)
 {
-    const auto height = static_cast<float>(view.pageHeight);
-    drawCaption(g, footerText(s),
-                {PageView::left, height - 59.0f, 0.45f * view.contentWidth(), 18.0f},
-                juce::Justification::centredLeft, Colours::mute, 10.5f);
-
     g.setColour(Colours::ink);
     g.setFont(Fonts::get().grotesk(12.0f, true, 0.11f));
     g.drawText("QUILLMOOR",
-               juce::Rectangle<float>(view.contentRight() - 84.0f, height - 58.0f, 84.0f, 16.0f),
+               juce::Rectangle<float>(view.contentRight() - 84.0f,
+                                      static_cast<float>(view.pageHeight) - 58.0f, 84.0f, 16.0f),
                juce::Justification::centredRight, false);
+}
+
+void paintFooter(juce::Graphics& g, const StatusState& s, const PageView& view)
+{
+    drawCaption(g, footerText(s),
+                {PageView::left, static_cast<float>(view.pageHeight) - 59.0f,
+                 0.45f * view.contentWidth(), 18.0f},
+                juce::Justification::centredLeft, Colours::mute, 10.5f);
 }
 } // namespace
 
-void paintPage(juce::Graphics& g, const StatusState& s, const PageView& view)
+void paintPageBackdrop(juce::Graphics& g, const PageView& view)
 {
     g.setColour(Colours::ink);
     g.fillRect(juce::Rectangle<float>(PageView::left, 60.0f, view.contentWidth(), 1.5f));
+    meterCaption(g, "in", PageView::left, 60.0f);
+    meterCaption(g, "aux", auxMetersLeft(view), 60.0f);
+    paintDecor(g, view);
+    paintMaker(g, view);
+}
 
+void paintPageStatus(juce::Graphics& g, const StatusState& s, const PageView& view)
+{
     paintQc(g, s, view);
-    paintMeterCaptions(g, s, view);
+    meterCaption(g, bedMeterCaption(s.bedChannels), 352.0f, 200.0f);
     paintMeters(g, meterBank(s, view), view);
     paintClipWarning(g, s, view);
-    paintDecor(g, view);
     paintFooter(g, s, view);
+}
+
+void paintPage(juce::Graphics& g, const StatusState& s, const PageView& view)
+{
+    paintPageBackdrop(g, view);
+    paintPageStatus(g, s, view);
 }
 } // namespace qmui

@@ -109,9 +109,17 @@ void TopBar::paint(juce::Graphics& g)
         paintPlain(g);
 }
 
+juce::Font TopBar::statusFont(bool bold, float width) const
+{
+    return largestFitting(status, width, kStatusHeight, kSmallestStatusHeight,
+                          [bold](float height)
+                          { return Fonts::get().sans(height, bold, kStatusKerning); });
+}
+
 void TopBar::paintWarning(juce::Graphics& g) const
 {
-    const auto font = Fonts::get().sans(kStatusHeight, true, kStatusKerning);
+    // The pill stays inside the label area, clear of COPY, by setting its text smaller.
+    const auto font = statusFont(true, static_cast<float>(labelArea.getWidth()) - kPillPadding);
     const float pillWidth = font.getStringWidthFloat(status) + kPillPadding;
     const auto area = labelArea.toFloat();
     const auto pill = area.withLeft(area.getRight() - pillWidth);
@@ -133,14 +141,7 @@ void TopBar::paintWarning(juce::Graphics& g) const
 
 void TopBar::paintPlain(juce::Graphics& g) const
 {
-    float height = kStatusHeight;
-    auto font = Fonts::get().sans(height, false, kStatusKerning);
-    while (height > kSmallestStatusHeight &&
-           font.getStringWidthFloat(status) > static_cast<float>(labelArea.getWidth()))
-    {
-        height -= 0.5f;
-        font = Fonts::get().sans(height, false, kStatusKerning);
-    }
+    const auto font = statusFont(false, static_cast<float>(labelArea.getWidth()));
     g.setColour(Colours::mute);
     g.setFont(font);
     g.drawText(status, labelArea, juce::Justification::centredRight, false);

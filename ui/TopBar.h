@@ -31,6 +31,8 @@ public:
     juce::Rectangle<int> labelArea;      // free strip between COPY and the trailing component
 
 private:
+    // The status text's font, stepped down until the text fits width.
+    juce::Font statusFont(bool bold, float width) const;
     void paintWarning(juce::Graphics&) const;
     void paintPlain(juce::Graphics&) const;
 

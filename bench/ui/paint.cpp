@@ -1,7 +1,9 @@
 // One full repaint per iteration, in each view, into a software image the size of the page: the
-// work the editor's 24 Hz refresh asks for. The status painter alone, then the whole page with
-// every control on it, after a refresh tick of a processor that has played some programme.
+// work the editor's 24 Hz refresh asks for. The page painter alone (cream, the kept backdrop and
+// the status), then the whole page with every control on it, after a refresh tick of a
+// processor that has played some programme.
 #include "Colours.h"
+#include "InkStrips.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "StatusPage.h"
@@ -42,13 +44,16 @@ void paintStatusPage(benchmark::State& state, bool expanded)
     const qmui::PageView view{expanded, expanded ? 1200 : 980, expanded ? 1160 : 782,
                               qmui::Colours::upmix};
     const auto status = busyStatus();
+    qmui::InkStrips backdrop;
     juce::Image image(juce::Image::ARGB, view.pageWidth, view.pageHeight, true,
                       juce::SoftwareImageType());
     for (auto _ : state)
     {
         juce::Graphics g(image);
         g.fillAll(qmui::Colours::cream);
-        qmui::paintPage(g, status, view);
+        backdrop.paint(g, {view.pageWidth, view.pageHeight}, qmui::Colours::cream,
+                       [&view](juce::Graphics& b) { qmui::paintPageBackdrop(b, view); });
+        qmui::paintPageStatus(g, status, view);
         benchmark::ClobberMemory();
     }
 }

@@ -19,9 +19,12 @@ void RenderFixture::TearDown()
     dir.deleteRecursively();
 }
 
-RunResult RenderFixture::run(const juce::StringArray& args, bool wantStdOut)
+RunResult RenderFixture::run(const juce::StringArray& args, bool wantStdOut, bool withDisplay)
 {
-    juce::StringArray command{SKYFOLD_RENDER};
+    juce::StringArray command;
+    if (!withDisplay)
+        command.addArray({"/usr/bin/env", "-u", "DISPLAY"});
+    command.add(SKYFOLD_RENDER);
     command.addArray(args);
     juce::ChildProcess process;
     RunResult result;

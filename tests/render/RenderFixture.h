@@ -37,7 +37,9 @@ protected:
     juce::File file(const juce::String& name) const { return dir.getChildFile(name); }
 
     // Runs skyfold-render with `args`; collects standard error only, or standard output only.
-    static RunResult run(const juce::StringArray& args, bool wantStdOut = false);
+    // Without a display, the renderer starts with DISPLAY unset, as on a server.
+    static RunResult run(const juce::StringArray& args, bool wantStdOut = false,
+                         bool withDisplay = true);
 
     // A deterministic stereo (or mono) programme: tones with sharp noise bursts.
     static juce::AudioBuffer<float> programme(int channels, int numSamples = 24000);

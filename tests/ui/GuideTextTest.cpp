@@ -62,8 +62,10 @@ TEST(GuideTextTest, LookupIsExactAndLeavesOutputsAloneOnAMiss)
     }
 
     ASSERT_TRUE(qmui::hintFor("kill", english, japanese));
-    EXPECT_EQ(english, "KILL: mutes the generated channels and lets the stereo input through.");
+    // The processing fades every output, bed and stems, to silence: nothing passes through.
+    EXPECT_EQ(english, "KILL: mutes every output, the bed and the stems alike, with a 10 ms fade.");
     EXPECT_TRUE(japanese.startsWith("KILL"));
+    EXPECT_TRUE(japanese.contains("10 ms"));
 }
 
 TEST(GuideTextTest, TooltipsEndWithTheMouseHelpInTheirLanguage)
@@ -72,7 +74,7 @@ TEST(GuideTextTest, TooltipsEndWithTheMouseHelpInTheirLanguage)
     const auto japaneseHelp = juce::String::fromUTF8(qmui::guidePhrases(true).mouseHelp);
 
     EXPECT_EQ(qmui::guideTooltip("kill", false),
-              "KILL: mutes the generated channels and lets the stereo input through.  |  "
+              "KILL: mutes every output, the bed and the stems alike, with a 10 ms fade.  |  "
               "Shift+drag: fine   Click value: type   Double-click: default");
     EXPECT_TRUE(qmui::guideTooltip("kill", true).endsWith("  |  " + japaneseHelp));
     EXPECT_TRUE(qmui::guideTooltip("act:a", true).startsWith(juce::String::fromUTF8(u8"A の")));

@@ -19,6 +19,20 @@ inline juce::Image paint(int width, int height, const std::function<void(juce::G
     return image;
 }
 
+// The same over an opaque background filled first.
+inline juce::Image paintOver(juce::Colour background, int width, int height,
+                             const std::function<void(juce::Graphics&)>& draw, float scale = 1.0f)
+{
+    return paint(
+        width, height,
+        [&](juce::Graphics& g)
+        {
+            g.fillAll(background);
+            draw(g);
+        },
+        scale);
+}
+
 // The largest per-channel difference, alpha included.
 inline int distance(juce::Colour a, juce::Colour b)
 {

@@ -27,7 +27,8 @@ TEST(StatusPageMeters, CompactViewOnASilent714Bed)
     EXPECT_EQ(lefts(bank, 0, 2), (std::vector<float>{262, 286}));
     EXPECT_EQ(lefts(bank, 2, 12),
               (std::vector<float>{352, 376, 400, 424, 448, 472, 496, 520, 544, 568, 592, 616}));
-    EXPECT_EQ(lefts(bank, 14, 3), (std::vector<float>{894, 918, 942}));
+    EXPECT_EQ(lefts(bank, 14, 3), (std::vector<float>{892, 916, 940}));
+    EXPECT_EQ(bank.meters[16].frame.getRight(), compact.contentRight());
 
     const char* labels[] = {"L",   "R",   "C",   "LFE", "Lss", "Rss",
                             "Lrs", "Rrs", "Ltf", "Rtf", "Ltr", "Rtr"};
@@ -52,7 +53,8 @@ TEST(StatusPageMeters, DetailViewSizes)
     const auto bank = qmui::meterBank(qmui::StatusState{}, detail);
     EXPECT_EQ(lefts(bank, 0, 2), (std::vector<float>{262, 292}));
     EXPECT_EQ(bank.meters[3].frame.getX() - bank.meters[2].frame.getX(), 30.0f);
-    EXPECT_EQ(lefts(bank, 14, 3), (std::vector<float>{1114, 1142, 1170}));
+    EXPECT_EQ(lefts(bank, 14, 3), (std::vector<float>{1100, 1128, 1156}));
+    EXPECT_EQ(bank.meters[16].frame.getRight(), detail.contentRight());
     for (int i = 0; i < 14; ++i)
         EXPECT_EQ(bank.meters[static_cast<std::size_t>(i)].frame,
                   juce::Rectangle<float>(bank.meters[static_cast<std::size_t>(i)].frame.getX(), 160,

@@ -69,24 +69,34 @@ TEST_F(TopBarPaint, EmptyStatusDrawsNothing)
 TEST_F(TopBarPaint, WarningStandsOnAnAccentPillAtTheRightEnd)
 {
     const juce::String text = "DOWNMIX QC: CHECK";
-    bar.setStatus(text, true);
-    const auto image = paint();
+    const float fullWidth = qmui::Fonts::get().sans(11.5f, true, 0.1f).getStringWidthFloat(text);
+    // A wide label area takes the pill at full size; the compact view's 110 px sets the text
+    // smaller so that the pill stays inside the area instead of running under COPY.
+    for (const int areaWidth : {200, 110})
+    {
+        SCOPED_TRACE(areaWidth);
+        bar.labelArea = {384, 0, areaWidth, 32};
+        bar.setStatus({}, false);
+        bar.setStatus(text, true);
+        const auto image = paint();
 
-    const auto pill =
-        probe::boundsWhere(image, [](juce::Colour c) { return probe::distance(c, kAccent) < 2; });
-    const float textWidth = qmui::Fonts::get().sans(11.5f, true, 0.1f).getStringWidthFloat(text);
-    EXPECT_EQ(pill.getRight(), bar.labelArea.getRight());
-    EXPECT_EQ(pill.getY(), 0);
-    EXPECT_EQ(pill.getBottom(), 32);
-    EXPECT_NEAR(pill.getX(), bar.labelArea.getRight() - (textWidth + 20.0f), 1.0f);
+        const auto pill = probe::boundsWhere(image, [](juce::Colour c)
+                                             { return probe::distance(c, kAccent) < 2; });
+        EXPECT_EQ(pill.getRight(), bar.labelArea.getRight());
+        EXPECT_EQ(pill.getY(), 0);
+        EXPECT_EQ(pill.getBottom(), 32);
+        EXPECT_GE(pill.getX(), bar.labelArea.getX());
+        if (fullWidth + 20.0f <= static_cast<float>(areaWidth))
+            EXPECT_NEAR(pill.getX(), bar.labelArea.getRight() - (fullWidth + 20.0f), 1.0f);
 
-    // The caption is in the accent text colour, centred on the pill.
-    const auto caption = probe::boundsWhere(image, [](juce::Colour c)
-                                            { return probe::distance(c, kAccentText) < 40; });
-    ASSERT_FALSE(caption.isEmpty());
-    EXPECT_TRUE(pill.contains(caption));
-    EXPECT_NEAR(caption.getCentreX(), pill.getCentreX(), 2);
-    EXPECT_NEAR(caption.getCentreY(), pill.getCentreY(), 2);
+        // The caption is in the accent text colour, centred on the pill.
+        const auto caption = probe::boundsWhere(image, [](juce::Colour c)
+                                                { return probe::distance(c, kAccentText) < 40; });
+        ASSERT_FALSE(caption.isEmpty());
+        EXPECT_TRUE(pill.contains(caption));
+        EXPECT_NEAR(caption.getCentreX(), pill.getCentreX(), 2);
+        EXPECT_NEAR(caption.getCentreY(), pill.getCentreY(), 2);
+    }
 }
 
 TEST_F(TopBarPaint, WarningWithoutOurLookAndFeelIsTextOnly)

@@ -74,6 +74,7 @@ void checkPaths(const Options& options)
                              options.stemOutputs[(size_t)s]);
     outputs.emplace_back("--json", options.jsonOutput);
     outputs.emplace_back("--save-state", options.stateOutput);
+    outputs.emplace_back("--snapshot", options.snapshotOutput);
 
     for (size_t i = 0; i < outputs.size(); ++i)
     {
@@ -162,6 +163,13 @@ Options parseCommandLine(const juce::StringArray& args)
             options.stateOutput = pathArgument(value());
         else if (option == "--json")
             options.jsonOutput = pathArgument(value());
+        else if (option == "--snapshot")
+            options.snapshotOutput = pathArgument(value());
+        else if (option == "--detail")
+        {
+            flag();
+            options.snapshotDetail = true;
+        }
         else if (option == "--block")
             options.blockSize = integerArgument(option, value(), 1, maxBlockSize);
         else if (option == "--bits")
@@ -190,6 +198,8 @@ Options parseCommandLine(const juce::StringArray& args)
                                : "no input file given (or --demo; see --help)");
     if (options.bedOutput == juce::File())
         failUsage("no output given: -o BED.wav");
+    if (options.snapshotDetail && options.snapshotOutput == juce::File())
+        failUsage("--detail only goes with --snapshot FILE");
     checkPaths(options);
     return options;
 }
@@ -225,6 +235,8 @@ Settings, applied in this order
 
 Report
   --json FILE           write the QC report as JSON as well
+  --snapshot FILE       write a PNG of the plug-in window after the render (compact
+                        view; add --detail for the detail view); needs a display
   -q, --quiet           print nothing but errors
   --list-parameters     index, id, name, default and range of every parameter
   --list-presets        the factory preset names

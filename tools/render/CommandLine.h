@@ -32,6 +32,8 @@ struct Options
     juce::String preset;
     std::vector<std::pair<juce::String, juce::String>> settings; // --set ID=TEXT, in order
     juce::File stateInput, stateOutput, jsonOutput;
+    juce::File snapshotOutput; // a PNG of the editor after the render
+    bool snapshotDetail = false;
     int blockSize = 512;
     int bits = 32;
     bool quiet = false;

@@ -9,6 +9,7 @@
 #include "RenderLoop.h"
 #include "WavOutput.h"
 
+#include "EditorSnapshot.h"
 #include "PluginProcessor.h"
 
 #include <csignal>
@@ -50,8 +51,19 @@ std::vector<int> identityOrder(int numChannels)
     return order;
 }
 
+// The editor draws with the windowing system's fonts and displays, so a snapshot cannot be
+// taken without one; say so before spending the render.
+void checkSnapshotDisplay(const Options& options)
+{
+    if (options.snapshotOutput != juce::File() &&
+        juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        failFile("--snapshot needs a display, and none was found (on a server, run under "
+                 "xvfb-run)");
+}
+
 ExitCode render(const Options& options)
 {
+    checkSnapshotDisplay(options);
     QuillmoorSkyfoldProcessor processor;
     configure(processor, options);
 
@@ -129,6 +141,9 @@ ExitCode render(const Options& options)
         jsonOutput->check(jsonOutput->stream().writeText(report.json(), false, false, nullptr));
         jsonOutput->commit();
     }
+    if (options.snapshotOutput != juce::File() &&
+        !writeEditorSnapshot(processor, options.snapshotDetail, options.snapshotOutput))
+        failFile("cannot write the snapshot " + options.snapshotOutput.getFullPathName());
     if (!options.quiet)
         print(report.text());
     return ExitCode::ok;

@@ -1,0 +1,97 @@
+#include "EditorLayout.h"
+#include "Fonts.h"
+#include "LookAndFeel.h"
+#include "PageControls.h"
+#include "PageDecor.h"
+#include "PageView.h"
+#include "PluginEditor.h"
+#include "StatusText.h"
+#include "UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Text the page sets without ellipsis is cut at the first glyph that does not fit, so every
+// caption and every button text must fit its area whole, in both views.
+
+void collectShownButtons(juce::Component& component, std::vector<juce::Button*>& found)
+{
+    if (!component.isVisible())
+        return;
+    if (auto* button = dynamic_cast<juce::Button*>(&component))
+        found.push_back(button);
+    for (auto* child : component.getChildren())
+        collectShownButtons(*child, found);
+}
+
+// The caption as the look-and-feel sets it, bold being the widest case.
+void expectButtonTextFits(const juce::String& text, int width, int height,
+                          const juce::String& where)
+{
+    const auto area = qmui::LookAndFeel::buttonTextArea(width, height);
+    const auto font = qmui::LookAndFeel::buttonTextFont(text, area.getWidth(), true);
+    EXPECT_LE(font.getStringWidthFloat(text), area.getWidth()) << where << ": " << text;
+    // Still readable, about the size of the page's smallest captions: anything smaller would
+    // call for a wider control instead.
+    EXPECT_GE(font.getHeight(), 8.5f) << where << ": " << text;
+}
+
+float captionWidth(const juce::String& text, float size)
+{
+    return qmui::Fonts::get().sans(size, false, 0.14f).getStringWidthFloat(text.toUpperCase());
+}
+
+TEST(TextFit, EveryButtonTextFitsInBothViews)
+{
+    QuillmoorSkyfoldProcessor processor;
+    QuillmoorSkyfoldEditor editor(processor);
+    editor.setVisible(true);
+    for (const bool expanded : {false, true})
+    {
+        editor.setExpanded(expanded);
+        std::vector<juce::Button*> buttons;
+        collectShownButtons(editor, buttons);
+        EXPECT_GT(buttons.size(), expanded ? 35u : 20u);
+        for (auto* button : buttons)
+            expectButtonTextFits(button->getButtonText(), button->getWidth(), button->getHeight(),
+                                 (expanded ? "detail " : "compact ") +
+                                     button->getParentComponent()->getComponentID());
+    }
+
+    // The monitor's first segment names whatever bed the host gives.
+    const auto& first =
+        dynamic_cast<juce::Button&>(*editor.findControl("monitor")->getChildComponent(0));
+    for (const int channels : {0, 2, 6, 8, 10, 12, 16})
+        expectButtonTextFits(qmui::monitorSegmentText(qmui::monitorBedLabelFor(channels)),
+                             first.getWidth(), first.getHeight(), "monitor bed");
+}
+
+TEST(TextFit, KnobCaptionsAndPageCaptionsFitTheirAreas)
+{
+    const auto widthIn = [](const auto& table, const char* id)
+    {
+        for (const auto& place : table)
+            if (juce::String(place.id) == id)
+                return place.width;
+        return 0;
+    };
+    for (const auto& spec : qmui::kPageControls)
+        if (spec.kind == qmui::ControlKind::knob)
+            for (const int width : {widthIn(qmui::layout::kCompact, spec.id),
+                                    widthIn(qmui::layout::kDetail, spec.id)})
+                if (width > 0)
+                    EXPECT_LE(captionWidth(spec.label, 11.5f), static_cast<float>(width))
+                        << spec.label;
+
+    for (const bool expanded : {false, true})
+    {
+        const qmui::PageView view{expanded, expanded ? 1200 : 980, expanded ? 1160 : 782, {}};
+        for (const auto& c : qmui::pageDecor(expanded).captions)
+        {
+            const float width = c.width == 0.0f ? view.contentWidth() : c.width;
+            EXPECT_LE(captionWidth(juce::CharPointer_UTF8(c.text), c.size), width) << c.text;
+        }
+    }
+}
+} // namespace

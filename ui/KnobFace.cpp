@@ -10,7 +10,6 @@ namespace
 constexpr float kDesignHalfSize = 27.5f;
 constexpr float kMinScale = 0.4f;
 constexpr int kKnurlLines = 56;
-constexpr float kValueArcRadius = 21.0f, kValueArcThickness = 2.7f;
 constexpr float kShadowGrowth[] = {1.32f, 1.10f, 0.88f, 0.66f, 0.44f, 0.22f};
 
 const juce::Colour kShadow{0x0417140F};
@@ -47,22 +46,12 @@ void ring(juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colo
 }
 } // namespace
 
-float faceScale(juce::Rectangle<float> area)
-{
-    return juce::jlimit(kMinScale, 1.0f,
-                        juce::jmin(area.getWidth(), area.getHeight()) / 2.0f / kDesignHalfSize);
-}
-
-float faceExtent(float k)
-{
-    return (kValueArcRadius + kValueArcThickness / 2.0f) * k;
-}
-
 void knurledSage(juce::Graphics& g, juce::Rectangle<float> area, float sliderPos, float startAngle,
                  float endAngle, juce::Colour colour, bool enabled)
 {
     const auto c = area.getCentre();
-    const float k = faceScale(area);
+    const float k = juce::jlimit(
+        kMinScale, 1.0f, juce::jmin(area.getWidth(), area.getHeight()) / 2.0f / kDesignHalfSize);
     const float bodyR = 17.9f * k;
     const float capR = 13.9f * k;
     const float valueAngle = startAngle + sliderPos * (endAngle - startAngle);
@@ -82,14 +71,21 @@ void knurledSage(juce::Graphics& g, juce::Rectangle<float> area, float sliderPos
     g.setGradientFill(body);
     g.fillEllipse(circle(c, bodyR));
 
+    // The knurl's lines alternate two shades; each shade's lines are stroked as one path, which
+    // draws the same disjoint lines at a fraction of the cost of one stroke per line.
+    juce::Path knurl[2];
     for (int i = 0; i < kKnurlLines; ++i)
     {
         const float theta = static_cast<float>(i) * juce::MathConstants<float>::twoPi /
                             static_cast<float>(kKnurlLines);
         const juce::Point<float> direction(std::cos(theta), std::sin(theta));
-        g.setColour(i % 2 == 0 ? kKnurlEven : kKnurlOdd);
-        g.drawLine({c + direction * (0.98f * capR), c + direction * (0.99f * bodyR)}, 0.9f * k);
+        knurl[i % 2].addLineSegment(
+            {c + direction * (0.98f * capR), c + direction * (0.99f * bodyR)}, 0.9f * k);
     }
+    g.setColour(kKnurlEven);
+    g.fillPath(knurl[0]);
+    g.setColour(kKnurlOdd);
+    g.fillPath(knurl[1]);
 
     strokeArc(g, c, 0.955f * bodyR, 3.25f, 5.95f, kBodyHighlight, k, juce::PathStrokeType::butt);
     ring(g, c, 1.05f * capR, kCapRing, 1.3f * k);
@@ -114,9 +110,8 @@ void knurledSage(juce::Graphics& g, juce::Rectangle<float> area, float sliderPos
     ring(g, c, capR, capRim.withAlpha(juce::uint8(0x59)), 0.8f * k);
 
     if (valueAngle > startAngle + 0.001f)
-        strokeArc(g, c, kValueArcRadius * k, startAngle, valueAngle,
-                  enabled ? tint(0.24f) : tint(0.55f), kValueArcThickness * k,
-                  juce::PathStrokeType::rounded);
+        strokeArc(g, c, 21.0f * k, startAngle, valueAngle, enabled ? tint(0.24f) : tint(0.55f),
+                  2.7f * k, juce::PathStrokeType::rounded);
 
     g.setColour(enabled ? colour.interpolatedWith(Colours::ink, 0.42f) : kDisabledPointer);
     g.drawLine({c.getPointOnCircumference(2.2f * k, valueAngle),

@@ -9,9 +9,4 @@ namespace qmui::knobs
 // o'clock; sliderPos is 0 ... 1. All geometry scales with the area up to its design size.
 void knurledSage(juce::Graphics& g, juce::Rectangle<float> area, float sliderPos, float startAngle,
                  float endAngle, juce::Colour colour, bool enabled);
-
-// The geometry scale of a face drawn into area, and how far from its centre the face reaches
-// (the value arc's outer edge), antialiasing aside.
-float faceScale(juce::Rectangle<float> area);
-float faceExtent(float k);
 } // namespace qmui::knobs

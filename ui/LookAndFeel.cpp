@@ -2,6 +2,7 @@
 
 #include "Colours.h"
 #include "Fonts.h"
+#include "KnobFace.h"
 
 namespace qmui
 {
@@ -199,7 +200,7 @@ void LookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width, i
         g.fillEllipse(area);
     }
 
-    knobFaces.draw(g, area, sliderPos, startAngle, endAngle, accent, enabled);
+    knobs::knurledSage(g, area, sliderPos, startAngle, endAngle, accent, enabled);
 }
 
 juce::Label* LookAndFeel::createSliderTextBox(juce::Slider& slider)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "KnobFaceCache.h"
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace qmui
@@ -49,6 +47,5 @@ private:
     void paintButtonText(juce::Graphics&, juce::Button&) const;
 
     const juce::Colour accent, accentText;
-    KnobFaceCache knobFaces;
 };
 } // namespace qmui

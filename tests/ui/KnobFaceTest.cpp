@@ -1,6 +1,5 @@
 #include "KnobFace.h"
 #include "Colours.h"
-#include "KnobFaceCache.h"
 #include "PaintProbe.h"
 
 #include <gtest/gtest.h>
@@ -159,70 +158,5 @@ TEST(KnobFace, AccentTintsTheCapButNotTheBody)
     const Face red(100.0f, 60.0f, 1.0f, 0.5f, true, juce::Colour(0xFFB03A2E));
     EXPECT_EQ(sage.at(1.5f * kPi, 16.0f), red.at(1.5f * kPi, 16.0f));
     EXPECT_GT(probe::distance(sage.at(1.5f * kPi, 10.0f), red.at(1.5f * kPi, 10.0f)), 20);
-}
-} // namespace
-
-namespace
-{
-// The look-and-feel copies faces from a cache: the copy must match the face drawn in place,
-// wherever the face area falls on the pixel grid and at any pixel scale, and follow the value.
-juce::Image onCream(float scale, const std::function<void(juce::Graphics&)>& draw)
-{
-    return probe::paintOver(qmui::Colours::cream, 60, 70, draw, scale);
-}
-
-int largestDifference(const juce::Image& a, const juce::Image& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            largest = juce::jmax(largest, probe::distance(a.getPixelAt(x, y), b.getPixelAt(x, y)));
-    return largest;
-}
-
-TEST(KnobFaceCache, CopiesMatchTheFaceDrawnInPlace)
-{
-    struct Case
-    {
-        juce::Rectangle<float> area;
-        float scale, position;
-        bool enabled;
-    };
-    const Case cases[] = {
-        {{2.0f, 2.0f, 56.0f, 60.0f}, 1.0f, 0.3f, true},   // centre on a pixel corner
-        {{2.5f, 3.0f, 55.0f, 61.0f}, 1.0f, 0.8f, true},   // centre inside a pixel
-        {{2.0f, 2.0f, 56.0f, 60.0f}, 2.0f, 1.0f, false},  // a high-density display
-        {{10.0f, 20.0f, 20.0f, 20.0f}, 1.5f, 0.5f, true}, // a small face on a fractional scale
-    };
-    qmui::KnobFaceCache cache;
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.area.toString() + " at " + juce::String(c.scale));
-        const auto direct =
-            onCream(c.scale,
-                    [&](juce::Graphics& g)
-                    {
-                        qmui::knobs::knurledSage(g, c.area, c.position, kStart, kEnd,
-                                                 qmui::Colours::upmix, c.enabled);
-                    });
-        const auto drawCached = [&](juce::Graphics& g)
-        { cache.draw(g, c.area, c.position, kStart, kEnd, qmui::Colours::upmix, c.enabled); };
-        const auto first = onCream(c.scale, drawCached);
-        // Rounding of the faint shadow layers differs by a few levels at most; a misplaced or
-        // stale face differs by a hundred and more.
-        EXPECT_LE(largestDifference(direct, first), 10);
-        EXPECT_EQ(largestDifference(first, onCream(c.scale, drawCached)), 0) << "second copy";
-    }
-
-    // A knob that moves gets a new face, not the one kept for its old value.
-    const juce::Rectangle<float> area(2.0f, 2.0f, 56.0f, 60.0f);
-    const auto at = [&](float position)
-    {
-        return onCream(1.0f,
-                       [&](juce::Graphics& g) {
-                           cache.draw(g, area, position, kStart, kEnd, qmui::Colours::upmix, true);
-                       });
-    };
-    EXPECT_GT(largestDifference(at(0.2f), at(0.9f)), 100);
 }
 } // namespace

@@ -9,21 +9,21 @@ namespace qmsk
 
 namespace
 {
-struct Pair
+// Mid Protect on the ambience pair and the height pair at once: the 250 Hz ... 2.5 kHz core of
+// each mid leaves, the rest of the mid is lowered by up to half, the side passes untouched.
+void protectMid(FloatPair& amb, FloatPair& height, float amount, ButterworthPair& highpass250,
+                ButterworthPair& lowpass2500)
 {
-    float left;
-    float right;
-};
-
-// Mid Protect on one ambience pair: the 250 Hz ... 2.5 kHz core of the mid leaves, the rest of
-// the mid is lowered by up to half, the side passes untouched.
-Pair protectMid(Pair x, float amount, Butterworth& highpass250, Butterworth& lowpass2500)
-{
-    const float mid = (x.left + x.right) * 0.5f;
-    const float side = (x.left - x.right) * 0.5f;
-    const float core = lowpass(lowpass2500, highpass(highpass250, mid));
-    const float kept = mid * (1.0f - 0.5f * amount) - 0.5f * amount * core;
-    return {side + kept, kept - side};
+    const FloatPair mid{(amb.left + amb.right) * 0.5f, (height.left + height.right) * 0.5f};
+    const FloatPair core = lowpass(lowpass2500, highpass(highpass250, mid));
+    auto protect = [amount](FloatPair& x, float mid, float core)
+    {
+        const float side = (x.left - x.right) * 0.5f;
+        const float kept = mid * (1.0f - 0.5f * amount) - 0.5f * amount * core;
+        x = {side + kept, kept - side};
+    };
+    protect(amb, mid.left, core.left);
+    protect(height, mid.right, core.right);
 }
 
 template <typename Fn, int... K> void forEachIndex(Fn&& fn, std::integer_sequence<int, K...>)
@@ -36,12 +36,10 @@ AmbienceFeeds UpmixEngine::renderFeeds(const ExtractionSignals& e, float punchPe
                                        float guardGain)
 {
     AmbienceFeeds out;
-    Pair amb{e.ambL, e.ambR};
+    FloatPair amb{e.ambL, e.ambR};
 
     // Height ambience: without its lows on request, then without the centre (Drop VOX).
-    const float lfeExclude = e.verticalLfeExclude;
-    Pair height{crossfade(amb.left, highpass(verticalHighpass[0], amb.left), lfeExclude),
-                crossfade(amb.right, highpass(verticalHighpass[1], amb.right), lfeExclude)};
+    FloatPair height = crossfade(amb, highpass(verticalHighpass[0], amb), e.verticalLfeExclude);
     const float dropVox = smoothers.next(Smoother::dropVox);
     height = {crossfade(height.left, (height.left - height.right) * 0.5f, dropVox),
               crossfade(height.right, (height.right - height.left) * 0.5f, dropVox)};
@@ -49,11 +47,9 @@ AmbienceFeeds UpmixEngine::renderFeeds(const ExtractionSignals& e, float punchPe
     const float midProtect = unit(smoothers.next(Smoother::midProtect));
     if (midProtect > 0.0001f)
     {
-        amb = protectMid(amb, midProtect, midCoreFilters[0], midCoreFilters[2]);
-        const Pair h = protectMid(height, midProtect, midCoreFilters[1], midCoreFilters[3]);
+        protectMid(amb, height, midProtect, midCoreFilters[0], midCoreFilters[1]);
         // The heights keep only their air above 3 kHz.
-        height = {crossfade(h.left, highpass(heightAirHighpass[0], h.left), midProtect),
-                  crossfade(h.right, highpass(heightAirHighpass[1], h.right), midProtect)};
+        height = crossfade(height, highpass(heightAirHighpass, height), midProtect);
     }
 
     if (punchPercent > 0.5f)
@@ -80,18 +76,12 @@ AmbienceFeeds UpmixEngine::renderFeeds(const ExtractionSignals& e, float punchPe
     const bool precise = precision > 0.0001f;
     const float transientAmount = unit(e.transient);
 
-    const float dryLowL = lowpass(hfCoherentLowpass[4], amb.left);
-    const float dryLowR = lowpass(hfCoherentLowpass[5], amb.right);
+    const FloatPair dryLow = lowpass(hfCoherentLowpass[2], amb);
     const std::array<float, 4> levels = {surround, rear, off, heightRear};
 
-    // Unrolled at compile time: each feed knows its source pair, side and filters.
-    auto diffuse = [&](auto index)
+    // One decorrelated side of a feed pair, before its filters.
+    auto diffuse = [&](int k, float a)
     {
-        constexpr int k = decltype(index)::value;
-        constexpr bool right = (k & 1) != 0;
-        const Pair& source = k < 4 ? amb : height;
-        const float a = right ? source.right : source.left;
-
         float f = decorrelators.main[k].process(a);
         if (precise)
         {
@@ -99,31 +89,45 @@ AmbienceFeeds UpmixEngine::renderFeeds(const ExtractionSignals& e, float punchPe
             const float m = decorrelators.micro[k].process(a);
             f += ((a - m) * transientAmount + m - f) * precision;
         }
-        float l = guardGain >= 0.9999f ? f : a + (f - a) * guardGain;
+        return guardGain >= 0.9999f ? f : a + (f - a) * guardGain;
+    };
+
+    // Feeds go by pairs, left and right of one position, unrolled at compile time: each pair
+    // knows its source and its filters.
+    auto diffusePair = [&](auto index)
+    {
+        constexpr int p = decltype(index)::value;
+        const FloatPair a = p < 2 ? amb : height;
+        FloatPair l{diffuse(2 * p, a.left), diffuse(2 * p + 1, a.right)};
         if (precise)
         {
-            const double band = bandDepthLowpass[k].lowpass(bandDepthHighpass[k].highpass(l - a));
-            l = static_cast<float>(l - (1.0f - bandDepth) * band);
+            const DoublePair band = bandDepthLowpass[p].lowpass(bandDepthHighpass[p].highpass(
+                DoublePair::fromFloats({l.left - a.left, l.right - a.right})));
+            const DoublePair removed = double(1.0f - bandDepth) * band;
+            l = (DoublePair::fromFloats(l) - removed).toFloats();
         }
-        if constexpr (k < 4)
+        if constexpr (p < 2)
         {
             // Above the HF corner the dry input replaces the diffused one, so the top octave
             // stays coherent.
-            const float wetLow = lowpass(hfCoherentLowpass[k], l);
+            const FloatPair wetLow = lowpass(hfCoherentLowpass[p], l);
             if (hfCoherent > 0.0001f)
-                l = l + hfCoherent * ((a - (right ? dryLowR : dryLowL)) + wetLow - l);
+                l = {l.left + hfCoherent * ((a.left - dryLow.left) + wetLow.left - l.left),
+                     l.right + hfCoherent * ((a.right - dryLow.right) + wetLow.right - l.right)};
         }
 
-        float feed = norm * levels[k / 2] * l;
-        if constexpr (k == 2 || k == 3)
-            feed = lowpass(rearHighCut[k - 2], feed);
-        else if constexpr (k >= 4)
-            feed = lowpass(heightHighCut[k - 4], feed);
-        if constexpr (k < 4)
-            feed = static_cast<float>(binauralCompEq[k].process(feed));
-        out.feed[k] = feed;
+        const float gain = norm * levels[p];
+        FloatPair feed{gain * l.left, gain * l.right};
+        if constexpr (p == 1)
+            feed = lowpass(rearHighCut, feed);
+        else if constexpr (p >= 2)
+            feed = lowpass(heightHighCut[p - 2], feed);
+        if constexpr (p < 2)
+            feed = binauralCompEq[p].process(DoublePair::fromFloats(feed)).toFloats();
+        out.feed[2 * p] = feed.left;
+        out.feed[2 * p + 1] = feed.right;
     };
-    forEachIndex(diffuse, std::make_integer_sequence<int, kFeeds>{});
+    forEachIndex(diffusePair, std::make_integer_sequence<int, kFeeds / 2>{});
     out.ambL = amb.left;
     out.ambR = amb.right;
     return out;

@@ -107,11 +107,11 @@ BedSignals UpmixEngine::assembleBed(const BlockContext& block, const SourceSigna
         routed ? stereoDownmix(out.bed, foldShare(out.bed, heights), includeLfe) : dm;
     meters.mainOnlyFoldEnergy += mainOnly.left * mainOnly.left + mainOnly.right * mainOnly.right;
 
-    const double bedBass = bassMeterLowpass[0].lowpass(out.bed[L]) +
-                           bassMeterLowpass[1].lowpass(out.bed[R]) +
-                           bassMeterLowpass[2].lowpass(out.bed[LFE]);
-    const double sourceBass =
-        bassMeterLowpass[3].lowpass(s.srcL) + bassMeterLowpass[4].lowpass(s.srcR);
+    const DoublePair bedFront =
+        bassMeterFront.lowpass(DoublePair::fromFloats({out.bed[L], out.bed[R]}));
+    const double bedBass = bedFront.left() + bedFront.right() + bassMeterLfe.lowpass(out.bed[LFE]);
+    const DoublePair source = bassMeterSource.lowpass(DoublePair::fromFloats({s.srcL, s.srcR}));
+    const double sourceBass = source.left() + source.right();
     meters.bedBassEnergy += bedBass * bedBass;
     meters.sourceBassEnergy += sourceBass * sourceBass;
     return out;

@@ -44,12 +44,17 @@ ExtractionSignals UpmixEngine::extract(const SourceSignals& s)
 
     const float onPhase = smoothers.next(Smoother::onPhase);
     e.verticalLfeExclude = smoothers.next(Smoother::verticalLfeExclude);
-    auto vertical = [&](float x, Butterworth& highpass110)
-    { return crossfade(x, highpass(highpass110, x), e.verticalLfeExclude); };
-    e.onFrontL = vertical(onPhase * 0.70710677f * directL, verticalHighpass[2]);
-    e.onFrontR = vertical(onPhase * 0.70710677f * directR, verticalHighpass[3]);
-    e.onRearL = vertical(onPhase * 0.5f * directL, verticalHighpass[4]);
-    e.onRearR = vertical(onPhase * 0.5f * directR, verticalHighpass[5]);
+    auto vertical = [&](float gain, ButterworthPair& highpass110)
+    {
+        const FloatPair x{onPhase * gain * directL, onPhase * gain * directR};
+        return crossfade(x, highpass(highpass110, x), e.verticalLfeExclude);
+    };
+    const FloatPair front = vertical(0.70710677f, verticalHighpass[1]);
+    const FloatPair rear = vertical(0.5f, verticalHighpass[2]);
+    e.onFrontL = front.left;
+    e.onFrontR = front.right;
+    e.onRearL = rear.left;
+    e.onRearR = rear.right;
 
     e.ambRawL = upL - e.dL;
     e.ambRawR = upR - e.dR;

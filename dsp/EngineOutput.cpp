@@ -130,9 +130,8 @@ void UpmixEngine::runGuard(const BlockContext& block, const SourceSignals& s, fl
     sourceMonitor.process(source.data(), sourceL, sourceR);
     const double sourceSum = double(sourceL) + sourceR;
     const double bedSum = double(binL) + binR;
-    const double sourceHigh = guardHighpass.stageA.highpass(sourceSum);
-    const double bedHigh = guardHighpass.stageB.highpass(bedSum);
-    if (guard.accumulate(sourceSum, bedSum, sourceHigh, bedHigh))
+    const DoublePair high = guardHighpass.highpass({sourceSum, bedSum});
+    if (guard.accumulate(sourceSum, bedSum, high.left(), high.right()))
         closeGuardWindow(block);
 }
 

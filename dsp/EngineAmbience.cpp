@@ -32,14 +32,15 @@ template <typename Fn, int... K> void forEachIndex(Fn&& fn, std::integer_sequenc
 }
 } // namespace
 
-AmbienceFeeds UpmixEngine::renderFeeds(const ExtractionSignals& e, float punchPercent,
-                                       float guardGain)
+DiffusionInputs UpmixEngine::prepareDiffusion(const ExtractionSignals& e, float punchPercent)
 {
-    AmbienceFeeds out;
-    FloatPair amb{e.ambL, e.ambR};
+    DiffusionInputs out;
+    FloatPair& amb = out.amb;
+    FloatPair& height = out.height;
+    amb = {e.ambL, e.ambR};
 
     // Height ambience: without its lows on request, then without the centre (Drop VOX).
-    FloatPair height = crossfade(amb, highpass(verticalHighpass[0], amb), e.verticalLfeExclude);
+    height = crossfade(amb, highpass(verticalHighpass[0], amb), e.verticalLfeExclude);
     const float dropVox = smoothers.next(Smoother::dropVox);
     height = {crossfade(height.left, (height.left - height.right) * 0.5f, dropVox),
               crossfade(height.right, (height.right - height.left) * 0.5f, dropVox)};
@@ -61,19 +62,69 @@ AmbienceFeeds UpmixEngine::renderFeeds(const ExtractionSignals& e, float punchPe
         amb = {amb.left * duck, amb.right * duck};
         height = {height.left * duck, height.right * duck};
     }
+    out.precision = unit(smoothers.next(Smoother::decoPrecision));
+    return out;
+}
+
+namespace
+{
+bool runsMicro(const DiffusionInputs& d)
+{
+    return d.precision > 0.0001f;
+}
+
+float diffusionInput(const DiffusionInputs& d, int feed)
+{
+    const FloatPair& source = feed < 4 ? d.amb : d.height;
+    return (feed & 1) != 0 ? source.right : source.left;
+}
+} // namespace
+
+void UpmixEngine::diffuseChunk(int length)
+{
+    for (int k = 0; k < kFeeds; ++k)
+    {
+        float* const main = chunk.main[k].data();
+        float* const micro = chunk.micro[k].data();
+        // The micro chain only advances on the samples that use it: run it over those alone,
+        // then put each result back at its own sample.
+        int microCount = 0;
+        for (int i = 0; i < length; ++i)
+        {
+            const DiffusionInputs& d = chunk.pending[i].diffusion;
+            main[i] = diffusionInput(d, k);
+            if (runsMicro(d))
+                micro[microCount++] = main[i];
+        }
+        decorrelators.main[k].processBlock(main, length);
+        decorrelators.micro[k].processBlock(micro, microCount);
+        // From the back, so no result is overwritten before it has moved; once as many results
+        // are left as samples, the rest already sit where they belong.
+        for (int i = length - 1; i >= microCount && microCount > 0; --i)
+            if (runsMicro(chunk.pending[i].diffusion))
+                micro[i] = micro[--microCount];
+    }
+}
+
+AmbienceFeeds UpmixEngine::renderFeeds(const PendingSample& pending, int index, float guardGain)
+{
+    AmbienceFeeds out;
+    const ExtractionSignals& e = pending.extraction;
+    const FloatPair amb = pending.diffusion.amb;
+    const FloatPair height = pending.diffusion.height;
 
     const float surround = smoothers.next(Smoother::surroundLevel);
     const float rear = smoothers.next(Smoother::rearLevel) * surround;
     const float off = smoothers.next(Smoother::offPhase) * 0.70710677f;
     const float heightRear = smoothers.next(Smoother::heightRear) * off;
     const float hfCoherent = smoothers.next(Smoother::hfCoherent);
-    const float precision = unit(smoothers.next(Smoother::decoPrecision));
+    const float precision = pending.diffusion.precision;
     // The levels set the balance between the eight feeds, not the total ambience power.
     const float norm = 1.0f / std::sqrt(std::max(2.0f * (heightRear * heightRear + off * off +
                                                          surround * surround + rear * rear),
                                                  0.05f));
     const float bandDepth = 1.0f - 0.7f * precision;
-    const bool precise = precision > 0.0001f;
+    const bool precise = runsMicro(pending.diffusion);
     const float transientAmount = unit(e.transient);
 
     const FloatPair dryLow = lowpass(hfCoherentLowpass[2], amb);
@@ -82,11 +133,11 @@ AmbienceFeeds UpmixEngine::renderFeeds(const ExtractionSignals& e, float punchPe
     // One decorrelated side of a feed pair, before its filters.
     auto diffuse = [&](int k, float a)
     {
-        float f = decorrelators.main[k].process(a);
+        float f = chunk.main[k][index];
         if (precise)
         {
             // The micro diffusion takes over as precision rises; attacks bypass it to the dry.
-            const float m = decorrelators.micro[k].process(a);
+            const float m = chunk.micro[k][index];
             f += ((a - m) * transientAmount + m - f) * precision;
         }
         return guardGain >= 0.9999f ? f : a + (f - a) * guardGain;

@@ -238,19 +238,32 @@ void UpmixEngine::process(const float* const* in, int numIn, float* const* bed, 
     const bool hasInput = in != nullptr && numIn >= 1;
     BlockMeters meters;
 
-    for (int n = 0; n < numSamples; ++n)
+    for (int start = 0; start < numSamples; start += kChunk)
     {
-        // Both sides are read before anything is written: the bed may share the input's storage.
-        const float srcL = hasInput ? finiteOrZero(in[0][n]) : 0.0f;
-        const float srcR = hasInput && numIn >= 2 ? finiteOrZero(in[1][n]) : srcL;
+        const int length = std::min(kChunk, numSamples - start);
+        for (int i = 0; i < length; ++i)
+        {
+            const int n = start + i;
+            // Both sides are read before anything is written: the bed may share the input's
+            // storage.
+            const float srcL = hasInput ? finiteOrZero(in[0][n]) : 0.0f;
+            const float srcR = hasInput && numIn >= 2 ? finiteOrZero(in[1][n]) : srcL;
 
-        const float punchPercent = smoothers.next(Smoother::microPunch);
-        const float guardGain = smoothers.next(Smoother::guardGain);
-        const SourceSignals source = renderSource(srcL, srcR);
-        const ExtractionSignals extraction = extract(source);
-        const AmbienceFeeds feeds = renderFeeds(extraction, punchPercent, guardGain);
-        BedSignals bedSignals = assembleBed(block, source, extraction, feeds, meters);
-        renderOutput(block, source, bedSignals, punchPercent, outputs, n, meters);
+            PendingSample& p = chunk.pending[i];
+            p.punchPercent = smoothers.next(Smoother::microPunch);
+            p.source = renderSource(srcL, srcR);
+            p.extraction = extract(p.source);
+            p.diffusion = prepareDiffusion(p.extraction, p.punchPercent);
+        }
+        diffuseChunk(length);
+        for (int i = 0; i < length; ++i)
+        {
+            const PendingSample& p = chunk.pending[i];
+            const float guardGain = smoothers.next(Smoother::guardGain);
+            const AmbienceFeeds feeds = renderFeeds(p, i, guardGain);
+            BedSignals bedSignals = assembleBed(block, p.source, p.extraction, feeds, meters);
+            renderOutput(block, p.source, bedSignals, p.punchPercent, outputs, start + i, meters);
+        }
     }
 
     analyseBlock(meters, numSamples, block.bedWidth, sampleRate, analysis, frame);

@@ -92,10 +92,23 @@ private:
     void resetFrame();
     BlockContext beginBlock(int numBed);
 
+    // Samples go through in chunks: the stages before the decorrelators run sample by sample
+    // into `pending`, the decorrelators then run over the whole chunk, and the stages after
+    // them finish each sample. Every stage still sees its samples in order.
+    static constexpr int kChunk = 64;
+    struct Chunk
+    {
+        std::array<PendingSample, kChunk> pending;
+        // Per feed, the main and the micro chain's output of each sample.
+        std::array<std::array<float, kChunk>, kFeeds> main;
+        std::array<std::array<float, kChunk>, kFeeds> micro;
+    } chunk;
+
     SourceSignals renderSource(float srcL, float srcR);
     ExtractionSignals extract(const SourceSignals& source);
-    AmbienceFeeds renderFeeds(const ExtractionSignals& extraction, float punchPercent,
-                              float guardGain);
+    DiffusionInputs prepareDiffusion(const ExtractionSignals& extraction, float punchPercent);
+    void diffuseChunk(int length);
+    AmbienceFeeds renderFeeds(const PendingSample& pending, int index, float guardGain);
     BedSignals assembleBed(const BlockContext& block, const SourceSignals& source,
                            const ExtractionSignals& extraction, const AmbienceFeeds& feeds,
                            BlockMeters& meters);

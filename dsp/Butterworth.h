@@ -98,6 +98,23 @@ template <typename T> struct ButterworthOf
         return order >= 24 ? stageB.highpass(y) : y;
     }
 
+    // Every integrator in use holds exactly zero (flushed states are never -0). Fed a zero from
+    // rest, a step leaves them at zero, the low-pass answers +0 and the high-pass its input.
+    bool atRest() const
+    {
+        const bool aAtRest = isZero(stageA.ic1eq) && isZero(stageA.ic2eq);
+        return order >= 24 ? aAtRest && isZero(stageB.ic1eq) && isZero(stageB.ic2eq) : aAtRest;
+    }
+    // The same results as lowpass() and highpass(), without the arithmetic while the filter
+    // rests on silence: for filters whose input is often exactly zero.
+    T lowpassFromRest(T x)
+    {
+        if (isZero(x) && atRest())
+            return active ? T{} : x;
+        return lowpass(x);
+    }
+    T highpassFromRest(T x) { return isZero(x) && atRest() ? x : highpass(x); }
+
 private:
     void storeCutoff(double newCutoff);
     void designStages(double dampingA, double dampingB);

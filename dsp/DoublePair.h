@@ -113,6 +113,11 @@ inline bool isZero(DoublePair x)
 }
 #endif
 
+inline bool isZero(double x)
+{
+    return x == 0.0;
+}
+
 inline DoublePair operator*(double a, DoublePair b)
 {
     return DoublePair(a) * b;

@@ -109,7 +109,7 @@ BedSignals UpmixEngine::assembleBed(const BlockContext& block, const SourceSigna
 
     const DoublePair bedFront =
         bassMeterFront.lowpass(DoublePair::fromFloats({out.bed[L], out.bed[R]}));
-    const double bedBass = bedFront.left() + bedFront.right() + bassMeterLfe.lowpass(out.bed[LFE]);
+    const double bedBass = bedFront.left() + bedFront.right() + bassMeterLfe.lowpassFromRest(out.bed[LFE]);
     const DoublePair source = bassMeterSource.lowpass(DoublePair::fromFloats({s.srcL, s.srcR}));
     const double sourceBass = source.left() + source.right();
     meters.bedBassEnergy += bedBass * bedBass;

@@ -47,7 +47,10 @@ ExtractionSignals UpmixEngine::extract(const SourceSignals& s)
     auto vertical = [&](float gain, ButterworthPair& highpass110)
     {
         const FloatPair x{onPhase * gain * directL, onPhase * gain * directR};
-        return crossfade(x, highpass(highpass110, x), e.verticalLfeExclude);
+        // With the on-phase level at 0 the filters mostly rest on silence.
+        const FloatPair high =
+            highpass110.highpassFromRest(DoublePair::fromFloats(x)).toFloats();
+        return crossfade(x, high, e.verticalLfeExclude);
     };
     const FloatPair front = vertical(0.70710677f, verticalHighpass[1]);
     const FloatPair rear = vertical(0.5f, verticalHighpass[2]);

@@ -96,7 +96,7 @@ void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s
         const float written = out[c] * gain;
         if (outputs.bed != nullptr)
             outputs.bed[c][n] = written;
-        meters.outputPeak[c] = std::max(meters.outputPeak[c], double(std::abs(written)));
+        meters.outputPeak[c] = std::max(meters.outputPeak[c], std::abs(written));
     }
     auto writePair = [&](float* const* bus, int channels, float left, float right)
     {
@@ -111,12 +111,12 @@ void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s
     if (outputs.lfe != nullptr && outputs.numLfe >= 1)
         outputs.lfe[0][n] = gain * lfeSend;
 
-    meters.inputPeak[0] = std::max(meters.inputPeak[0], double(std::abs(s.srcL)));
-    meters.inputPeak[1] = std::max(meters.inputPeak[1], double(std::abs(s.srcR)));
-    meters.directPeak[0] = std::max(meters.directPeak[0], double(std::abs(directL)));
-    meters.directPeak[1] = std::max(meters.directPeak[1], double(std::abs(directR)));
-    meters.ambiencePeak = std::max(meters.ambiencePeak, double(std::abs(ambienceL + ambienceR)));
-    meters.lfePeak = std::max(meters.lfePeak, double(std::abs(lfeSend)));
+    meters.inputPeak[0] = std::max(meters.inputPeak[0], std::abs(s.srcL));
+    meters.inputPeak[1] = std::max(meters.inputPeak[1], std::abs(s.srcR));
+    meters.directPeak[0] = std::max(meters.directPeak[0], std::abs(directL));
+    meters.directPeak[1] = std::max(meters.directPeak[1], std::abs(directR));
+    meters.ambiencePeak = std::max(meters.ambiencePeak, std::abs(ambienceL + ambienceR));
+    meters.lfePeak = std::max(meters.lfePeak, std::abs(lfeSend));
 }
 
 void UpmixEngine::runGuard(const BlockContext& block, const SourceSignals& s, float binL,

@@ -20,6 +20,15 @@ void EarLine::setCutoff(double hz)
     coefficient = t / (1.0 + t);
 }
 
+void EarLine::setDelay(float delaySamples)
+{
+    if (buffer.empty())
+        return;
+    const double d = std::clamp(static_cast<double>(delaySamples), 1.0, buffer.size() - 3.0);
+    delayWhole = static_cast<int>(d);
+    delayFraction = d - delayWhole;
+}
+
 void EarLine::reset()
 {
     std::fill(buffer.begin(), buffer.end(), 0.0f);
@@ -43,15 +52,15 @@ void BinauralMonitor::prepare(double newSampleRate)
         const double towardsLeft = std::max(-s, 0.0);
         gainLeft[k] = static_cast<float>(std::sqrt((1.0 - 0.75 * s) / 2.0));
         gainRight[k] = static_cast<float>(std::sqrt((1.0 + 0.75 * s) / 2.0));
-        delayLeft[k] = static_cast<float>((s + 1.0) * 0.000325 * sampleRate);
-        delayRight[k] = static_cast<float>((1.0 - s) * 0.000325 * sampleRate);
         leftLines[k].prepare(sampleRate, length);
         rightLines[k].prepare(sampleRate, length);
+        leftLines[k].setDelay(static_cast<float>((s + 1.0) * 0.000325 * sampleRate));
+        rightLines[k].setDelay(static_cast<float>((1.0 - s) * 0.000325 * sampleRate));
         // The ear away from the speaker hears it darker.
         leftLines[k].setCutoff(9000.0 - 6000.0 * towardsRight);
         rightLines[k].setCutoff(9000.0 - 6000.0 * towardsLeft);
-        shadowLeft[k] = static_cast<float>(0.75 * towardsRight);
-        shadowRight[k] = static_cast<float>(0.75 * towardsLeft);
+        leftLines[k].shadowMix = static_cast<float>(0.75 * towardsRight);
+        rightLines[k].shadowMix = static_cast<float>(0.75 * towardsLeft);
     }
     reset();
 }

@@ -18,30 +18,32 @@ struct EarLine
     double cutoff = 20000.0;  // Hz, of the shadow low-pass
     double coefficient = 0.0; // one-pole gain G
     double state = 0.0;
+    // The delay as whole samples behind the write position plus a fraction towards one more.
+    int delayWhole = 1;
+    double delayFraction = 0.0;
+    double shadowMix = 0.0; // share of the shadowed signal, 0 ... 0.75
 
     void prepare(double newSampleRate, int length);
     // Shadow corner, held at 200 Hz or above and at most 0.45 fs.
     void setCutoff(double hz);
+    // Kept inside the prepared line, so the read never passes the write position.
+    void setDelay(float delaySamples);
     void reset();
 
-    // Writes x and returns the path's signal, delayed by delaySamples and shadowed by shadowMix.
-    double process(float x, float delaySamples, float shadowMix)
+    // Writes x and returns the path's signal, delayed and shadowed.
+    double process(float x)
     {
         if (buffer.empty())
             return x;
         const int n = static_cast<int>(buffer.size());
-        // Keeping the delay inside the line means the read never passes the write position.
-        const double d = std::clamp(static_cast<double>(delaySamples), 1.0, n - 3.0);
-        const int i = static_cast<int>(d);
-        const double f = d - i;
         const int p = writeIndex;
-        // p - i lies in (-n, n), so one wrap replaces the modulo.
-        const int r = p - i < 0 ? p - i + n : p - i;
+        // p - delayWhole lies in (-n, n), so one wrap replaces the modulo.
+        const int r = p - delayWhole < 0 ? p - delayWhole + n : p - delayWhole;
         const float a = buffer[r];
         const float b = buffer[r == 0 ? n - 1 : r - 1];
         buffer[p] = flushBelow(x, 1e-20f);
         writeIndex = p + 1 == n ? 0 : p + 1;
-        const double delayed = (1.0 - f) * a + f * b;
+        const double delayed = (1.0 - delayFraction) * a + delayFraction * b;
         const double v = (delayed - state) * coefficient;
         const double lp = state + v;
         state = flushBelow(lp + v, 1e-24);
@@ -71,10 +73,6 @@ struct BinauralMonitor
     std::array<EarLine, kSpeakers> rightLines;
     std::array<float, kSpeakers> gainLeft{};
     std::array<float, kSpeakers> gainRight{};
-    std::array<float, kSpeakers> delayLeft{};  // samples
-    std::array<float, kSpeakers> delayRight{}; // samples
-    std::array<float, kSpeakers> shadowLeft{}; // mix amount 0 ... 0.75
-    std::array<float, kSpeakers> shadowRight{};
 
     void prepare(double newSampleRate);
     void reset();
@@ -89,8 +87,8 @@ struct BinauralMonitor
             // Silent speakers cost nothing; their lines pause and resume where they stopped.
             if (std::abs(x) < 1e-9)
                 continue;
-            sumLeft += gainLeft[k] * leftLines[k].process(x, delayLeft[k], shadowLeft[k]);
-            sumRight += gainRight[k] * rightLines[k].process(x, delayRight[k], shadowRight[k]);
+            sumLeft += gainLeft[k] * leftLines[k].process(x);
+            sumRight += gainRight[k] * rightLines[k].process(x);
         }
         leftEar = static_cast<float>(0.62 * sumLeft);
         rightEar = static_cast<float>(0.62 * sumRight);

@@ -41,11 +41,11 @@ DiffusionInputs UpmixEngine::prepareDiffusion(const ExtractionSignals& e, float 
 
     // Height ambience: without its lows on request, then without the centre (Drop VOX).
     height = crossfade(amb, highpass(verticalHighpass[0], amb), e.verticalLfeExclude);
-    const float dropVox = smoothers.next(Smoother::dropVox);
+    const float dropVox = smoothers.value(Smoother::dropVox);
     height = {crossfade(height.left, (height.left - height.right) * 0.5f, dropVox),
               crossfade(height.right, (height.right - height.left) * 0.5f, dropVox)};
 
-    const float midProtect = unit(smoothers.next(Smoother::midProtect));
+    const float midProtect = unit(smoothers.value(Smoother::midProtect));
     if (midProtect > 0.0001f)
     {
         protectMid(amb, height, midProtect, midCoreFilters[0], midCoreFilters[1]);
@@ -62,7 +62,7 @@ DiffusionInputs UpmixEngine::prepareDiffusion(const ExtractionSignals& e, float 
         amb = {amb.left * duck, amb.right * duck};
         height = {height.left * duck, height.right * duck};
     }
-    out.precision = unit(smoothers.next(Smoother::decoPrecision));
+    out.precision = unit(smoothers.value(Smoother::decoPrecision));
     return out;
 }
 
@@ -113,11 +113,11 @@ AmbienceFeeds UpmixEngine::renderFeeds(const PendingSample& pending, int index, 
     const FloatPair amb = pending.diffusion.amb;
     const FloatPair height = pending.diffusion.height;
 
-    const float surround = smoothers.next(Smoother::surroundLevel);
-    const float rear = smoothers.next(Smoother::rearLevel) * surround;
-    const float off = smoothers.next(Smoother::offPhase) * 0.70710677f;
-    const float heightRear = smoothers.next(Smoother::heightRear) * off;
-    const float hfCoherent = smoothers.next(Smoother::hfCoherent);
+    const float surround = smoothers.value(Smoother::surroundLevel);
+    const float rear = smoothers.value(Smoother::rearLevel) * surround;
+    const float off = smoothers.value(Smoother::offPhase) * 0.70710677f;
+    const float heightRear = smoothers.value(Smoother::heightRear) * off;
+    const float hfCoherent = smoothers.value(Smoother::hfCoherent);
     const float precision = pending.diffusion.precision;
     // The levels set the balance between the eight feeds, not the total ambience power.
     const float norm = 1.0f / std::sqrt(std::max(2.0f * (heightRear * heightRear + off * off +

@@ -11,8 +11,8 @@ void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s
                                BlockMeters& meters)
 {
     using namespace bed;
-    const float unmuted = smoothers.next(Smoother::unmuted);
-    const float gain = unmuted * gains.output(smoothers.next(Smoother::outputGainDb));
+    const float unmuted = smoothers.value(Smoother::unmuted);
+    const float gain = unmuted * gains.output(smoothers.value(Smoother::outputGainDb));
 
     float binL = 0.0f;
     float binR = 0.0f;

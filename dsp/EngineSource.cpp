@@ -10,13 +10,13 @@ SourceSignals UpmixEngine::renderSource(float srcL, float srcR)
     s.srcL = srcL;
     s.srcR = srcR;
 
-    const float on = unit(smoothers.next(Smoother::lowAnchorOn));
-    const float trim = gains.anchorTrim(smoothers.next(Smoother::anchorTrimDb));
-    s.anchorToDirect = unit(smoothers.next(Smoother::anchorToDirect));
-    const float lfeShare = unit(smoothers.next(Smoother::anchorLfe));
-    const float mono = unit(smoothers.next(Smoother::anchorMono));
+    const float on = unit(smoothers.value(Smoother::lowAnchorOn));
+    const float trim = gains.anchorTrim(smoothers.value(Smoother::anchorTrimDb));
+    s.anchorToDirect = unit(smoothers.value(Smoother::anchorToDirect));
+    const float lfeShare = unit(smoothers.value(Smoother::anchorLfe));
+    const float mono = unit(smoothers.value(Smoother::anchorMono));
     const float centreCoefficient =
-        unit(smoothers.next(Smoother::anchorCentre)) * 0.70710677f * 0.5f;
+        unit(smoothers.value(Smoother::anchorCentre)) * 0.70710677f * 0.5f;
 
     // The crossover runs on every sample so its states are current when the anchor comes in.
     const Lr4Crossover::Bands bands = anchorCrossover.split(srcL, srcR);
@@ -44,8 +44,8 @@ SourceSignals UpmixEngine::renderSource(float srcL, float srcR)
         s.centreAnchor = (s.lowL + s.lowR) * centreCoefficient;
     }
 
-    const float send = smoothers.next(Smoother::lfeSend);
-    const float lfeGain = gains.lfe(smoothers.next(Smoother::lfeGainDb));
+    const float send = smoothers.value(Smoother::lfeSend);
+    const float lfeGain = gains.lfe(smoothers.value(Smoother::lfeGainDb));
     const FloatPair sends = lowpass(lfeLowpass, {s.upL, s.upR});
     float lfe = (sends.left + sends.right) * send * lfeGain;
     if (lfeShare > 0.0001f)
@@ -58,7 +58,7 @@ SourceSignals UpmixEngine::renderSource(float srcL, float srcR)
     }
     s.lfe = static_cast<float>(lfePhase.process(lfe));
 
-    const float amount = smoothers.next(Smoother::bassSplit);
+    const float amount = smoothers.value(Smoother::bassSplit);
     if (amount > 0.0f)
     {
         const FloatPair up{s.upL, s.upR};

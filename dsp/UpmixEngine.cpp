@@ -211,6 +211,7 @@ BlockContext UpmixEngine::beginBlock(int numBed)
     block.guardOn = block.guardAmount > 0.0001f;
     block.renderBinaural = block.guardOn || s.monitor == 3;
     smoothers[Smoother::guardGain].target = guard.gainTarget(block.guardAmount);
+    smoothers.beginBlock();
     guard.beginBlock(sampleRate);
     block.bedWidth = std::clamp(numBed, 0, int(bed::kChannels));
     return block;
@@ -250,7 +251,8 @@ void UpmixEngine::process(const float* const* in, int numIn, float* const* bed, 
             const float srcR = hasInput && numIn >= 2 ? finiteOrZero(in[1][n]) : srcL;
 
             PendingSample& p = chunk.pending[i];
-            p.punchPercent = smoothers.next(Smoother::microPunch);
+            smoothers.step(SmootherStage::beforeDiffusion);
+            p.punchPercent = smoothers.value(Smoother::microPunch);
             p.source = renderSource(srcL, srcR);
             p.extraction = extract(p.source);
             p.diffusion = prepareDiffusion(p.extraction, p.punchPercent);
@@ -259,6 +261,7 @@ void UpmixEngine::process(const float* const* in, int numIn, float* const* bed, 
         for (int i = 0; i < length; ++i)
         {
             const PendingSample& p = chunk.pending[i];
+            smoothers.step(SmootherStage::afterDiffusion);
             const float guardGain = smoothers.next(Smoother::guardGain);
             const AmbienceFeeds feeds = renderFeeds(p, i, guardGain);
             BedSignals bedSignals = assembleBed(block, p.source, p.extraction, feeds, meters);

@@ -270,8 +270,8 @@ TEST(Butterworth, PairLanesAndRestShortcutsMatchTheScalarFilterBitForBit)
                 for (std::size_t n = 0; n < left.size(); ++n)
                 {
                     const qmsk::DoublePair x{left[n], right[n]};
-                    const qmsk::DoublePair y = high ? pair.highpassFromRest(x)
-                                                    : pair.lowpassFromRest(x);
+                    const qmsk::DoublePair y =
+                        high ? pair.highpassFromRest(x) : pair.lowpassFromRest(x);
                     const double expectedL = high ? l.highpass(left[n]) : l.lowpass(left[n]);
                     const double expectedR = high ? r.highpass(right[n]) : r.lowpass(right[n]);
                     const double viaShortcut = high ? shortcut.highpassFromRest(left[n])

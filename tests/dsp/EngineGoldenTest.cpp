@@ -60,10 +60,10 @@ void addFrame(Fnv1a& h, const qmsk::FieldFrame& f)
     h.add(f.inputPeakDb);
     h.add(f.outputPeakDb);
     h.add(f.directAuxPeakDb);
-    for (float x : {f.ambienceAuxPeakDb, f.lfeAuxPeakDb, f.foldMatchPercent, f.foldShapePercent,
-                    f.unitySumErrorDb, f.foldLevelDb, f.foldCorrelation, f.mainOnlyFoldDb,
-                    f.bassSumDb, f.phaseLockReductionDb, f.guardGain, f.guardCorrelation,
-                    f.guardCombDb})
+    for (float x :
+         {f.ambienceAuxPeakDb, f.lfeAuxPeakDb, f.foldMatchPercent, f.foldShapePercent,
+          f.unitySumErrorDb, f.foldLevelDb, f.foldCorrelation, f.mainOnlyFoldDb, f.bassSumDb,
+          f.phaseLockReductionDb, f.guardGain, f.guardCorrelation, f.guardCombDb})
         h.add(x);
     for (bool b : {f.inputClipped, f.outputClipped, f.foldInRange, f.signalPresent,
                    f.phaseLockEngaged, f.guardPulling})
@@ -206,10 +206,12 @@ const GoldenCase kCases[] = {
     {"defaults", defaults, defaults, 48000.0, 12, 512, 0xf1d1645a9a9ae3d6ull},
     {"everyFeature", skyfold::test::everyFeature, skyfold::test::everyFeature, 48000.0, 12, 512,
      0xd4725d38527c3af1ull},
-    {"everyFeature44k", skyfold::test::everyFeature, skyfold::test::everyFeature, 44100.0, 12,
-     441, 0x94400114e35990e4ull},
-    {"featuresFadeIn", defaults, skyfold::test::everyFeature, 48000.0, 12, 256, 0x456442ebe2f7be02ull},
-    {"featuresFadeOut", skyfold::test::everyFeature, defaults, 44100.0, 12, 512, 0x2f0d0de1bbf09392ull},
+    {"everyFeature44k", skyfold::test::everyFeature, skyfold::test::everyFeature, 44100.0, 12, 441,
+     0x94400114e35990e4ull},
+    {"featuresFadeIn", defaults, skyfold::test::everyFeature, 48000.0, 12, 256,
+     0x456442ebe2f7be02ull},
+    {"featuresFadeOut", skyfold::test::everyFeature, defaults, 44100.0, 12, 512,
+     0x2f0d0de1bbf09392ull},
     {"defaults51", defaults, defaults, 44100.0, 6, 173, 0x1fd480589cdf412bull},
     {"everyFeatureStereo", skyfold::test::everyFeature, skyfold::test::everyFeature, 48000.0, 2,
      512, 0x5318c40a0466a78aull},
@@ -232,7 +234,8 @@ TEST(EngineGolden, HashSeesEveryChange)
     GoldenCase c = kCases[0];
     const std::uint64_t reference = renderHash(c);
     EXPECT_EQ(renderHash(c), reference) << "renders are repeatable";
-    c.second = [] {
+    c.second = []
+    {
         qmsk::EngineSettings s;
         s.outputGain = -0.1f;
         return s;

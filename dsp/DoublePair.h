@@ -31,10 +31,7 @@ struct DoublePair
     explicit DoublePair(__m128d lanes) : v(lanes) {}
 
     // Exactly static_cast<double> of each float, and static_cast<float> of each lane back.
-    static DoublePair fromFloats(FloatPair x)
-    {
-        return DoublePair(_mm_cvtps_pd(_mm_unpacklo_ps(_mm_set_ss(x.left), _mm_set_ss(x.right))));
-    }
+    static DoublePair fromFloats(FloatPair x) { return {x.left, x.right}; }
     FloatPair toFloats() const
     {
         const __m128 f = _mm_cvtpd_ps(v);

@@ -31,7 +31,12 @@ struct DoublePair
     explicit DoublePair(__m128d lanes) : v(lanes) {}
 
     // Exactly static_cast<double> of each float, and static_cast<float> of each lane back.
-    static DoublePair fromFloats(FloatPair x) { return {x.left, x.right}; }
+    // (Through the conversion instruction itself: built from two widened floats, GCC 12 at -O3
+    // can drop a float rounding made just before, as if the float had never existed.)
+    static DoublePair fromFloats(FloatPair x)
+    {
+        return DoublePair(_mm_cvtps_pd(_mm_setr_ps(x.left, x.right, 0.0f, 0.0f)));
+    }
     FloatPair toFloats() const
     {
         const __m128 f = _mm_cvtpd_ps(v);

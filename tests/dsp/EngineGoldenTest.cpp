@@ -70,64 +70,22 @@ void addFrame(Fnv1a& h, const qmsk::FieldFrame& f)
         h.add(b);
 }
 
-// Every setting drawn over its control's range from a seed; mt19937's output is fixed by the
-// standard, and the mapping to each range is our own, so the draw is the same everywhere.
-qmsk::EngineSettings randomSettings(unsigned seed)
+// The tests' random settings, plus what they leave out: Low Anchor, "Bass Split", LFE in the
+// downmix, the monitors and Kill, and features switched fully off.
+qmsk::EngineSettings everySetting(unsigned seed)
 {
-    std::mt19937 g(seed);
-    auto real = [&](float lo, float hi) { return lo + (hi - lo) * float(g() >> 8) / 16777216.0f; };
-    auto choice = [&](int count) { return static_cast<std::int32_t>(g() % unsigned(count)); };
-    auto toggle = [&] { return (g() & 1u) != 0; };
-    qmsk::EngineSettings s;
-    s.centerMode = choice(3);
-    s.dropVox = toggle();
-    s.directWidth = real(0, 100);
-    s.onPhase = real(0, 100);
-    s.offPhase = real(0, 100);
-    s.heightRear = real(0, 100);
-    s.heightHighCut = real(2000, 20000);
-    s.rearHighCut = real(2000, 20000);
-    s.separation = real(0, 100);
-    s.transientSens = real(0, 100);
-    s.decorrelation = real(0, 100);
-    s.microPunch = toggle() ? real(0, 100) : 0.0f;
-    s.hfCoherent = toggle();
-    s.hfCut = real(4000, 6000);
-    s.binauralComp = real(0, 3);
-    s.ambienceLevel = real(0, 150);
-    s.surroundLevel = real(0, 100);
-    s.rearLevel = real(0, 100);
-    s.lfeMode = choice(3);
-    s.lfeLpf = real(40, 120);
-    s.lfeSlope = toggle() ? 24 : 12;
-    s.lfeGain = real(-24, 6);
-    s.lfePhase = real(-180, 180);
-    s.verticalLfeExclude = toggle();
-    s.downmixIncludeLfe = toggle();
-    s.stemMode = choice(2);
-    s.excludeDirect = toggle();
-    s.excludeAmbience = toggle();
-    s.excludeLfe = toggle();
-    s.auxDirectTrim = real(-24, 6);
-    s.auxAmbienceTrim = real(-24, 6);
-    s.auxLfeTrim = real(-24, 6);
-    s.directBusActive = toggle();
-    s.ambienceBusActive = toggle();
-    s.lfeBusActive = toggle();
-    s.compatibility = choice(2);
-    s.monitor = choice(4);
-    s.phaseLock = toggle();
-    s.decoPrecision = toggle() ? real(0, 100) : 0.0f;
-    s.midProtect = toggle() ? real(0, 100) : 0.0f;
-    s.lowAnchor = toggle() ? real(40, 300) : 0.0f;
-    s.anchorTrim = real(-3, 3);
-    s.anchorTarget = choice(2);
-    s.anchorMono = toggle();
-    s.anchorLfe = toggle();
-    s.anchorStem = choice(2);
-    s.binauralGuard = toggle() ? real(0, 100) : 0.0f;
-    s.outputGain = real(-24, 12);
-    s.kill = choice(8) == 0;
+    qmsk::EngineSettings s = skyfold::test::randomSettings(seed);
+    std::mt19937 g(seed + 1000);
+    auto coin = [&] { return std::bernoulli_distribution(0.5)(g); };
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(g); };
+    s.lowAnchor = coin() ? std::uniform_real_distribution<float>(40, 300)(g) : 0.0f;
+    s.lfeMode = pick(3);
+    s.downmixIncludeLfe = coin();
+    s.monitor = pick(4);
+    s.kill = pick(8) == 0;
+    for (float* feature : {&s.microPunch, &s.decoPrecision, &s.midProtect, &s.binauralGuard})
+        if (coin())
+            *feature = 0.0f;
     return s;
 }
 
@@ -162,7 +120,7 @@ qmsk::EngineSettings defaults()
 }
 auto seeded(unsigned seed)
 {
-    return [seed] { return randomSettings(seed); };
+    return [seed] { return everySetting(seed); };
 }
 
 // One hash over the bed, the aux outputs and the analysis frame of every block.
@@ -215,11 +173,11 @@ const GoldenCase kCases[] = {
     {"defaults51", defaults, defaults, 44100.0, 6, 173, 0x1fd480589cdf412bull},
     {"everyFeatureStereo", skyfold::test::everyFeature, skyfold::test::everyFeature, 48000.0, 2,
      512, 0x5318c40a0466a78aull},
-    {"randomA", seeded(1), seeded(2), 48000.0, 12, 512, 0x9212c0b3c941320dull},
-    {"randomB", seeded(3), seeded(4), 44100.0, 12, 300, 0x923e7e164ed7a210ull},
-    {"randomC", seeded(5), seeded(6), 48000.0, 6, 64, 0xce3347e2b1e75e9dull},
-    {"randomD", seeded(7), seeded(8), 44100.0, 2, 512, 0x76e974d6197e786cull},
-    {"randomE", seeded(9), seeded(10), 48000.0, 10, 1000, 0xb58b879c5fb27a51ull},
+    {"randomA", seeded(1), seeded(2), 48000.0, 12, 512, 0x1a8cc10aa26a87d3ull},
+    {"randomB", seeded(3), seeded(4), 44100.0, 12, 300, 0xe127ebe71930e889ull},
+    {"randomC", seeded(5), seeded(6), 48000.0, 6, 64, 0x79654b281943d2f8ull},
+    {"randomD", seeded(7), seeded(8), 44100.0, 2, 512, 0x35c1f0f5fda68573ull},
+    {"randomE", seeded(9), seeded(10), 48000.0, 10, 1000, 0x47f7c50da01f0839ull},
 };
 
 TEST(EngineGolden, EveryRenderMatchesItsRecordedHash)

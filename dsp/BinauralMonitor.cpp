@@ -5,26 +5,43 @@
 namespace qmsk
 {
 
-void EarLine::prepare(double newSampleRate, int length)
+void EarLine::prepare(int length)
 {
-    sampleRate = newSampleRate;
     buffer.assign(static_cast<std::size_t>(length), 0.0f);
-    setCutoff(std::min(0.45 * sampleRate, 20000.0));
     reset();
 }
 
-void EarLine::setCutoff(double hz)
+void EarLine::setDelay(float delaySamples)
 {
-    cutoff = hz < 200.0 ? 200.0 : std::min(hz, 0.45 * sampleRate);
-    const double t = std::tan(kPi * cutoff / sampleRate);
-    coefficient = t / (1.0 + t);
+    if (buffer.empty())
+        return;
+    const double d = std::clamp(static_cast<double>(delaySamples), 1.0, buffer.size() - 3.0);
+    delayWhole = static_cast<int>(d);
+    delayFraction = d - delayWhole;
 }
 
 void EarLine::reset()
 {
     std::fill(buffer.begin(), buffer.end(), 0.0f);
     writeIndex = 0;
-    state = 0.0;
+}
+
+void SpeakerPaths::setShadow(double leftHz, double rightHz, double sampleRate)
+{
+    auto coefficientFor = [sampleRate](double hz)
+    {
+        const double cutoff = hz < 200.0 ? 200.0 : std::min(hz, 0.45 * sampleRate);
+        const double t = std::tan(kPi * cutoff / sampleRate);
+        return t / (1.0 + t);
+    };
+    coefficient = {coefficientFor(leftHz), coefficientFor(rightHz)};
+}
+
+void SpeakerPaths::reset()
+{
+    left.reset();
+    right.reset();
+    state = DoublePair{};
 }
 
 void BinauralMonitor::prepare(double newSampleRate)
@@ -41,26 +58,26 @@ void BinauralMonitor::prepare(double newSampleRate)
                                     -0.95, 0.95);
         const double towardsRight = std::max(s, 0.0);
         const double towardsLeft = std::max(-s, 0.0);
-        gainLeft[k] = static_cast<float>(std::sqrt((1.0 - 0.75 * s) / 2.0));
-        gainRight[k] = static_cast<float>(std::sqrt((1.0 + 0.75 * s) / 2.0));
-        delayLeft[k] = static_cast<float>((s + 1.0) * 0.000325 * sampleRate);
-        delayRight[k] = static_cast<float>((1.0 - s) * 0.000325 * sampleRate);
-        leftLines[k].prepare(sampleRate, length);
-        rightLines[k].prepare(sampleRate, length);
+        SpeakerPaths& path = paths[k];
+        path.gain = DoublePair::fromFloats({static_cast<float>(std::sqrt((1.0 - 0.75 * s) / 2.0)),
+                                            static_cast<float>(std::sqrt((1.0 + 0.75 * s) / 2.0))});
+        path.left.prepare(length);
+        path.right.prepare(length);
+        path.left.setDelay(static_cast<float>((s + 1.0) * 0.000325 * sampleRate));
+        path.right.setDelay(static_cast<float>((1.0 - s) * 0.000325 * sampleRate));
+        path.delayFraction = {path.left.delayFraction, path.right.delayFraction};
         // The ear away from the speaker hears it darker.
-        leftLines[k].setCutoff(9000.0 - 6000.0 * towardsRight);
-        rightLines[k].setCutoff(9000.0 - 6000.0 * towardsLeft);
-        shadowLeft[k] = static_cast<float>(0.75 * towardsRight);
-        shadowRight[k] = static_cast<float>(0.75 * towardsLeft);
+        path.setShadow(9000.0 - 6000.0 * towardsRight, 9000.0 - 6000.0 * towardsLeft, sampleRate);
+        path.shadowMix = DoublePair::fromFloats(
+            {static_cast<float>(0.75 * towardsRight), static_cast<float>(0.75 * towardsLeft)});
     }
     reset();
 }
 
 void BinauralMonitor::reset()
 {
-    for (auto* lines : {&leftLines, &rightLines})
-        for (EarLine& line : *lines)
-            line.reset();
+    for (SpeakerPaths& path : paths)
+        path.reset();
 }
 
 } // namespace qmsk

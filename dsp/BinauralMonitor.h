@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BlockMath.h"
+#include "DoublePair.h"
 
 #include <algorithm>
 #include <array>
@@ -9,43 +10,63 @@
 namespace qmsk
 {
 
-// One speaker-to-ear path: a short fractional delay followed by a one-pole head shadow.
+// One speaker-to-ear delay line: whole samples behind the write position plus a fraction
+// towards one more, kept inside the line so the read never passes the write position.
 struct EarLine
 {
     std::vector<float> buffer; // circular delay line
     int writeIndex = 0;
-    double sampleRate = 48000.0;
-    double cutoff = 20000.0;  // Hz, of the shadow low-pass
-    double coefficient = 0.0; // one-pole gain G
-    double state = 0.0;
+    int delayWhole = 1;
+    double delayFraction = 0.0;
 
-    void prepare(double newSampleRate, int length);
-    // Shadow corner, held at 200 Hz or above and at most 0.45 fs.
-    void setCutoff(double hz);
+    void prepare(int length);
+    void setDelay(float delaySamples);
     void reset();
 
-    // Writes x and returns the path's signal, delayed by delaySamples and shadowed by shadowMix.
-    double process(float x, float delaySamples, float shadowMix)
+    // Writes x and returns the two stored samples the delayed one lies between, nearer first.
+    FloatPair taps(float x)
     {
-        if (buffer.empty())
-            return x;
         const int n = static_cast<int>(buffer.size());
-        // Keeping the delay inside the line means the read never passes the write position.
-        const double d = std::clamp(static_cast<double>(delaySamples), 1.0, n - 3.0);
-        const int i = static_cast<int>(d);
-        const double f = d - i;
         const int p = writeIndex;
-        // p - i lies in (-n, n), so one wrap replaces the modulo.
-        const int r = p - i < 0 ? p - i + n : p - i;
-        const float a = buffer[r];
-        const float b = buffer[r == 0 ? n - 1 : r - 1];
+        // p - delayWhole lies in (-n, n), so one wrap replaces the modulo.
+        const int r = p - delayWhole < 0 ? p - delayWhole + n : p - delayWhole;
+        const FloatPair t{buffer[r], buffer[r == 0 ? n - 1 : r - 1]};
         buffer[p] = flushBelow(x, 1e-20f);
         writeIndex = p + 1 == n ? 0 : p + 1;
-        const double delayed = (1.0 - f) * a + f * b;
-        const double v = (delayed - state) * coefficient;
-        const double lp = state + v;
+        return t;
+    }
+};
+
+// One speaker to both ears: per ear a level, a fractional delay and a one-pole head shadow.
+// After the delay lines the two ears run as the lanes of one pair.
+struct SpeakerPaths
+{
+    EarLine left;
+    EarLine right;
+    DoublePair gain{};
+    DoublePair delayFraction{};
+    DoublePair coefficient{}; // one-pole gain G of the shadow low-pass
+    DoublePair shadowMix{};   // share of the shadowed signal, 0 ... 0.75
+    DoublePair state{};
+
+    // Shadow corners, each held at 200 Hz or above and at most 0.45 fs.
+    void setShadow(double leftHz, double rightHz, double sampleRate);
+    void reset();
+
+    // The speaker's sample as each ear hears it, times the ear's level.
+    DoublePair process(float x)
+    {
+        if (left.buffer.empty())
+            return gain * DoublePair(x);
+        const FloatPair l = left.taps(x);
+        const FloatPair r = right.taps(x);
+        const DoublePair a = DoublePair::fromFloats({l.left, r.left});
+        const DoublePair b = DoublePair::fromFloats({l.right, r.right});
+        const DoublePair delayed = (DoublePair(1.0) - delayFraction) * a + delayFraction * b;
+        const DoublePair v = (delayed - state) * coefficient;
+        const DoublePair lp = state + v;
         state = flushBelow(lp + v, 1e-24);
-        return delayed + (lp - delayed) * shadowMix;
+        return gain * (delayed + (lp - delayed) * shadowMix);
     }
 };
 
@@ -67,33 +88,25 @@ struct BinauralMonitor
     };
 
     double sampleRate = 48000.0;
-    std::array<EarLine, kSpeakers> leftLines;
-    std::array<EarLine, kSpeakers> rightLines;
-    std::array<float, kSpeakers> gainLeft{};
-    std::array<float, kSpeakers> gainRight{};
-    std::array<float, kSpeakers> delayLeft{};  // samples
-    std::array<float, kSpeakers> delayRight{}; // samples
-    std::array<float, kSpeakers> shadowLeft{}; // mix amount 0 ... 0.75
-    std::array<float, kSpeakers> shadowRight{};
+    std::array<SpeakerPaths, kSpeakers> paths;
 
     void prepare(double newSampleRate);
     void reset();
 
     void process(const float* speakers, float& leftEar, float& rightEar)
     {
-        double sumLeft = 0.0;
-        double sumRight = 0.0;
+        DoublePair sum{}; // left ear, right ear
         for (int k = 0; k < kSpeakers; ++k)
         {
             const float x = speakers[k];
             // Silent speakers cost nothing; their lines pause and resume where they stopped.
             if (std::abs(x) < 1e-9)
                 continue;
-            sumLeft += gainLeft[k] * leftLines[k].process(x, delayLeft[k], shadowLeft[k]);
-            sumRight += gainRight[k] * rightLines[k].process(x, delayRight[k], shadowRight[k]);
+            sum = sum + paths[k].process(x);
         }
-        leftEar = static_cast<float>(0.62 * sumLeft);
-        rightEar = static_cast<float>(0.62 * sumRight);
+        const FloatPair ears = (0.62 * sum).toFloats();
+        leftEar = ears.left;
+        rightEar = ears.right;
     }
 };
 

@@ -49,7 +49,7 @@ void analyseLevels(const BlockMeters& m, int numSamples, int bedWidth, double sa
     {
         frame.outputPeakDb[c] = c < bedWidth ? levelDb(m.outputPeak[c]) : -200.0f;
         if (c < bedWidth)
-            outputPeak = std::max(outputPeak, m.outputPeak[c]);
+            outputPeak = std::max(outputPeak, double(m.outputPeak[c]));
     }
     for (int side = 0; side < 2; ++side)
         frame.directAuxPeakDb[side] = levelDb(m.directPeak[side]);

@@ -8,14 +8,16 @@
 namespace qmsk
 {
 
-// Peaks and sums gathered over one block, in double; cleared at the start of every block.
+// Peaks and sums gathered over one block; cleared at the start of every block. The peaks are of
+// float samples and kept as float: widening is exact and keeps the order, so their dB is as if
+// they had been gathered in double. The sums are in double.
 struct BlockMeters
 {
-    std::array<double, 2> inputPeak{};
-    std::array<double, bed::kChannels> outputPeak{};
-    std::array<double, 2> directPeak{};
-    double ambiencePeak = 0.0;
-    double lfePeak = 0.0;
+    std::array<float, 2> inputPeak{};
+    std::array<float, bed::kChannels> outputPeak{};
+    std::array<float, 2> directPeak{};
+    float ambiencePeak = 0.0f;
+    float lfePeak = 0.0f;
     double unitySumError = 0.0;
 
     double sourceEnergy = 0.0;    // sum of srcL^2 + srcR^2

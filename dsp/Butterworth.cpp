@@ -6,17 +6,19 @@
 namespace qmsk
 {
 
-void SvfStage::design(double frequency, double damping)
+template <typename T> void SvfStageOf<T>::design(double frequency, double damping)
 {
     const double fEff = frequency < 5.0 ? 5.0 : std::min(frequency, 0.5 * 0.95 * sampleRate);
     const double g = std::tan(kPi * fEff / sampleRate);
-    k = damping;
-    a1 = 1.0 / (1.0 + g * (g + k));
-    a2 = g * a1;
-    a3 = g * a2;
+    const double a1Value = 1.0 / (1.0 + g * (g + damping));
+    const double a2Value = g * a1Value;
+    k = T(damping);
+    a1 = T(a1Value);
+    a2 = T(a2Value);
+    a3 = T(g * a2Value);
 }
 
-void Butterworth::setSampleRate(double newSampleRate)
+template <typename T> void ButterworthOf<T>::setSampleRate(double newSampleRate)
 {
     sampleRate = validSampleRate(newSampleRate);
     stageA.sampleRate = sampleRate;
@@ -24,7 +26,7 @@ void Butterworth::setSampleRate(double newSampleRate)
     reset();
 }
 
-void Butterworth::prepare(double newSampleRate)
+template <typename T> void ButterworthOf<T>::prepare(double newSampleRate)
 {
     setSampleRate(newSampleRate);
     // Stage B carries a harmless design even while a 12 dB filter leaves it unused.
@@ -36,36 +38,41 @@ void Butterworth::prepare(double newSampleRate)
         designStages(kFourthOrderDampingA, kFourthOrderDampingB);
 }
 
-void Butterworth::setLinkwitzRiley(double newCutoff, int newOrder)
+template <typename T> void ButterworthOf<T>::setLinkwitzRiley(double newCutoff, int newOrder)
 {
     order = newOrder;
     storeCutoff(newCutoff);
     designStages(kLinkwitzRileyDamping, kLinkwitzRileyDamping);
 }
 
-void Butterworth::setSecondOrder(double newCutoff)
+template <typename T> void ButterworthOf<T>::setSecondOrder(double newCutoff)
 {
     order = 12;
     storeCutoff(newCutoff);
     stageA.design(cutoff, kSecondOrderDamping);
 }
 
-void Butterworth::reset()
+template <typename T> void ButterworthOf<T>::reset()
 {
     stageA.reset();
     stageB.reset();
 }
 
-void Butterworth::storeCutoff(double newCutoff)
+template <typename T> void ButterworthOf<T>::storeCutoff(double newCutoff)
 {
     cutoff = newCutoff;
     active = cutoff < 0.45 * sampleRate;
 }
 
-void Butterworth::designStages(double dampingA, double dampingB)
+template <typename T> void ButterworthOf<T>::designStages(double dampingA, double dampingB)
 {
     stageA.design(cutoff, dampingA);
     stageB.design(cutoff, dampingB);
 }
+
+template struct SvfStageOf<double>;
+template struct SvfStageOf<DoublePair>;
+template struct ButterworthOf<double>;
+template struct ButterworthOf<DoublePair>;
 
 } // namespace qmsk

@@ -1,45 +1,55 @@
 #pragma once
 
 #include "BlockMath.h"
+#include "DoublePair.h"
 
 namespace qmsk
 {
 
 // One second-order state-variable section in the zero-delay-feedback (trapezoidal) form.
-struct SvfStage
+// T is double for one channel or DoublePair for two channels of one design at once.
+template <typename T> struct SvfStageOf
 {
     double sampleRate = 48000.0;
-    double a1 = 0.0;
-    double a2 = 0.0;
-    double a3 = 0.0;
-    double k = 0.0; // damping, 1/Q
-    double ic1eq = 0.0;
-    double ic2eq = 0.0;
+    T a1{};
+    T a2{};
+    T a3{};
+    T k{}; // damping, 1/Q
+    T ic1eq{};
+    T ic2eq{};
 
     // Coefficients for a cutoff at this section's rate: floored at 5 Hz, capped at 0.475 fs.
     void design(double frequency, double damping);
-    void reset() { ic1eq = ic2eq = 0.0; }
+    void reset() { ic1eq = ic2eq = T{}; }
 
-    double lowpass(double x)
+    T lowpass(T x)
     {
-        double band = 0.0;
+        T band{};
         return step(x, band);
     }
 
-    double highpass(double x)
+    T highpass(T x) { return split(x).high; }
+
+    struct Bands
     {
-        double band = 0.0;
-        const double low = step(x, band);
-        return x - k * band - low;
+        T low;
+        T high;
+    };
+    // Low-pass and high-pass of one input from one set of integrators.
+    Bands split(T x)
+    {
+        T band{};
+        const T low = step(x, band);
+        return {low, x - k * band - low};
     }
 
 private:
     // Advances the integrators; returns the low-pass output and the band-pass output in band.
-    double step(double x, double& band)
+    T step(T x, T& band)
     {
-        const double t = x - ic2eq;
+        const T t = x - ic2eq;
         band = a1 * ic1eq + a2 * t;
-        const double low = ic2eq + a2 * ic1eq + a3 * t;
+        const T low = ic2eq + a2 * ic1eq + a3 * t;
         ic1eq = flushBelow(2.0 * band - ic1eq, 1e-24);
         ic2eq = flushBelow(2.0 * low - ic2eq, 1e-24);
         return low;
@@ -47,7 +57,7 @@ private:
 };
 
 // Low- or high-pass of 12 dB/oct (stage A alone) or 24 dB/oct (both stages), chosen per call.
-struct Butterworth
+template <typename T> struct ButterworthOf
 {
     // Damping of each design. The single-section value is 1/0.70710678, deliberately not sqrt(2).
     static constexpr double kSecondOrderDamping = 1.41421356474619;
@@ -59,8 +69,8 @@ struct Butterworth
     double cutoff = 1000.0;
     int order = 12; // 24 or more runs both stages
     bool active = false;
-    SvfStage stageA;
-    SvfStage stageB;
+    SvfStageOf<T> stageA;
+    SvfStageOf<T> stageB;
 
     // Sets the rate and clears the state, then designs a true Butterworth at cutoff and order.
     void prepare(double newSampleRate);
@@ -72,25 +82,52 @@ struct Butterworth
     void setSecondOrder(double newCutoff);
     void reset();
 
-    double lowpass(double x)
+    T lowpass(T x)
     {
         if (!active)
             return x;
-        const double y = stageA.lowpass(x);
+        const T y = stageA.lowpass(x);
         return order >= 24 ? stageB.lowpass(y) : y;
     }
 
-    double highpass(double x)
+    T highpass(T x)
     {
         if (!active)
             return x;
-        const double y = stageA.highpass(x);
+        const T y = stageA.highpass(x);
         return order >= 24 ? stageB.highpass(y) : y;
     }
+
+    // Every integrator in use holds exactly zero (flushed states are never -0). Fed a zero from
+    // rest, a step leaves them at zero, the low-pass answers +0 and the high-pass its input.
+    bool atRest() const
+    {
+        const bool aAtRest = isZero(stageA.ic1eq) && isZero(stageA.ic2eq);
+        return order >= 24 ? aAtRest && isZero(stageB.ic1eq) && isZero(stageB.ic2eq) : aAtRest;
+    }
+    // The same results as lowpass() and highpass(), without the arithmetic while the filter
+    // rests on silence: for filters whose input is often exactly zero.
+    T lowpassFromRest(T x)
+    {
+        if (isZero(x) && atRest())
+            return active ? T{} : x;
+        return lowpass(x);
+    }
+    T highpassFromRest(T x) { return isZero(x) && atRest() ? x : highpass(x); }
 
 private:
     void storeCutoff(double newCutoff);
     void designStages(double dampingA, double dampingB);
 };
+
+using SvfStage = SvfStageOf<double>;
+using Butterworth = ButterworthOf<double>;
+// Two channels through one design, e.g. left and right of a stereo pair.
+using ButterworthPair = ButterworthOf<DoublePair>;
+
+extern template struct SvfStageOf<double>;
+extern template struct SvfStageOf<DoublePair>;
+extern template struct ButterworthOf<double>;
+extern template struct ButterworthOf<DoublePair>;
 
 } // namespace qmsk

@@ -2,6 +2,7 @@
 
 #include "BlockMath.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -32,12 +33,44 @@ struct AllpassDecorrelator
             if (line.empty())
                 continue;
             const int p = writeIndex[j];
-            const float v = line[p] - gain * s;
-            line[p] = flushBelow(gain * v + s, 1e-20f);
+            s = step(line[p], s);
             writeIndex[j] = p + 1 == static_cast<int>(line.size()) ? 0 : p + 1;
-            s = v;
         }
         return flushBelow(s, 1e-20f);
+    }
+
+    // The same as process() on each of the n samples of x, in place, stage by stage. Between two
+    // wraps of a line every sample touches its own slot, so the inner loop carries no dependency.
+    void processBlock(float* x, int n)
+    {
+        for (int j = 0; j < stageCount; ++j)
+        {
+            std::vector<float>& line = buffers[j];
+            const int length = static_cast<int>(line.size());
+            int p = writeIndex[j];
+            for (int i = 0; length > 0 && i < n;)
+            {
+                const int run = std::min(n - i, length - p);
+                float* const slots = line.data() + p;
+                float* const samples = x + i;
+                for (int t = 0; t < run; ++t)
+                    samples[t] = step(slots[t], samples[t]);
+                p = p + run == length ? 0 : p + run;
+                i += run;
+            }
+            writeIndex[j] = p;
+        }
+        for (int i = 0; i < n; ++i)
+            x[i] = flushBelow(x[i], 1e-20f);
+    }
+
+private:
+    // One Schroeder allpass stage: returns its output and stores what the line gives back later.
+    float step(float& slot, float s) const
+    {
+        const float v = slot - gain * s;
+        slot = flushBelow(gain * v + s, 1e-20f);
+        return v;
     }
 };
 

@@ -9,21 +9,21 @@ namespace qmsk
 
 namespace
 {
-struct Pair
+// Mid Protect on the ambience pair and the height pair at once: the 250 Hz ... 2.5 kHz core of
+// each mid leaves, the rest of the mid is lowered by up to half, the side passes untouched.
+void protectMid(FloatPair& amb, FloatPair& height, float amount, ButterworthPair& highpass250,
+                ButterworthPair& lowpass2500)
 {
-    float left;
-    float right;
-};
-
-// Mid Protect on one ambience pair: the 250 Hz ... 2.5 kHz core of the mid leaves, the rest of
-// the mid is lowered by up to half, the side passes untouched.
-Pair protectMid(Pair x, float amount, Butterworth& highpass250, Butterworth& lowpass2500)
-{
-    const float mid = (x.left + x.right) * 0.5f;
-    const float side = (x.left - x.right) * 0.5f;
-    const float core = lowpass(lowpass2500, highpass(highpass250, mid));
-    const float kept = mid * (1.0f - 0.5f * amount) - 0.5f * amount * core;
-    return {side + kept, kept - side};
+    const FloatPair mid{(amb.left + amb.right) * 0.5f, (height.left + height.right) * 0.5f};
+    const FloatPair core = lowpass(lowpass2500, highpass(highpass250, mid));
+    auto protect = [amount](FloatPair& x, float mid, float core)
+    {
+        const float side = (x.left - x.right) * 0.5f;
+        const float kept = mid * (1.0f - 0.5f * amount) - 0.5f * amount * core;
+        x = {side + kept, kept - side};
+    };
+    protect(amb, mid.left, core.left);
+    protect(height, mid.right, core.right);
 }
 
 template <typename Fn, int... K> void forEachIndex(Fn&& fn, std::integer_sequence<int, K...>)
@@ -32,28 +32,25 @@ template <typename Fn, int... K> void forEachIndex(Fn&& fn, std::integer_sequenc
 }
 } // namespace
 
-AmbienceFeeds UpmixEngine::renderFeeds(const ExtractionSignals& e, float punchPercent,
-                                       float guardGain)
+DiffusionInputs UpmixEngine::prepareDiffusion(const ExtractionSignals& e, float punchPercent)
 {
-    AmbienceFeeds out;
-    Pair amb{e.ambL, e.ambR};
+    DiffusionInputs out;
+    FloatPair& amb = out.amb;
+    FloatPair& height = out.height;
+    amb = {e.ambL, e.ambR};
 
     // Height ambience: without its lows on request, then without the centre (Drop VOX).
-    const float lfeExclude = e.verticalLfeExclude;
-    Pair height{crossfade(amb.left, highpass(verticalHighpass[0], amb.left), lfeExclude),
-                crossfade(amb.right, highpass(verticalHighpass[1], amb.right), lfeExclude)};
-    const float dropVox = smoothers.next(Smoother::dropVox);
+    height = crossfade(amb, highpass(verticalHighpass[0], amb), e.verticalLfeExclude);
+    const float dropVox = smoothers.value(Smoother::dropVox);
     height = {crossfade(height.left, (height.left - height.right) * 0.5f, dropVox),
               crossfade(height.right, (height.right - height.left) * 0.5f, dropVox)};
 
-    const float midProtect = unit(smoothers.next(Smoother::midProtect));
+    const float midProtect = unit(smoothers.value(Smoother::midProtect));
     if (midProtect > 0.0001f)
     {
-        amb = protectMid(amb, midProtect, midCoreFilters[0], midCoreFilters[2]);
-        const Pair h = protectMid(height, midProtect, midCoreFilters[1], midCoreFilters[3]);
+        protectMid(amb, height, midProtect, midCoreFilters[0], midCoreFilters[1]);
         // The heights keep only their air above 3 kHz.
-        height = {crossfade(h.left, highpass(heightAirHighpass[0], h.left), midProtect),
-                  crossfade(h.right, highpass(heightAirHighpass[1], h.right), midProtect)};
+        height = crossfade(height, highpass(heightAirHighpass, height), midProtect);
     }
 
     if (punchPercent > 0.5f)
@@ -65,65 +62,123 @@ AmbienceFeeds UpmixEngine::renderFeeds(const ExtractionSignals& e, float punchPe
         amb = {amb.left * duck, amb.right * duck};
         height = {height.left * duck, height.right * duck};
     }
+    out.precision = unit(smoothers.value(Smoother::decoPrecision));
+    return out;
+}
 
-    const float surround = smoothers.next(Smoother::surroundLevel);
-    const float rear = smoothers.next(Smoother::rearLevel) * surround;
-    const float off = smoothers.next(Smoother::offPhase) * 0.70710677f;
-    const float heightRear = smoothers.next(Smoother::heightRear) * off;
-    const float hfCoherent = smoothers.next(Smoother::hfCoherent);
-    const float precision = unit(smoothers.next(Smoother::decoPrecision));
+namespace
+{
+bool runsMicro(const DiffusionInputs& d)
+{
+    return d.precision > 0.0001f;
+}
+
+float diffusionInput(const DiffusionInputs& d, int feed)
+{
+    const FloatPair& source = feed < 4 ? d.amb : d.height;
+    return (feed & 1) != 0 ? source.right : source.left;
+}
+} // namespace
+
+void UpmixEngine::diffuseChunk(int length)
+{
+    for (int k = 0; k < kFeeds; ++k)
+    {
+        float* const main = chunk.main[k].data();
+        float* const micro = chunk.micro[k].data();
+        // The micro chain only advances on the samples that use it: run it over those alone,
+        // then put each result back at its own sample.
+        int microCount = 0;
+        for (int i = 0; i < length; ++i)
+        {
+            const DiffusionInputs& d = chunk.pending[i].diffusion;
+            main[i] = diffusionInput(d, k);
+            if (runsMicro(d))
+                micro[microCount++] = main[i];
+        }
+        decorrelators.main[k].processBlock(main, length);
+        decorrelators.micro[k].processBlock(micro, microCount);
+        // From the back, so no result is overwritten before it has moved; once as many results
+        // are left as samples, the rest already sit where they belong.
+        for (int i = length - 1; i >= microCount && microCount > 0; --i)
+            if (runsMicro(chunk.pending[i].diffusion))
+                micro[i] = micro[--microCount];
+    }
+}
+
+AmbienceFeeds UpmixEngine::renderFeeds(const PendingSample& pending, int index, float guardGain)
+{
+    AmbienceFeeds out;
+    const ExtractionSignals& e = pending.extraction;
+    const FloatPair amb = pending.diffusion.amb;
+    const FloatPair height = pending.diffusion.height;
+
+    const float surround = smoothers.value(Smoother::surroundLevel);
+    const float rear = smoothers.value(Smoother::rearLevel) * surround;
+    const float off = smoothers.value(Smoother::offPhase) * 0.70710677f;
+    const float heightRear = smoothers.value(Smoother::heightRear) * off;
+    const float hfCoherent = smoothers.value(Smoother::hfCoherent);
+    const float precision = pending.diffusion.precision;
     // The levels set the balance between the eight feeds, not the total ambience power.
     const float norm = 1.0f / std::sqrt(std::max(2.0f * (heightRear * heightRear + off * off +
                                                          surround * surround + rear * rear),
                                                  0.05f));
     const float bandDepth = 1.0f - 0.7f * precision;
-    const bool precise = precision > 0.0001f;
+    const bool precise = runsMicro(pending.diffusion);
     const float transientAmount = unit(e.transient);
 
-    const float dryLowL = lowpass(hfCoherentLowpass[4], amb.left);
-    const float dryLowR = lowpass(hfCoherentLowpass[5], amb.right);
+    const FloatPair dryLow = lowpass(hfCoherentLowpass[2], amb);
     const std::array<float, 4> levels = {surround, rear, off, heightRear};
 
-    // Unrolled at compile time: each feed knows its source pair, side and filters.
-    auto diffuse = [&](auto index)
+    // One decorrelated side of a feed pair, before its filters.
+    auto diffuse = [&](int k, float a)
     {
-        constexpr int k = decltype(index)::value;
-        constexpr bool right = (k & 1) != 0;
-        const Pair& source = k < 4 ? amb : height;
-        const float a = right ? source.right : source.left;
-
-        float f = decorrelators.main[k].process(a);
+        float f = chunk.main[k][index];
         if (precise)
         {
             // The micro diffusion takes over as precision rises; attacks bypass it to the dry.
-            const float m = decorrelators.micro[k].process(a);
+            const float m = chunk.micro[k][index];
             f += ((a - m) * transientAmount + m - f) * precision;
         }
-        float l = guardGain >= 0.9999f ? f : a + (f - a) * guardGain;
+        return guardGain >= 0.9999f ? f : a + (f - a) * guardGain;
+    };
+
+    // Feeds go by pairs, left and right of one position, unrolled at compile time: each pair
+    // knows its source and its filters.
+    auto diffusePair = [&](auto index)
+    {
+        constexpr int p = decltype(index)::value;
+        const FloatPair a = p < 2 ? amb : height;
+        FloatPair l{diffuse(2 * p, a.left), diffuse(2 * p + 1, a.right)};
         if (precise)
         {
-            const double band = bandDepthLowpass[k].lowpass(bandDepthHighpass[k].highpass(l - a));
-            l = static_cast<float>(l - (1.0f - bandDepth) * band);
+            const DoublePair band = bandDepthLowpass[p].lowpass(bandDepthHighpass[p].highpass(
+                DoublePair::fromFloats({l.left - a.left, l.right - a.right})));
+            const DoublePair removed = double(1.0f - bandDepth) * band;
+            l = (DoublePair::fromFloats(l) - removed).toFloats();
         }
-        if constexpr (k < 4)
+        if constexpr (p < 2)
         {
             // Above the HF corner the dry input replaces the diffused one, so the top octave
             // stays coherent.
-            const float wetLow = lowpass(hfCoherentLowpass[k], l);
+            const FloatPair wetLow = lowpass(hfCoherentLowpass[p], l);
             if (hfCoherent > 0.0001f)
-                l = l + hfCoherent * ((a - (right ? dryLowR : dryLowL)) + wetLow - l);
+                l = {l.left + hfCoherent * ((a.left - dryLow.left) + wetLow.left - l.left),
+                     l.right + hfCoherent * ((a.right - dryLow.right) + wetLow.right - l.right)};
         }
 
-        float feed = norm * levels[k / 2] * l;
-        if constexpr (k == 2 || k == 3)
-            feed = lowpass(rearHighCut[k - 2], feed);
-        else if constexpr (k >= 4)
-            feed = lowpass(heightHighCut[k - 4], feed);
-        if constexpr (k < 4)
-            feed = static_cast<float>(binauralCompEq[k].process(feed));
-        out.feed[k] = feed;
+        const float gain = norm * levels[p];
+        FloatPair feed{gain * l.left, gain * l.right};
+        if constexpr (p == 1)
+            feed = lowpass(rearHighCut, feed);
+        else if constexpr (p >= 2)
+            feed = lowpass(heightHighCut[p - 2], feed);
+        if constexpr (p < 2)
+            feed = binauralCompEq[p].process(DoublePair::fromFloats(feed)).toFloats();
+        out.feed[2 * p] = feed.left;
+        out.feed[2 * p + 1] = feed.right;
     };
-    forEachIndex(diffuse, std::make_integer_sequence<int, kFeeds>{});
+    forEachIndex(diffusePair, std::make_integer_sequence<int, kFeeds / 2>{});
     out.ambL = amb.left;
     out.ambR = amb.right;
     return out;

@@ -13,7 +13,7 @@ BedSignals UpmixEngine::assembleBed(const BlockContext& block, const SourceSigna
     using namespace bed;
     const std::array<float, kFeeds>& feed = a.feed;
     const HeightFold heights =
-        heightFoldFor(unit(smoothers.next(Smoother::exactFold)), block.bedWidth);
+        heightFoldFor(unit(smoothers.value(Smoother::exactFold)), block.bedWidth);
 
     BedFrame& full = stems.full;
     full = {0.0f,
@@ -54,9 +54,9 @@ BedSignals UpmixEngine::assembleBed(const BlockContext& block, const SourceSigna
         double(stems.direct[R] + e.ambRawR + (1.0f - s.anchorToDirect) * s.lowR) - share.right);
 
     BedSignals out;
-    out.trimDirect = gains.auxDirect(smoothers.next(Smoother::auxDirectTrimDb));
-    const float trimAmbience = gains.auxAmbience(smoothers.next(Smoother::auxAmbienceTrimDb));
-    const float trimLfe = gains.auxLfe(smoothers.next(Smoother::auxLfeTrimDb));
+    out.trimDirect = gains.auxDirect(smoothers.value(Smoother::auxDirectTrimDb));
+    const float trimAmbience = gains.auxAmbience(smoothers.value(Smoother::auxAmbienceTrimDb));
+    const float trimLfe = gains.auxLfe(smoothers.value(Smoother::auxLfeTrimDb));
 
     // Each aux output carries exactly what the bed gives up, at its trim: bed plus aux is full.
     const bool routed = block.directToAux || block.ambienceToAux || block.lfeToAux;
@@ -107,11 +107,12 @@ BedSignals UpmixEngine::assembleBed(const BlockContext& block, const SourceSigna
         routed ? stereoDownmix(out.bed, foldShare(out.bed, heights), includeLfe) : dm;
     meters.mainOnlyFoldEnergy += mainOnly.left * mainOnly.left + mainOnly.right * mainOnly.right;
 
-    const double bedBass = bassMeterLowpass[0].lowpass(out.bed[L]) +
-                           bassMeterLowpass[1].lowpass(out.bed[R]) +
-                           bassMeterLowpass[2].lowpass(out.bed[LFE]);
-    const double sourceBass =
-        bassMeterLowpass[3].lowpass(s.srcL) + bassMeterLowpass[4].lowpass(s.srcR);
+    const DoublePair bedFront =
+        bassMeterFront.lowpass(DoublePair::fromFloats({out.bed[L], out.bed[R]}));
+    const double bedBass =
+        bedFront.left() + bedFront.right() + bassMeterLfe.lowpassFromRest(out.bed[LFE]);
+    const DoublePair source = bassMeterSource.lowpass(DoublePair::fromFloats({s.srcL, s.srcR}));
+    const double sourceBass = source.left() + source.right();
     meters.bedBassEnergy += bedBass * bedBass;
     meters.sourceBassEnergy += sourceBass * sourceBass;
     return out;

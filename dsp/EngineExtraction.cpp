@@ -14,12 +14,12 @@ ExtractionSignals UpmixEngine::extract(const SourceSignals& s)
 
     e.level = std::abs(upL) + std::abs(upR);
     const float held = transient.process(e.level);
-    e.transient = unit(held) * smoothers.next(Smoother::transientSens);
+    e.transient = unit(held) * smoothers.value(Smoother::transientSens);
 
     // Wide sources give more to the ambience than near-mono ones.
     const float width = std::abs(upL - upR) / (std::abs(upL) + std::abs(upR) + 1e-9f);
     widthAverage += (width - widthAverage) * 0.002f;
-    const float separation = smoothers.next(Smoother::separation);
+    const float separation = smoothers.value(Smoother::separation);
     ParamSmoother& effective = smoothers[Smoother::effectiveSeparation];
     effective.target = unit((widthAverage * 0.72f + 0.28f) * separation);
     const float effectiveSeparation = effective.next();
@@ -31,29 +31,36 @@ ExtractionSignals UpmixEngine::extract(const SourceSignals& s)
     e.dR = keep * upR;
     const float mid = (e.dL + e.dR) * 0.5f;
 
-    const float centreGain = smoothers.next(Smoother::centreGain);
+    const float centreGain = smoothers.value(Smoother::centreGain);
     e.centre = centreGain * mid;
     // Folding the centre back at 0.70710677 restores dL and dR exactly.
     const float directL = e.dL - 0.70710677f * centreGain * mid;
     const float directR = e.dR - 0.70710677f * centreGain * mid;
 
-    const float directWidth = smoothers.next(Smoother::directWidth);
+    const float directWidth = smoothers.value(Smoother::directWidth);
     const float side = (e.dL - e.dR) * 0.5f;
     e.widthL = directWidth * side;
     e.widthR = -directWidth * side;
 
-    const float onPhase = smoothers.next(Smoother::onPhase);
-    e.verticalLfeExclude = smoothers.next(Smoother::verticalLfeExclude);
-    auto vertical = [&](float x, Butterworth& highpass110)
-    { return crossfade(x, highpass(highpass110, x), e.verticalLfeExclude); };
-    e.onFrontL = vertical(onPhase * 0.70710677f * directL, verticalHighpass[2]);
-    e.onFrontR = vertical(onPhase * 0.70710677f * directR, verticalHighpass[3]);
-    e.onRearL = vertical(onPhase * 0.5f * directL, verticalHighpass[4]);
-    e.onRearR = vertical(onPhase * 0.5f * directR, verticalHighpass[5]);
+    const float onPhase = smoothers.value(Smoother::onPhase);
+    e.verticalLfeExclude = smoothers.value(Smoother::verticalLfeExclude);
+    auto vertical = [&](float gain, ButterworthPair& highpass110)
+    {
+        const FloatPair x{onPhase * gain * directL, onPhase * gain * directR};
+        // With the on-phase level at 0 the filters mostly rest on silence.
+        const FloatPair high = highpass110.highpassFromRest(DoublePair::fromFloats(x)).toFloats();
+        return crossfade(x, high, e.verticalLfeExclude);
+    };
+    const FloatPair front = vertical(0.70710677f, verticalHighpass[1]);
+    const FloatPair rear = vertical(0.5f, verticalHighpass[2]);
+    e.onFrontL = front.left;
+    e.onFrontR = front.right;
+    e.onRearL = rear.left;
+    e.onRearR = rear.right;
 
     e.ambRawL = upL - e.dL;
     e.ambRawR = upR - e.dR;
-    const float ambienceLevel = smoothers.next(Smoother::ambienceLevel);
+    const float ambienceLevel = smoothers.value(Smoother::ambienceLevel);
     e.ambL = ambienceLevel * e.ambRawL;
     e.ambR = ambienceLevel * e.ambRawR;
     return e;

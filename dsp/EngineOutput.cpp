@@ -11,8 +11,8 @@ void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s
                                BlockMeters& meters)
 {
     using namespace bed;
-    const float unmuted = smoothers.next(Smoother::unmuted);
-    const float gain = unmuted * gains.output(smoothers.next(Smoother::outputGainDb));
+    const float unmuted = smoothers.value(Smoother::unmuted);
+    const float gain = unmuted * gains.output(smoothers.value(Smoother::outputGainDb));
 
     float binL = 0.0f;
     float binR = 0.0f;
@@ -96,7 +96,7 @@ void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s
         const float written = out[c] * gain;
         if (outputs.bed != nullptr)
             outputs.bed[c][n] = written;
-        meters.outputPeak[c] = std::max(meters.outputPeak[c], double(std::abs(written)));
+        meters.outputPeak[c] = std::max(meters.outputPeak[c], std::abs(written));
     }
     auto writePair = [&](float* const* bus, int channels, float left, float right)
     {
@@ -111,12 +111,12 @@ void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s
     if (outputs.lfe != nullptr && outputs.numLfe >= 1)
         outputs.lfe[0][n] = gain * lfeSend;
 
-    meters.inputPeak[0] = std::max(meters.inputPeak[0], double(std::abs(s.srcL)));
-    meters.inputPeak[1] = std::max(meters.inputPeak[1], double(std::abs(s.srcR)));
-    meters.directPeak[0] = std::max(meters.directPeak[0], double(std::abs(directL)));
-    meters.directPeak[1] = std::max(meters.directPeak[1], double(std::abs(directR)));
-    meters.ambiencePeak = std::max(meters.ambiencePeak, double(std::abs(ambienceL + ambienceR)));
-    meters.lfePeak = std::max(meters.lfePeak, double(std::abs(lfeSend)));
+    meters.inputPeak[0] = std::max(meters.inputPeak[0], std::abs(s.srcL));
+    meters.inputPeak[1] = std::max(meters.inputPeak[1], std::abs(s.srcR));
+    meters.directPeak[0] = std::max(meters.directPeak[0], std::abs(directL));
+    meters.directPeak[1] = std::max(meters.directPeak[1], std::abs(directR));
+    meters.ambiencePeak = std::max(meters.ambiencePeak, std::abs(ambienceL + ambienceR));
+    meters.lfePeak = std::max(meters.lfePeak, std::abs(lfeSend));
 }
 
 void UpmixEngine::runGuard(const BlockContext& block, const SourceSignals& s, float binL,
@@ -130,9 +130,8 @@ void UpmixEngine::runGuard(const BlockContext& block, const SourceSignals& s, fl
     sourceMonitor.process(source.data(), sourceL, sourceR);
     const double sourceSum = double(sourceL) + sourceR;
     const double bedSum = double(binL) + binR;
-    const double sourceHigh = guardHighpass.stageA.highpass(sourceSum);
-    const double bedHigh = guardHighpass.stageB.highpass(bedSum);
-    if (guard.accumulate(sourceSum, bedSum, sourceHigh, bedHigh))
+    const DoublePair high = guardHighpass.highpass({sourceSum, bedSum});
+    if (guard.accumulate(sourceSum, bedSum, high.left(), high.right()))
         closeGuardWindow(block);
 }
 

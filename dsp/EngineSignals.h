@@ -2,6 +2,7 @@
 
 #include "BedFold.h"
 #include "BedLayout.h"
+#include "DoublePair.h"
 
 #include <array>
 
@@ -38,6 +39,24 @@ struct ExtractionSignals
 
 // Immersive feeds 0 ... 7: Lss, Rss, Lrs, Rrs, Ltf, Rtf, Ltr, Rtr.
 constexpr int kFeeds = 8;
+
+// The ambience after Mid Protect and the duck, as the decorrelators take it: feeds 0 ... 3 draw
+// on amb, feeds 4 ... 7 on height, even feeds on the left.
+struct DiffusionInputs
+{
+    FloatPair amb{};
+    FloatPair height{};
+    float precision = 0.0f; // Deco Precision 0 ... 1; the micro chains run above 0.0001
+};
+
+// One sample between the stages before the decorrelators and the stages after them.
+struct PendingSample
+{
+    SourceSignals source;
+    ExtractionSignals extraction;
+    DiffusionInputs diffusion;
+    float punchPercent = 0.0f;
+};
 
 struct AmbienceFeeds
 {

@@ -32,53 +32,61 @@ constexpr bool anchorOn(const EngineSettings& s)
 }
 
 using S = const EngineSettings&;
+constexpr SmootherStage kBefore = SmootherStage::beforeDiffusion;
+constexpr SmootherStage kAfter = SmootherStage::afterDiffusion;
 
 struct SmootherRow
 {
     Smoother id;
+    SmootherStage stage;
     double seconds;
     // Block target from the settings; null for the two smoothers the signal graph steers itself.
     double (*target)(const EngineSettings& settings, double lockFactor);
 };
 
 constexpr std::array<SmootherRow, kSmootherCount> kSmootherTable = {{
-    {Smoother::separation, 0.020, [](S s, double) { return percent(s.separation); }},
-    {Smoother::transientSens, 0.030, [](S s, double) { return percent(s.transientSens); }},
-    {Smoother::ambienceLevel, 0.020, [](S s, double) { return percent(s.ambienceLevel); }},
-    {Smoother::surroundLevel, 0.020,
+    {Smoother::separation, kBefore, 0.020, [](S s, double) { return percent(s.separation); }},
+    {Smoother::transientSens, kBefore, 0.030, [](S s, double) { return percent(s.transientSens); }},
+    {Smoother::ambienceLevel, kBefore, 0.020, [](S s, double) { return percent(s.ambienceLevel); }},
+    {Smoother::surroundLevel, kAfter, 0.020,
      [](S s, double lock) { return percent(s.surroundLevel) * lock; }},
-    {Smoother::rearLevel, 0.020, [](S s, double) { return percent(s.rearLevel); }},
-    {Smoother::offPhase, 0.030, [](S s, double lock) { return percent(s.offPhase) * lock; }},
-    {Smoother::onPhase, 0.030, [](S s, double) { return percent(s.onPhase); }},
-    {Smoother::directWidth, 0.030, [](S s, double lock) { return percent(s.directWidth) * lock; }},
-    {Smoother::heightRear, 0.030, [](S s, double) { return percent(s.heightRear); }},
-    {Smoother::lfeSend, 0.010, [](S s, double) { return flag(s.lfeMode != 0); }},
-    {Smoother::bassSplit, 0.010, [](S s, double) { return flag(s.lfeMode == 2); }},
-    {Smoother::lfeGainDb, 0.020, [](S s, double) { return double(s.lfeGain); }},
-    {Smoother::exactFold, 0.030, [](S s, double) { return flag(s.compatibility == 1); }},
-    {Smoother::dropVox, 0.020, [](S s, double) { return flag(s.dropVox); }},
-    {Smoother::verticalLfeExclude, 0.020, [](S s, double) { return flag(s.verticalLfeExclude); }},
-    {Smoother::outputGainDb, 0.020, [](S s, double) { return double(s.outputGain); }},
-    {Smoother::unmuted, 0.010, [](S s, double) { return flag(!s.kill); }},
-    {Smoother::centreGain, 0.030, [](S s, double) { return centreGainFor(s.centerMode); }},
-    {Smoother::auxDirectTrimDb, 0.020, [](S s, double) { return double(s.auxDirectTrim); }},
-    {Smoother::auxAmbienceTrimDb, 0.020, [](S s, double) { return double(s.auxAmbienceTrim); }},
-    {Smoother::auxLfeTrimDb, 0.020, [](S s, double) { return double(s.auxLfeTrim); }},
-    {Smoother::effectiveSeparation, 0.005, nullptr},
-    {Smoother::microPunch, 0.020, [](S s, double) { return double(s.microPunch); }},
-    {Smoother::hfCoherent, 0.020, [](S s, double) { return flag(s.hfCoherent); }},
-    {Smoother::midProtect, 0.020,
+    {Smoother::rearLevel, kAfter, 0.020, [](S s, double) { return percent(s.rearLevel); }},
+    {Smoother::offPhase, kAfter, 0.030,
+     [](S s, double lock) { return percent(s.offPhase) * lock; }},
+    {Smoother::onPhase, kBefore, 0.030, [](S s, double) { return percent(s.onPhase); }},
+    {Smoother::directWidth, kBefore, 0.030,
+     [](S s, double lock) { return percent(s.directWidth) * lock; }},
+    {Smoother::heightRear, kAfter, 0.030, [](S s, double) { return percent(s.heightRear); }},
+    {Smoother::lfeSend, kBefore, 0.010, [](S s, double) { return flag(s.lfeMode != 0); }},
+    {Smoother::bassSplit, kBefore, 0.010, [](S s, double) { return flag(s.lfeMode == 2); }},
+    {Smoother::lfeGainDb, kBefore, 0.020, [](S s, double) { return double(s.lfeGain); }},
+    {Smoother::exactFold, kAfter, 0.030, [](S s, double) { return flag(s.compatibility == 1); }},
+    {Smoother::dropVox, kBefore, 0.020, [](S s, double) { return flag(s.dropVox); }},
+    {Smoother::verticalLfeExclude, kBefore, 0.020,
+     [](S s, double) { return flag(s.verticalLfeExclude); }},
+    {Smoother::outputGainDb, kAfter, 0.020, [](S s, double) { return double(s.outputGain); }},
+    {Smoother::unmuted, kAfter, 0.010, [](S s, double) { return flag(!s.kill); }},
+    {Smoother::centreGain, kBefore, 0.030, [](S s, double) { return centreGainFor(s.centerMode); }},
+    {Smoother::auxDirectTrimDb, kAfter, 0.020, [](S s, double) { return double(s.auxDirectTrim); }},
+    {Smoother::auxAmbienceTrimDb, kAfter, 0.020,
+     [](S s, double) { return double(s.auxAmbienceTrim); }},
+    {Smoother::auxLfeTrimDb, kAfter, 0.020, [](S s, double) { return double(s.auxLfeTrim); }},
+    {Smoother::effectiveSeparation, SmootherStage::selfSteered, 0.005, nullptr},
+    {Smoother::microPunch, kBefore, 0.020, [](S s, double) { return double(s.microPunch); }},
+    {Smoother::hfCoherent, kAfter, 0.020, [](S s, double) { return flag(s.hfCoherent); }},
+    {Smoother::midProtect, kBefore, 0.020,
      [](S s, double) { return std::clamp(percent(s.midProtect), 0.0, 1.0); }},
-    {Smoother::lowAnchorOn, 0.020, [](S s, double) { return flag(anchorOn(s)); }},
-    {Smoother::decoPrecision, 0.030,
+    {Smoother::lowAnchorOn, kBefore, 0.020, [](S s, double) { return flag(anchorOn(s)); }},
+    {Smoother::decoPrecision, kBefore, 0.030,
      [](S s, double) { return std::clamp(percent(s.decoPrecision), 0.0, 1.0); }},
-    {Smoother::anchorTrimDb, 0.020,
+    {Smoother::anchorTrimDb, kBefore, 0.020,
      [](S s, double) { return std::clamp(double(s.anchorTrim), -3.0, 3.0); }},
-    {Smoother::anchorCentre, 0.020, [](S s, double) { return flag(s.anchorTarget == 1); }},
-    {Smoother::anchorMono, 0.020, [](S s, double) { return flag(s.anchorMono); }},
-    {Smoother::anchorLfe, 0.020, [](S s, double) { return flag(anchorOn(s) && s.anchorLfe); }},
-    {Smoother::anchorToDirect, 0.020, [](S s, double) { return flag(s.anchorStem == 0); }},
-    {Smoother::guardGain, 0.020, nullptr},
+    {Smoother::anchorCentre, kBefore, 0.020, [](S s, double) { return flag(s.anchorTarget == 1); }},
+    {Smoother::anchorMono, kBefore, 0.020, [](S s, double) { return flag(s.anchorMono); }},
+    {Smoother::anchorLfe, kBefore, 0.020,
+     [](S s, double) { return flag(anchorOn(s) && s.anchorLfe); }},
+    {Smoother::anchorToDirect, kBefore, 0.020, [](S s, double) { return flag(s.anchorStem == 0); }},
+    {Smoother::guardGain, SmootherStage::selfSteered, 0.020, nullptr},
 }};
 
 constexpr bool tableFollowsEnum()
@@ -102,6 +110,18 @@ void EngineSmoothers::setTargets(const EngineSettings& settings, double lockFact
     for (const SmootherRow& row : kSmootherTable)
         if (row.target != nullptr)
             (*this)[row.id].target = row.target(settings, lockFactor);
+}
+
+void EngineSmoothers::beginBlock()
+{
+    for (Moving& list : moving)
+        list.count = 0;
+    for (const SmootherRow& row : kSmootherTable)
+        if (row.stage != SmootherStage::selfSteered && !(*this)[row.id].resting())
+        {
+            Moving& list = moving[static_cast<std::size_t>(row.stage)];
+            list.ids[static_cast<std::size_t>(list.count++)] = row.id;
+        }
 }
 
 void EngineSmoothers::snapToTargets()

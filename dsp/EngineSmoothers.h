@@ -49,6 +49,15 @@ enum class Smoother : int
 
 constexpr int kSmootherCount = static_cast<int>(Smoother::count);
 
+// Where in a sample a control is read, and so where it is stepped. The self-steered ones move
+// their targets within a block and are stepped where they are read, with next().
+enum class SmootherStage : int
+{
+    beforeDiffusion,
+    afterDiffusion,
+    selfSteered,
+};
+
 struct EngineSmoothers
 {
     std::array<ParamSmoother, kSmootherCount> items;
@@ -59,12 +68,32 @@ struct EngineSmoothers
         return items[static_cast<std::size_t>(id)];
     }
     float next(Smoother id) { return (*this)[id].next(); }
+    float value(Smoother id) const { return (*this)[id].value(); }
 
     void setTimes(double sampleRate);
     void setTargets(const EngineSettings& settings, double lockFactor);
     // Every settings-driven smoother lands on its target; the two self-steered ones restart
     // from rest (no separation, full guard gain).
     void snapToTargets();
+
+    // Settings move the targets only between blocks, so a smoother resting when a block starts
+    // rests through it: beginBlock() lists the others, and step() advances those of one stage
+    // once per sample (a resting one would not move anyway).
+    void beginBlock();
+    void step(SmootherStage stage)
+    {
+        const Moving& list = moving[static_cast<std::size_t>(stage)];
+        for (int i = 0; i < list.count; ++i)
+            (*this)[list.ids[static_cast<std::size_t>(i)]].next();
+    }
+
+private:
+    struct Moving
+    {
+        std::array<Smoother, kSmootherCount> ids{};
+        int count = 0;
+    };
+    std::array<Moving, 2> moving{};
 };
 
 } // namespace qmsk

@@ -8,23 +8,27 @@ namespace qmsk
 void Lr4Crossover::prepare(double newSampleRate)
 {
     sampleRate = validSampleRate(newSampleRate);
-    forEachFilter(
-        [this](Butterworth& filter)
-        {
-            filter.setSampleRate(sampleRate);
-            filter.setLinkwitzRiley(filter.cutoff, filter.order);
-        });
+    forEachStage([this](SvfStageOf<DoublePair>& stage) { stage.sampleRate = sampleRate; });
+    reset();
+    design();
 }
 
 void Lr4Crossover::setCutoff(double frequency)
 {
     cutoff = std::clamp(frequency, 20.0, 0.45 * sampleRate);
-    forEachFilter([this](Butterworth& filter) { filter.setLinkwitzRiley(cutoff, 24); });
+    design();
 }
 
 void Lr4Crossover::reset()
 {
-    forEachFilter([](Butterworth& filter) { filter.reset(); });
+    forEachStage([](SvfStageOf<DoublePair>& stage) { stage.reset(); });
+}
+
+void Lr4Crossover::design()
+{
+    active = cutoff < 0.45 * sampleRate;
+    forEachStage([this](SvfStageOf<DoublePair>& stage)
+                 { stage.design(cutoff, Butterworth::kLinkwitzRileyDamping); });
 }
 
 } // namespace qmsk

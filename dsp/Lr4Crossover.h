@@ -6,6 +6,9 @@ namespace qmsk
 {
 
 // Stereo 4th-order Linkwitz-Riley split: low plus high is an allpass copy of the input.
+// Each band is two identical sqrt(2) sections. The first sections of the two bands see the same
+// input through the same design, so one set of integrators serves both; left and right run as
+// the two lanes of each section.
 struct Lr4Crossover
 {
     struct Bands
@@ -18,12 +21,12 @@ struct Lr4Crossover
 
     double sampleRate = 48000.0;
     double cutoff = 200.0;
-    // Constructed as LR4 at the crossover frequency, so prepare alone gives a working split.
-    Butterworth lowLeft{48000.0, 200.0, 24, false, {}, {}};
-    Butterworth lowRight{48000.0, 200.0, 24, false, {}, {}};
-    Butterworth highLeft{48000.0, 200.0, 24, false, {}, {}};
-    Butterworth highRight{48000.0, 200.0, 24, false, {}, {}};
+    bool active = false; // false before prepare and at the top of the range
+    SvfStageOf<DoublePair> first;
+    SvfStageOf<DoublePair> lowSecond;
+    SvfStageOf<DoublePair> highSecond;
 
+    // Sets the rate, clears the state and designs the split at the stored cutoff.
     void prepare(double newSampleRate);
     // Clamped to [20 Hz, 0.45 fs]; at the top the filters go inactive and all goes to the low band.
     void setCutoff(double frequency);
@@ -31,17 +34,21 @@ struct Lr4Crossover
 
     Bands split(double left, double right)
     {
-        // An inactive high-pass would pass its input; the high band must be silent then instead.
-        return {lowLeft.lowpass(left), lowRight.lowpass(right),
-                highLeft.active ? highLeft.highpass(left) : 0.0,
-                highRight.active ? highRight.highpass(right) : 0.0};
+        // Inactive, the low band passes the input and the high band is silent.
+        if (!active)
+            return {left, right, 0.0, 0.0};
+        const auto firstBands = first.split({left, right});
+        const DoublePair low = lowSecond.lowpass(firstBands.low);
+        const DoublePair high = highSecond.highpass(firstBands.high);
+        return {low.left(), low.right(), high.left(), high.right()};
     }
 
 private:
-    template <typename Fn> void forEachFilter(Fn&& fn)
+    void design();
+    template <typename Fn> void forEachStage(Fn&& fn)
     {
-        for (Butterworth* filter : {&lowLeft, &lowRight, &highLeft, &highRight})
-            fn(*filter);
+        for (SvfStageOf<DoublePair>* stage : {&first, &lowSecond, &highSecond})
+            fn(*stage);
     }
 };
 

@@ -37,6 +37,10 @@ struct ParamSmoother
         return output;
     }
 
+    // The last value handed out.
+    float value() const { return output; }
+    bool resting() const { return current == target; }
+
 private:
     static float flushed(double value) { return static_cast<float>(flushBelow(value, 1e-24)); }
 

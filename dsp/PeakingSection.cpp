@@ -7,26 +7,30 @@
 namespace qmsk
 {
 
-void PeakingSection::prepare(double newSampleRate)
+template <typename T> void PeakingSectionOf<T>::prepare(double newSampleRate)
 {
     sampleRate = validSampleRate(newSampleRate);
-    b0 = 1.0;
-    b1 = b2 = a1 = a2 = 0.0;
+    b0 = T(1.0);
+    b1 = b2 = a1 = a2 = T{};
     reset();
 }
 
-void PeakingSection::setPeak(double frequency, double q, double gainDb)
+template <typename T> void PeakingSectionOf<T>::setPeak(double frequency, double q, double gainDb)
 {
     const double amplitude = std::pow(10.0, gainDb / 40.0);
     const double centre = std::min(0.45 * sampleRate, frequency);
     const double w = 2.0 * kPi * centre / sampleRate;
     const double alpha = std::sin(w) / (2.0 * q);
     const double a0 = 1.0 + alpha / amplitude;
-    b0 = (1.0 + alpha * amplitude) / a0;
-    b1 = -2.0 * std::cos(w) / a0;
-    b2 = (1.0 - alpha * amplitude) / a0;
-    a1 = b1;
-    a2 = (1.0 - alpha / amplitude) / a0;
+    const double b1Value = -2.0 * std::cos(w) / a0;
+    b0 = T((1.0 + alpha * amplitude) / a0);
+    b1 = T(b1Value);
+    b2 = T((1.0 - alpha * amplitude) / a0);
+    a1 = T(b1Value);
+    a2 = T((1.0 - alpha / amplitude) / a0);
 }
+
+template struct PeakingSectionOf<double>;
+template struct PeakingSectionOf<DoublePair>;
 
 } // namespace qmsk

@@ -1,35 +1,43 @@
 #pragma once
 
 #include "BlockMath.h"
+#include "DoublePair.h"
 
 namespace qmsk
 {
 
-// Second-order peaking equaliser in transposed direct form II.
-struct PeakingSection
+// Second-order peaking equaliser in transposed direct form II. T is double for one channel or
+// DoublePair for two channels of one design at once.
+template <typename T> struct PeakingSectionOf
 {
     double sampleRate = 48000.0;
-    double b0 = 1.0;
-    double b1 = 0.0;
-    double b2 = 0.0;
-    double a1 = 0.0;
-    double a2 = 0.0;
-    double z1 = 0.0;
-    double z2 = 0.0;
+    T b0 = T(1.0);
+    T b1{};
+    T b2{};
+    T a1{};
+    T a2{};
+    T z1{};
+    T z2{};
 
     // Sets the rate, clears the state and starts as an identity (0 dB).
     void prepare(double newSampleRate);
     // Centre held at 0.45 fs or below. At 0 dB the section passes its input exactly.
     void setPeak(double frequency, double q, double gainDb);
-    void reset() { z1 = z2 = 0.0; }
+    void reset() { z1 = z2 = T{}; }
 
-    double process(double x)
+    T process(T x)
     {
-        const double y = b0 * x + z1;
+        const T y = b0 * x + z1;
         z1 = flushBelow(b1 * x - a1 * y + z2, 1e-24);
         z2 = flushBelow(b2 * x - a2 * y, 1e-24);
         return y;
     }
 };
+
+using PeakingSection = PeakingSectionOf<double>;
+using PeakingPair = PeakingSectionOf<DoublePair>;
+
+extern template struct PeakingSectionOf<double>;
+extern template struct PeakingSectionOf<DoublePair>;
 
 } // namespace qmsk

@@ -16,6 +16,14 @@ inline float highpass(Butterworth& f, float x)
 {
     return static_cast<float>(f.highpass(x));
 }
+inline FloatPair lowpass(ButterworthPair& f, FloatPair x)
+{
+    return f.lowpass(DoublePair::fromFloats(x)).toFloats();
+}
+inline FloatPair highpass(ButterworthPair& f, FloatPair x)
+{
+    return f.highpass(DoublePair::fromFloats(x)).toFloats();
+}
 
 inline float unit(float x)
 {
@@ -26,6 +34,10 @@ inline float unit(float x)
 inline float crossfade(float x, float processed, float amount)
 {
     return x + amount * (processed - x);
+}
+inline FloatPair crossfade(FloatPair x, FloatPair processed, float amount)
+{
+    return {crossfade(x.left, processed.left, amount), crossfade(x.right, processed.right, amount)};
 }
 
 } // namespace qmsk

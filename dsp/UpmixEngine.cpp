@@ -9,45 +9,23 @@ namespace qmsk
 namespace
 {
 // A true Butterworth at a fixed corner and order, designed by the filter's own preparation.
-template <std::size_t N>
-void prepareButterworth(std::array<Butterworth, N>& filters, double rate, double cutoff, int order)
+template <typename Filter> void prepareButterworth(Filter& f, double rate, double cutoff, int order)
 {
-    for (Butterworth& f : filters)
-    {
-        f.cutoff = cutoff;
-        f.order = order;
-        f.prepare(rate);
-    }
+    f.cutoff = cutoff;
+    f.order = order;
+    f.prepare(rate);
 }
 
-template <std::size_t N>
-void prepareButterworth(std::array<Butterworth, N>& filters, double rate,
-                        const std::array<double, N>& cutoffs, int order)
-{
-    for (std::size_t i = 0; i < N; ++i)
-    {
-        filters[i].cutoff = cutoffs[i];
-        filters[i].order = order;
-        filters[i].prepare(rate);
-    }
-}
-
-void prepareLinkwitzRiley(Butterworth& f, double rate, double cutoff, int order)
+template <typename Filter>
+void prepareLinkwitzRiley(Filter& f, double rate, double cutoff, int order)
 {
     f.setSampleRate(rate);
     f.setLinkwitzRiley(cutoff, order);
 }
 
-template <std::size_t N>
-void setLinkwitzRiley(std::array<Butterworth, N>& filters, double cutoff, int order)
-{
-    for (Butterworth& f : filters)
-        f.setLinkwitzRiley(cutoff, order);
-}
-
 // A new corner for a true Butterworth at its stored order, states untouched so a sweep never
 // clicks.
-void retuneButterworth(Butterworth& f, double cutoff)
+template <typename Filter> void retuneButterworth(Filter& f, double cutoff)
 {
     f.cutoff = cutoff;
     f.active = cutoff < 0.45 * f.sampleRate;
@@ -72,27 +50,26 @@ constexpr double kPhaseLockFactor = 0.35;
 constexpr float kPhaseLockReductionDb = -9.11863899230957f; // 20 log10(0.35)
 } // namespace
 
-template <typename Fn> void UpmixEngine::forEachButterworth(Fn&& fn)
+template <typename Fn> void UpmixEngine::forEachFilter(Fn&& fn)
 {
     auto all = [&](auto& filters)
     {
-        for (Butterworth& f : filters)
+        for (auto& f : filters)
             fn(f);
     };
-    all(lfeLowpass);
-    all(bassSplitHighpass);
+    for (ButterworthPair* f : {&lfeLowpass, &bassSplitHighpass, &rearHighCut, &anchorLfeLowpass,
+                               &heightAirHighpass, &bassMeterFront, &bassMeterSource})
+        fn(*f);
     all(verticalHighpass);
-    all(rearHighCut);
     all(heightHighCut);
     all(hfCoherentLowpass);
     all(anchorMonoFilters);
-    all(anchorLfeLowpass);
     all(midCoreFilters);
-    fn(guardHighpass);
-    all(heightAirHighpass);
     all(bandDepthHighpass);
     all(bandDepthLowpass);
-    all(bassMeterLowpass);
+    all(binauralCompEq);
+    fn(guardHighpass);
+    fn(bassMeterLfe);
 }
 
 void UpmixEngine::prepare(double newSampleRate)
@@ -100,13 +77,12 @@ void UpmixEngine::prepare(double newSampleRate)
     sampleRate = validSampleRate(newSampleRate);
     const double fs = sampleRate;
 
-    for (auto* filters : {&lfeLowpass, &bassSplitHighpass})
-        for (Butterworth& f : *filters)
-            prepareLinkwitzRiley(f, fs, f.cutoff, f.order);
-    prepareButterworth(verticalHighpass, fs, 110.0, 24);
-    for (Butterworth& f : rearHighCut)
-        f.prepare(fs);
-    for (Butterworth& f : heightHighCut)
+    for (ButterworthPair* f : {&lfeLowpass, &bassSplitHighpass})
+        prepareLinkwitzRiley(*f, fs, f->cutoff, f->order);
+    for (ButterworthPair& f : verticalHighpass)
+        prepareButterworth(f, fs, 110.0, 24);
+    rearHighCut.prepare(fs);
+    for (ButterworthPair& f : heightHighCut)
         f.prepare(fs);
     lfePhase.prepare(fs);
     transient.prepare(fs);
@@ -114,27 +90,31 @@ void UpmixEngine::prepare(double newSampleRate)
     sourceMonitor.prepare(fs);
     decorrelators.prepare(fs, 0.0);
     frontPunch.prepare(fs);
-    prepareButterworth(bassMeterLowpass, fs, 80.0, 24);
-    prepareButterworth(hfCoherentLowpass, fs, 5000.0, 24);
-    for (PeakingSection& eq : binauralCompEq)
+    prepareButterworth(bassMeterFront, fs, 80.0, 24);
+    prepareButterworth(bassMeterSource, fs, 80.0, 24);
+    prepareButterworth(bassMeterLfe, fs, 80.0, 24);
+    for (ButterworthPair& f : hfCoherentLowpass)
+        prepareButterworth(f, fs, 5000.0, 24);
+    for (PeakingPair& eq : binauralCompEq)
     {
         eq.prepare(fs);
         eq.setPeak(7750.0, 1.9, 0.0);
     }
     anchorCrossover.prepare(fs);
     anchorCrossover.setCutoff(200.0);
-    for (Butterworth& f : anchorMonoFilters)
+    for (ButterworthPair& f : anchorMonoFilters)
         prepareLinkwitzRiley(f, fs, 80.0, 24);
-    for (Butterworth& f : anchorLfeLowpass)
-        prepareLinkwitzRiley(f, fs, 80.0, 24);
-    prepareButterworth(midCoreFilters, fs, {250.0, 250.0, 2500.0, 2500.0}, 12);
-    guardHighpass.setSampleRate(fs);
-    const double guardCorner = std::min(4000.0, 0.5 * 0.95 * fs);
-    guardHighpass.stageA.design(guardCorner, Butterworth::kLinkwitzRileyDamping);
-    guardHighpass.stageB.design(guardCorner, Butterworth::kLinkwitzRileyDamping);
+    prepareLinkwitzRiley(anchorLfeLowpass, fs, 80.0, 24);
+    prepareButterworth(midCoreFilters[0], fs, 250.0, 12);
+    prepareButterworth(midCoreFilters[1], fs, 2500.0, 12);
+    guardHighpass.sampleRate = fs;
+    guardHighpass.design(std::min(4000.0, 0.5 * 0.95 * fs), Butterworth::kLinkwitzRileyDamping);
+    guardHighpass.reset();
     prepareButterworth(heightAirHighpass, fs, 3000.0, 12);
-    prepareButterworth(bandDepthHighpass, fs, 300.0, 12);
-    prepareButterworth(bandDepthLowpass, fs, 2000.0, 12);
+    for (ButterworthPair& f : bandDepthHighpass)
+        prepareButterworth(f, fs, 300.0, 12);
+    for (ButterworthPair& f : bandDepthLowpass)
+        prepareButterworth(f, fs, 2000.0, 12);
     punchTransient.prepare(fs);
     smoothers.setTimes(fs);
 
@@ -156,12 +136,11 @@ void UpmixEngine::updateBlockParameters()
 
     const double lfeCorner = std::clamp(double(s.lfeLpf), 30.0, 240.0);
     const int lfeOrder = s.lfeSlope < 24 ? 12 : 24;
-    setLinkwitzRiley(lfeLowpass, lfeCorner, lfeOrder);
-    setLinkwitzRiley(bassSplitHighpass, lfeCorner, lfeOrder);
+    lfeLowpass.setLinkwitzRiley(lfeCorner, lfeOrder);
+    bassSplitHighpass.setLinkwitzRiley(lfeCorner, lfeOrder);
 
-    for (Butterworth& f : rearHighCut)
-        f.setSecondOrder(highCutCorner(s.rearHighCut, fs));
-    for (Butterworth& f : heightHighCut)
+    rearHighCut.setSecondOrder(highCutCorner(s.rearHighCut, fs));
+    for (ButterworthPair& f : heightHighCut)
         f.setSecondOrder(highCutCorner(s.heightHighCut, fs));
 
     lfePhase.setTarget(lfeCorner, s.lfePhase);
@@ -174,24 +153,23 @@ void UpmixEngine::updateBlockParameters()
     const double anchorCorner =
         s.lowAnchor <= 0.5f || s.lowAnchor < 80.0f ? 200.0 : std::min(double(s.lowAnchor), 300.0);
     anchorCrossover.setCutoff(anchorCorner);
-    setLinkwitzRiley(anchorMonoFilters, 80.0, 24);
-    setLinkwitzRiley(anchorLfeLowpass, lfeCorner, lfeOrder);
+    for (ButterworthPair& f : anchorMonoFilters)
+        f.setLinkwitzRiley(80.0, 24);
+    anchorLfeLowpass.setLinkwitzRiley(lfeCorner, lfeOrder);
 
-    for (PeakingSection& eq : binauralCompEq)
+    for (PeakingPair& eq : binauralCompEq)
         eq.setPeak(7750.0, 1.9, s.binauralComp);
 
     const double hfCorner = std::clamp(double(s.hfCut), 3000.0, 8000.0);
-    for (Butterworth& f : hfCoherentLowpass)
+    for (ButterworthPair& f : hfCoherentLowpass)
         retuneButterworth(f, hfCorner);
 }
 
 void UpmixEngine::reset()
 {
-    forEachButterworth([](Butterworth& f) { f.reset(); });
+    forEachFilter([](auto& f) { f.reset(); });
     anchorCrossover.reset();
     lfePhase.reset();
-    for (PeakingSection& eq : binauralCompEq)
-        eq.reset();
     decorrelators.reset();
     bedMonitor.reset();
     sourceMonitor.reset();
@@ -233,6 +211,7 @@ BlockContext UpmixEngine::beginBlock(int numBed)
     block.guardOn = block.guardAmount > 0.0001f;
     block.renderBinaural = block.guardOn || s.monitor == 3;
     smoothers[Smoother::guardGain].target = guard.gainTarget(block.guardAmount);
+    smoothers.beginBlock();
     guard.beginBlock(sampleRate);
     block.bedWidth = std::clamp(numBed, 0, int(bed::kChannels));
     return block;
@@ -260,19 +239,34 @@ void UpmixEngine::process(const float* const* in, int numIn, float* const* bed, 
     const bool hasInput = in != nullptr && numIn >= 1;
     BlockMeters meters;
 
-    for (int n = 0; n < numSamples; ++n)
+    for (int start = 0; start < numSamples; start += kChunk)
     {
-        // Both sides are read before anything is written: the bed may share the input's storage.
-        const float srcL = hasInput ? finiteOrZero(in[0][n]) : 0.0f;
-        const float srcR = hasInput && numIn >= 2 ? finiteOrZero(in[1][n]) : srcL;
+        const int length = std::min(kChunk, numSamples - start);
+        for (int i = 0; i < length; ++i)
+        {
+            const int n = start + i;
+            // Both sides are read before anything is written: the bed may share the input's
+            // storage.
+            const float srcL = hasInput ? finiteOrZero(in[0][n]) : 0.0f;
+            const float srcR = hasInput && numIn >= 2 ? finiteOrZero(in[1][n]) : srcL;
 
-        const float punchPercent = smoothers.next(Smoother::microPunch);
-        const float guardGain = smoothers.next(Smoother::guardGain);
-        const SourceSignals source = renderSource(srcL, srcR);
-        const ExtractionSignals extraction = extract(source);
-        const AmbienceFeeds feeds = renderFeeds(extraction, punchPercent, guardGain);
-        BedSignals bedSignals = assembleBed(block, source, extraction, feeds, meters);
-        renderOutput(block, source, bedSignals, punchPercent, outputs, n, meters);
+            PendingSample& p = chunk.pending[i];
+            smoothers.step(SmootherStage::beforeDiffusion);
+            p.punchPercent = smoothers.value(Smoother::microPunch);
+            p.source = renderSource(srcL, srcR);
+            p.extraction = extract(p.source);
+            p.diffusion = prepareDiffusion(p.extraction, p.punchPercent);
+        }
+        diffuseChunk(length);
+        for (int i = 0; i < length; ++i)
+        {
+            const PendingSample& p = chunk.pending[i];
+            smoothers.step(SmootherStage::afterDiffusion);
+            const float guardGain = smoothers.next(Smoother::guardGain);
+            const AmbienceFeeds feeds = renderFeeds(p, i, guardGain);
+            BedSignals bedSignals = assembleBed(block, p.source, p.extraction, feeds, meters);
+            renderOutput(block, p.source, bedSignals, p.punchPercent, outputs, start + i, meters);
+        }
     }
 
     analyseBlock(meters, numSamples, block.bedWidth, sampleRate, analysis, frame);

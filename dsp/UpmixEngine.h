@@ -34,35 +34,41 @@ public:
     FieldFrame frame;
     StemFrame stems;
 
-    std::array<Butterworth, 2> lfeLowpass;
-    std::array<Butterworth, 2> bassSplitHighpass;
-    // [0, 1] height ambience, [2, 3] on-phase front feed, [4, 5] on-phase rear feed.
-    std::array<Butterworth, 6> verticalHighpass;
-    std::array<Butterworth, 2> rearHighCut;
-    std::array<Butterworth, 4> heightHighCut;
+    // Stereo filters run as left/right pairs of one design; see DoublePair.
+    ButterworthPair lfeLowpass;
+    ButterworthPair bassSplitHighpass;
+    // [0] height ambience, [1] on-phase front feed, [2] on-phase rear feed.
+    std::array<ButterworthPair, 3> verticalHighpass;
+    ButterworthPair rearHighCut;
+    // Front heights, rear heights.
+    std::array<ButterworthPair, 2> heightHighCut;
     PhaseRotator lfePhase;
     TransientDetector transient;
     DecorrelatorBank decorrelators;
     BinauralMonitor bedMonitor;
     BinauralMonitor sourceMonitor;
     MicroPunch frontPunch;
-    // [0 ... 3] wet low-pass of Lss, Rss, Lrs, Rrs; [4, 5] dry low-pass of the ambience pair.
-    std::array<Butterworth, 6> hfCoherentLowpass;
-    std::array<PeakingSection, 4> binauralCompEq;
+    // [0, 1] wet low-pass of the side and of the rear feeds; [2] dry low-pass of the ambience.
+    std::array<ButterworthPair, 3> hfCoherentLowpass;
+    // The side and the rear feeds.
+    std::array<PeakingPair, 2> binauralCompEq;
     Lr4Crossover anchorCrossover;
-    // Low-pass L, low-pass R, high-pass L, high-pass R at 80 Hz.
-    std::array<Butterworth, 4> anchorMonoFilters;
-    std::array<Butterworth, 2> anchorLfeLowpass;
-    // 250 Hz high-pass of the ambience mid and of the height mid, then their 2500 Hz low-passes.
-    std::array<Butterworth, 4> midCoreFilters;
-    // Its two sections are two separate 4 kHz high-passes: A for the source render, B the bed's.
-    Butterworth guardHighpass;
-    std::array<Butterworth, 2> heightAirHighpass;
-    std::array<Butterworth, kFeeds> bandDepthHighpass;
-    std::array<Butterworth, kFeeds> bandDepthLowpass;
+    // Low-pass and high-pass of both sides at 80 Hz.
+    std::array<ButterworthPair, 2> anchorMonoFilters;
+    ButterworthPair anchorLfeLowpass;
+    // Lanes: the ambience mid and the height mid. Their 250 Hz high-pass, then 2500 Hz low-pass.
+    std::array<ButterworthPair, 2> midCoreFilters;
+    // Two separate 4 kHz high-passes: the source render's and the bed's.
+    SvfStageOf<DoublePair> guardHighpass;
+    ButterworthPair heightAirHighpass;
+    // One pair per two feeds, in feed order.
+    std::array<ButterworthPair, kFeeds / 2> bandDepthHighpass;
+    std::array<ButterworthPair, kFeeds / 2> bandDepthLowpass;
     TransientDetector punchTransient;
-    // Bed L, bed R, bed LFE, source L, source R.
-    std::array<Butterworth, 5> bassMeterLowpass;
+    // Bass meters of the bed's front pair, of the source, and of the bed's LFE.
+    ButterworthPair bassMeterFront;
+    ButterworthPair bassMeterSource;
+    Butterworth bassMeterLfe;
     EngineSmoothers smoothers;
     BinauralGuard guard;
     float widthAverage = 0.0f;
@@ -82,14 +88,27 @@ private:
         DecibelGain anchorTrim, lfe, auxDirect, auxAmbience, auxLfe, output, punchDuck;
     } gains;
 
-    template <typename Fn> void forEachButterworth(Fn&& fn);
+    template <typename Fn> void forEachFilter(Fn&& fn);
     void resetFrame();
     BlockContext beginBlock(int numBed);
 
+    // Samples go through in chunks: the stages before the decorrelators run sample by sample
+    // into `pending`, the decorrelators then run over the whole chunk, and the stages after
+    // them finish each sample. Every stage still sees its samples in order.
+    static constexpr int kChunk = 64;
+    struct Chunk
+    {
+        std::array<PendingSample, kChunk> pending;
+        // Per feed, the main and the micro chain's output of each sample.
+        std::array<std::array<float, kChunk>, kFeeds> main;
+        std::array<std::array<float, kChunk>, kFeeds> micro;
+    } chunk;
+
     SourceSignals renderSource(float srcL, float srcR);
     ExtractionSignals extract(const SourceSignals& source);
-    AmbienceFeeds renderFeeds(const ExtractionSignals& extraction, float punchPercent,
-                              float guardGain);
+    DiffusionInputs prepareDiffusion(const ExtractionSignals& extraction, float punchPercent);
+    void diffuseChunk(int length);
+    AmbienceFeeds renderFeeds(const PendingSample& pending, int index, float guardGain);
     BedSignals assembleBed(const BlockContext& block, const SourceSignals& source,
                            const ExtractionSignals& extraction, const AmbienceFeeds& feeds,
                            BlockMeters& meters);

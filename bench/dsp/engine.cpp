@@ -3,7 +3,7 @@
 //
 // Instructions per sample, which are repeatable where wall time is not:
 //   valgrind --tool=callgrind --toggle-collect='*renderOneSecond*' \
-//       skyfold-bench-engine --benchmark_filter=Defaults --benchmark_min_time=1x
+//       skyfold-bench-engine --benchmark_filter=Defaults --benchmark_min_time=0
 // then divide the collected instruction count (callgrind_annotate's total) by 48000.
 #include "../../tests/dsp/EngineRig.h"
 #include "UpmixEngine.h"

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -230,4 +232,54 @@ TEST(Butterworth, RetuningKeepsTheStateSoASweepDoesNotClick)
     swept.setSecondOrder(500.0);
     EXPECT_EQ(swept.stageA.ic1eq, before.ic1eq);
     EXPECT_EQ(swept.stageA.ic2eq, before.ic2eq);
+}
+
+// The engine runs stereo filters as pairs and skips steps while a filter rests on silence;
+// both must give the scalar filter's results bit for bit, signed zeros included.
+TEST(Butterworth, PairLanesAndRestShortcutsMatchTheScalarFilterBitForBit)
+{
+    auto bits = [](double x)
+    {
+        std::uint64_t b;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    };
+    // Noise, then silence long enough for the states to flush to zero, then signed zeros.
+    std::vector<float> left = whiteNoise(2000, 1.0f, 1);
+    std::vector<float> right = whiteNoise(2000, 1.0f, 2);
+    for (int n = 0; n < 48000; ++n)
+    {
+        left.push_back(n % 3 == 0 ? -0.0f : 0.0f);
+        right.push_back(n % 5 == 0 ? -0.0f : 0.0f);
+    }
+    for (const Design design : {Design::Butterworth12, Design::Butterworth24,
+                                Design::LinkwitzRiley12, Design::LinkwitzRiley24})
+        for (const double cutoff : {2000.0, 30000.0}) // the second leaves the filter inactive
+            for (const bool high : {false, true})
+            {
+                SCOPED_TRACE(testing::Message() << int(design) << " " << cutoff << " " << high);
+                Butterworth l = designed(design, cutoff, 48000.0);
+                Butterworth r = l;
+                Butterworth shortcut = l;
+                qmsk::ButterworthPair pair;
+                pair.cutoff = l.cutoff;
+                pair.order = l.order;
+                pair.prepare(48000.0);
+                if (design == Design::LinkwitzRiley12 || design == Design::LinkwitzRiley24)
+                    pair.setLinkwitzRiley(cutoff, l.order);
+                for (std::size_t n = 0; n < left.size(); ++n)
+                {
+                    const qmsk::DoublePair x{left[n], right[n]};
+                    const qmsk::DoublePair y =
+                        high ? pair.highpassFromRest(x) : pair.lowpassFromRest(x);
+                    const double expectedL = high ? l.highpass(left[n]) : l.lowpass(left[n]);
+                    const double expectedR = high ? r.highpass(right[n]) : r.lowpass(right[n]);
+                    const double viaShortcut = high ? shortcut.highpassFromRest(left[n])
+                                                    : shortcut.lowpassFromRest(left[n]);
+                    ASSERT_EQ(bits(y.left()), bits(expectedL)) << n;
+                    ASSERT_EQ(bits(y.right()), bits(expectedR)) << n;
+                    ASSERT_EQ(bits(viaShortcut), bits(expectedL)) << n;
+                }
+                EXPECT_TRUE(pair.atRest());
+            }
 }

@@ -170,6 +170,65 @@ private:
     Channels bed_, direct_, ambience_, lfe_;
 };
 
+// Every parameter anywhere in its range, except the three that give up the exact fold (Low
+// Anchor, "Bass Split", LFE in the downmix). The main output shows the bed; odd seeds route the
+// stems to all three aux outputs.
+inline qmsk::EngineSettings randomSettings(unsigned seed)
+{
+    std::mt19937 g(seed);
+    auto uniform = [&](float lo, float hi)
+    { return std::uniform_real_distribution<float>(lo, hi)(g); };
+    auto coin = [&] { return std::bernoulli_distribution(0.5)(g); };
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(g); };
+    qmsk::EngineSettings s;
+    s.centerMode = pick(3);
+    s.dropVox = coin();
+    s.directWidth = uniform(0, 100);
+    s.onPhase = uniform(0, 100);
+    s.offPhase = uniform(0, 100);
+    s.heightRear = uniform(0, 100);
+    s.heightHighCut = uniform(2000, 20000);
+    s.rearHighCut = uniform(2000, 20000);
+    s.separation = uniform(0, 100);
+    s.transientSens = uniform(0, 100);
+    s.decorrelation = uniform(0, 100);
+    s.microPunch = uniform(0, 100);
+    s.hfCoherent = coin();
+    s.hfCut = uniform(4000, 6000);
+    s.binauralComp = uniform(0, 3);
+    s.ambienceLevel = uniform(0, 150);
+    s.surroundLevel = uniform(0, 100);
+    s.rearLevel = uniform(0, 100);
+    s.lfeMode = pick(2);
+    s.lfeLpf = uniform(40, 120);
+    s.lfeSlope = coin() ? 24 : 12;
+    s.lfeGain = uniform(-24, 6);
+    s.lfePhase = uniform(-180, 180);
+    s.verticalLfeExclude = coin();
+    s.stemMode = seed % 2 == 1 ? 1 : pick(2);
+    s.excludeDirect = coin();
+    s.excludeAmbience = coin();
+    s.excludeLfe = coin();
+    s.auxDirectTrim = uniform(-24, 6);
+    s.auxAmbienceTrim = uniform(-24, 6);
+    s.auxLfeTrim = uniform(-24, 6);
+    s.directBusActive = seed % 2 == 1 || coin();
+    s.ambienceBusActive = seed % 2 == 1 || coin();
+    s.lfeBusActive = seed % 2 == 1 || coin();
+    s.compatibility = pick(2);
+    s.phaseLock = coin();
+    s.decoPrecision = uniform(0, 100);
+    s.midProtect = uniform(0, 100);
+    s.anchorTrim = uniform(-3, 3);
+    s.anchorTarget = pick(2);
+    s.anchorMono = coin();
+    s.anchorLfe = coin();
+    s.anchorStem = pick(2);
+    s.binauralGuard = uniform(0, 100);
+    s.outputGain = uniform(-24, 12);
+    return s;
+}
+
 // Settings with every feature of the engine in use and all three stems on their own outputs.
 inline qmsk::EngineSettings everyFeature()
 {

@@ -73,36 +73,38 @@ bool runsMicro(const DiffusionInputs& d)
     return d.precision > 0.0001f;
 }
 
-float diffusionInput(const DiffusionInputs& d, int feed)
-{
-    const FloatPair& source = feed < 4 ? d.amb : d.height;
-    return (feed & 1) != 0 ? source.right : source.left;
-}
 } // namespace
 
 void UpmixEngine::diffuseChunk(int length)
 {
+    // Each sample's inputs go to all eight main chains, and to the micro chains only on the
+    // samples that use them: those run over their own samples alone, packed at the front.
+    int microCount = 0;
+    for (int i = 0; i < length; ++i)
+    {
+        const DiffusionInputs& d = chunk.pending[i].diffusion;
+        const std::array<float, kFeeds> inputs = {d.amb.left,    d.amb.right,    d.amb.left,
+                                                  d.amb.right,   d.height.left,  d.height.right,
+                                                  d.height.left, d.height.right};
+        for (int k = 0; k < kFeeds; ++k)
+            chunk.main[k][i] = inputs[k];
+        if (runsMicro(d))
+        {
+            for (int k = 0; k < kFeeds; ++k)
+                chunk.micro[k][microCount] = inputs[k];
+            ++microCount;
+        }
+    }
     for (int k = 0; k < kFeeds; ++k)
     {
-        float* const main = chunk.main[k].data();
         float* const micro = chunk.micro[k].data();
-        // The micro chain only advances on the samples that use it: run it over those alone,
-        // then put each result back at its own sample.
-        int microCount = 0;
-        for (int i = 0; i < length; ++i)
-        {
-            const DiffusionInputs& d = chunk.pending[i].diffusion;
-            main[i] = diffusionInput(d, k);
-            if (runsMicro(d))
-                micro[microCount++] = main[i];
-        }
-        decorrelators.main[k].processBlock(main, length);
+        decorrelators.main[k].processBlock(chunk.main[k].data(), length);
         decorrelators.micro[k].processBlock(micro, microCount);
         // From the back, so no result is overwritten before it has moved; once as many results
         // are left as samples, the rest already sit where they belong.
-        for (int i = length - 1; i >= microCount && microCount > 0; --i)
+        for (int i = length - 1, left = microCount; i >= left && left > 0; --i)
             if (runsMicro(chunk.pending[i].diffusion))
-                micro[i] = micro[--microCount];
+                micro[i] = micro[--left];
     }
 }
 

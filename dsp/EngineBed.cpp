@@ -28,30 +28,16 @@ BedSignals UpmixEngine::assembleBed(const BlockContext& block, const SourceSigna
             feed[5] + e.onFrontR,
             feed[6] + e.onRearL,
             feed[7] + e.onRearR};
-    stems.direct = {e.dL + s.anchorToDirect * s.lowL,
-                    e.dR + s.anchorToDirect * s.lowR,
-                    e.centre,
-                    0.0f,
-                    e.widthL,
-                    e.widthR,
-                    0.0f,
-                    0.0f,
-                    e.onFrontL,
-                    e.onFrontR,
-                    e.onRearL,
-                    e.onRearR};
-    stems.ambience = {e.ambRawL, e.ambRawR, 0.0f,    0.0f,    feed[0], feed[1],
-                      feed[2],   feed[3],   feed[4], feed[5], feed[6], feed[7]};
-    stems.lfeStem = {};
-    stems.lfeStem[LFE] = s.lfe;
+    const float directL = e.dL + s.anchorToDirect * s.lowL;
+    const float directR = e.dR + s.anchorToDirect * s.lowR;
 
     // The front pair is whatever makes the stereo fold return the source: the source (upmix
     // input plus anchor band) minus the fold share of every other channel.
     const StereoPair share = foldShare(full, heights);
     full[L] = static_cast<float>(
-        double(stems.direct[L] + e.ambRawL + (1.0f - s.anchorToDirect) * s.lowL) - share.left);
+        double(directL + e.ambRawL + (1.0f - s.anchorToDirect) * s.lowL) - share.left);
     full[R] = static_cast<float>(
-        double(stems.direct[R] + e.ambRawR + (1.0f - s.anchorToDirect) * s.lowR) - share.right);
+        double(directR + e.ambRawR + (1.0f - s.anchorToDirect) * s.lowR) - share.right);
 
     BedSignals out;
     out.trimDirect = gains.auxDirect(smoothers.value(Smoother::auxDirectTrimDb));
@@ -62,6 +48,12 @@ BedSignals UpmixEngine::assembleBed(const BlockContext& block, const SourceSigna
     const bool routed = block.directToAux || block.ambienceToAux || block.lfeToAux;
     if (routed)
     {
+        stems.direct = {directL,    directR,    e.centre,   0.0f,       e.widthL,  e.widthR,
+                        0.0f,       0.0f,       e.onFrontL, e.onFrontR, e.onRearL, e.onRearR};
+        stems.ambience = {e.ambRawL, e.ambRawR, 0.0f,    0.0f,    feed[0], feed[1],
+                          feed[2],   feed[3],   feed[4], feed[5], feed[6], feed[7]};
+        stems.lfeStem = {};
+        stems.lfeStem[LFE] = s.lfe;
         for (int c = 0; c < kChannels; ++c)
         {
             const float toDirect = block.directToAux ? out.trimDirect * stems.direct[c] : 0.0f;
@@ -78,8 +70,8 @@ BedSignals UpmixEngine::assembleBed(const BlockContext& block, const SourceSigna
         out.bed = full; // nothing leaves, so nothing can fail to come back
     }
 
-    out.directSendL = block.directToAux ? out.trimDirect * stems.direct[L] : 0.0f;
-    out.directSendR = block.directToAux ? out.trimDirect * stems.direct[R] : 0.0f;
+    out.directSendL = block.directToAux ? out.trimDirect * directL : 0.0f;
+    out.directSendR = block.directToAux ? out.trimDirect * directR : 0.0f;
     out.ambienceSendL = block.ambienceToAux ? trimAmbience * a.ambL : 0.0f;
     out.ambienceSendR = block.ambienceToAux ? trimAmbience * a.ambR : 0.0f;
     out.lfeSend = block.lfeToAux ? trimLfe * s.lfe : 0.0f;

@@ -6,7 +6,8 @@ namespace qmsk
 {
 
 // The full upmix of one sample and the three stems it is made of, each in the canonical frame.
-// The bed that leaves the engine is full minus whichever stems go to their own outputs.
+// The bed that leaves the engine is full minus whichever stems go to their own outputs. Only
+// full is kept every sample; the stems are filled while at least one of them leaves the bed.
 struct StemFrame
 {
     BedFrame full{};

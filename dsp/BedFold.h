@@ -50,4 +50,10 @@ inline StereoPair stereoDownmix(const BedFrame& f, StereoPair share, bool includ
 // get folds, any other width the first channels as they are.
 void fitToBedWidth(const BedFrame& frame, int width, float* out);
 
+// Whether fitToBedWidth folds at this width rather than taking the first channels as they are.
+inline bool foldsToWidth(int width)
+{
+    return width == 1 || width == 2 || width == 6 || width == 8 || width == 10;
+}
+
 } // namespace qmsk

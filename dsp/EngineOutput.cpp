@@ -23,13 +23,10 @@ void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s
 
     // The main output carries the bed, or a monitor on L and R with everything else silent.
     const int monitor = settings.monitor;
-    BedFrame f{};
-    if (monitor == 0)
+    BedFrame f = b.bed;
+    if (monitor != 0)
     {
-        f = b.bed;
-    }
-    else
-    {
+        f = {};
         if (monitor == 3)
         {
             f[L] = binL;
@@ -88,16 +85,24 @@ void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s
     const float ambienceR = clip(b.ambienceSendR);
     const float lfeSend = clip(b.lfeSend);
 
-    std::array<float, kChannels> out;
     const int width = block.bedWidth;
-    fitToBedWidth(f, width, out.data());
-    for (int c = 0; c < width; ++c)
+    std::array<float, kChannels> folded{};
+    const float* fitted = f.data();
+    if (foldsToWidth(width))
     {
-        const float written = out[c] * gain;
-        if (outputs.bed != nullptr)
-            outputs.bed[c][n] = written;
-        meters.outputPeak[c] = std::max(meters.outputPeak[c], std::abs(written));
+        fitToBedWidth(f, width, folded.data());
+        fitted = folded.data();
     }
+    // All twelve at once, which vectorises; the analysis reads no peak past the bed width.
+    std::array<float, kChannels> written;
+    for (int c = 0; c < kChannels; ++c)
+    {
+        written[c] = fitted[c] * gain;
+        meters.outputPeak[c] = std::max(meters.outputPeak[c], std::abs(written[c]));
+    }
+    if (outputs.bed != nullptr)
+        for (int c = 0; c < width; ++c)
+            outputs.bed[c][n] = written[c];
     auto writePair = [&](float* const* bus, int channels, float left, float right)
     {
         if (bus == nullptr || channels < 1)

@@ -8,7 +8,7 @@ namespace qmsk
 
 void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s, BedSignals& b,
                                float punchPercent, const EngineOutputs& outputs, int n,
-                               BlockMeters& meters)
+                               int index, BlockMeters& meters)
 {
     using namespace bed;
     const float unmuted = smoothers.value(Smoother::unmuted);
@@ -93,16 +93,13 @@ void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s
         fitToBedWidth(f, width, folded.data());
         fitted = folded.data();
     }
-    // All twelve at once, which vectorises; the analysis reads no peak past the bed width.
-    std::array<float, kChannels> written;
+    // All twelve at once, which vectorises; nothing reads a channel past the bed width.
     for (int c = 0; c < kChannels; ++c)
     {
-        written[c] = fitted[c] * gain;
-        meters.outputPeak[c] = std::max(meters.outputPeak[c], std::abs(written[c]));
+        const float written = fitted[c] * gain;
+        chunk.bed[c][index] = written;
+        meters.outputPeak[c] = std::max(meters.outputPeak[c], std::abs(written));
     }
-    if (outputs.bed != nullptr)
-        for (int c = 0; c < width; ++c)
-            outputs.bed[c][n] = written[c];
     auto writePair = [&](float* const* bus, int channels, float left, float right)
     {
         if (bus == nullptr || channels < 1)

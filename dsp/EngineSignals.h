@@ -87,10 +87,9 @@ struct BlockContext
     int bedWidth = 0;
 };
 
-// The host's output channels for one block; null or a count of 0 or less means absent.
+// The host's aux output channels for one block; null or a count of 0 or less means absent.
 struct EngineOutputs
 {
-    float* const* bed;
     float* const* direct;
     int numDirect;
     float* const* ambience;

@@ -235,7 +235,7 @@ void UpmixEngine::process(const float* const* in, int numIn, float* const* bed, 
         return;
     updateBlockParameters();
     const BlockContext block = beginBlock(numBed);
-    const EngineOutputs outputs{bed, direct, numDirect, ambience, numAmbience, lfe, numLfe};
+    const EngineOutputs outputs{direct, numDirect, ambience, numAmbience, lfe, numLfe};
     const bool hasInput = in != nullptr && numIn >= 1;
     BlockMeters meters;
 
@@ -265,8 +265,12 @@ void UpmixEngine::process(const float* const* in, int numIn, float* const* bed, 
             const float guardGain = smoothers.next(Smoother::guardGain);
             const AmbienceFeeds feeds = renderFeeds(p, i, guardGain);
             BedSignals bedSignals = assembleBed(block, p.source, p.extraction, feeds, meters);
-            renderOutput(block, p.source, bedSignals, p.punchPercent, outputs, start + i, meters);
+            renderOutput(block, p.source, bedSignals, p.punchPercent, outputs, start + i, i,
+                         meters);
         }
+        if (bed != nullptr)
+            for (int c = 0; c < block.bedWidth; ++c)
+                std::copy_n(chunk.bed[c].data(), length, bed[c] + start);
     }
 
     analyseBlock(meters, numSamples, block.bedWidth, sampleRate, analysis, frame);

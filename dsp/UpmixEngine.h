@@ -102,6 +102,8 @@ private:
         // Per feed, the main and the micro chain's output of each sample.
         std::array<std::array<float, kChunk>, kFeeds> main;
         std::array<std::array<float, kChunk>, kFeeds> micro;
+        // Per bed channel, the output of each sample, written to the host's buffers at the end.
+        std::array<std::array<float, kChunk>, bed::kChannels> bed;
     } chunk;
 
     SourceSignals renderSource(float srcL, float srcR);
@@ -113,7 +115,8 @@ private:
                            const ExtractionSignals& extraction, const AmbienceFeeds& feeds,
                            BlockMeters& meters);
     void renderOutput(const BlockContext& block, const SourceSignals& source, BedSignals& bed,
-                      float punchPercent, const EngineOutputs& outputs, int n, BlockMeters& meters);
+                      float punchPercent, const EngineOutputs& outputs, int n, int index,
+                      BlockMeters& meters);
     void runGuard(const BlockContext& block, const SourceSignals& source, float binL, float binR);
     void closeGuardWindow(const BlockContext& block);
 };

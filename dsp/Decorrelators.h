@@ -33,7 +33,7 @@ struct AllpassDecorrelator
             if (line.empty())
                 continue;
             const int p = writeIndex[j];
-            s = step(line[p], s);
+            s = step(line[p], s, gain);
             writeIndex[j] = p + 1 == static_cast<int>(line.size()) ? 0 : p + 1;
         }
         return flushBelow(s, 1e-20f);
@@ -48,13 +48,15 @@ struct AllpassDecorrelator
             std::vector<float>& line = buffers[j];
             const int length = static_cast<int>(line.size());
             int p = writeIndex[j];
+            // A local copy of the gain: the stores below cannot change it, so the loop vectorises.
+            const float g = gain;
             for (int i = 0; length > 0 && i < n;)
             {
                 const int run = std::min(n - i, length - p);
                 float* const slots = line.data() + p;
                 float* const samples = x + i;
                 for (int t = 0; t < run; ++t)
-                    samples[t] = step(slots[t], samples[t]);
+                    samples[t] = step(slots[t], samples[t], g);
                 p = p + run == length ? 0 : p + run;
                 i += run;
             }
@@ -66,7 +68,7 @@ struct AllpassDecorrelator
 
 private:
     // One Schroeder allpass stage: returns its output and stores what the line gives back later.
-    float step(float& slot, float s) const
+    static float step(float& slot, float s, float gain)
     {
         const float v = slot - gain * s;
         slot = flushBelow(gain * v + s, 1e-20f);

@@ -93,13 +93,15 @@ void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s
         fitToBedWidth(f, width, folded.data());
         fitted = folded.data();
     }
-    // All twelve at once, which vectorises; nothing reads a channel past the bed width.
+    // All twelve at once, in separate passes so each vectorises; nothing reads a channel past
+    // the bed width.
+    std::array<float, kChannels> written;
     for (int c = 0; c < kChannels; ++c)
-    {
-        const float written = fitted[c] * gain;
-        chunk.bed[c][index] = written;
-        meters.outputPeak[c] = std::max(meters.outputPeak[c], std::abs(written));
-    }
+        written[c] = fitted[c] * gain;
+    for (int c = 0; c < kChannels; ++c)
+        meters.outputPeak[c] = std::max(meters.outputPeak[c], std::abs(written[c]));
+    for (int c = 0; c < kChannels; ++c)
+        chunk.bed[c][index] = written[c];
     auto writePair = [&](float* const* bus, int channels, float left, float right)
     {
         if (bus == nullptr || channels < 1)

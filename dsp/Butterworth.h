@@ -102,8 +102,8 @@ template <typename T> struct ButterworthOf
     // rest, a step leaves them at zero, the low-pass answers +0 and the high-pass its input.
     bool atRest() const
     {
-        const bool aAtRest = isZero(stageA.ic1eq) && isZero(stageA.ic2eq);
-        return order >= 24 ? aAtRest && isZero(stageB.ic1eq) && isZero(stageB.ic2eq) : aAtRest;
+        const T a = orBits(stageA.ic1eq, stageA.ic2eq);
+        return isZero(order >= 24 ? orBits(a, orBits(stageB.ic1eq, stageB.ic2eq)) : a);
     }
     // The same results as lowpass() and highpass(), without the arithmetic while the filter
     // rests on silence: for filters whose input is often exactly zero.

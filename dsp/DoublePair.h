@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -8,6 +10,20 @@
 
 namespace qmsk
 {
+
+// The bits of a and b or'ed together, lane by lane: it is +0 or -0 exactly when both are, so
+// one isZero test answers for several values.
+inline double orBits(double a, double b)
+{
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    x |= y;
+    double result;
+    std::memcpy(&result, &x, sizeof result);
+    return result;
+}
 
 // Left and right of one stereo sample as the engine's stages hand it on.
 struct FloatPair
@@ -73,6 +89,11 @@ inline bool isZero(DoublePair x)
 {
     return _mm_movemask_pd(_mm_cmpeq_pd(x.v, _mm_setzero_pd())) == 3;
 }
+
+inline DoublePair orBits(DoublePair a, DoublePair b)
+{
+    return DoublePair(_mm_or_pd(a.v, b.v));
+}
 #else
 struct DoublePair
 {
@@ -112,6 +133,11 @@ inline DoublePair flushBelow(DoublePair x, double threshold)
 inline bool isZero(DoublePair x)
 {
     return x.l == 0.0 && x.r == 0.0;
+}
+
+inline DoublePair orBits(DoublePair a, DoublePair b)
+{
+    return {orBits(a.l, b.l), orBits(a.r, b.r)};
 }
 #endif
 

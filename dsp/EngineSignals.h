@@ -65,14 +65,15 @@ struct AmbienceFeeds
 };
 
 // The bed after stem removal and everything the output stage and the analysis need from it.
+// assembleBed writes every field on every sample, so none is initialised here.
 struct BedSignals
 {
-    BedFrame bed{};
-    float directSendL = 0.0f, directSendR = 0.0f;
-    float ambienceSendL = 0.0f, ambienceSendR = 0.0f;
-    float lfeSend = 0.0f;
-    float trimDirect = 1.0f;
-    StereoPair downmix{};
+    BedFrame bed;
+    float directSendL, directSendR;
+    float ambienceSendL, ambienceSendR;
+    float lfeSend;
+    float trimDirect;
+    StereoPair downmix;
 };
 
 // Per-block decisions, fixed before the sample loop.

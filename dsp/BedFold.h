@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BedLayout.h"
+#include "DoublePair.h"
 
 namespace qmsk
 {
@@ -29,13 +30,16 @@ inline HeightFold heightFoldFor(double exactness, int bedWidth)
     return {kStereoFold, kStereoFold - 0.20710678118654757 * exactness};
 }
 
-// What every channel but the front pair contributes to the stereo fold.
+// What every channel but the front pair contributes to the stereo fold. Left and right run as
+// the two lanes of one DoublePair: each lane is exactly the scalar sum, term by term.
 inline StereoPair foldShare(const BedFrame& f, HeightFold heights)
 {
     using namespace bed;
-    constexpr double k = kStereoFold;
-    return {heights.rear * f[Ltr] + heights.front * f[Ltf] + k * f[Lrs] + k * f[C] + k * f[Lss],
-            heights.rear * f[Rtr] + heights.front * f[Rtf] + k * f[Rrs] + k * f[C] + k * f[Rss]};
+    auto pairFrom = [&f](int left) { return DoublePair::fromFloats({f[left], f[left + 1]}); };
+    const DoublePair k(kStereoFold);
+    const DoublePair share = heights.rear * pairFrom(Ltr) + heights.front * pairFrom(Ltf) +
+                             k * pairFrom(Lrs) + k * DoublePair(double(f[C])) + k * pairFrom(Lss);
+    return {share.left(), share.right()};
 }
 
 // The ITU stereo downmix of a frame: its front pair plus its fold share, plus half the LFE on

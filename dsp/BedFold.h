@@ -30,24 +30,23 @@ inline HeightFold heightFoldFor(double exactness, int bedWidth)
     return {kStereoFold, kStereoFold - 0.20710678118654757 * exactness};
 }
 
-// What every channel but the front pair contributes to the stereo fold. Left and right run as
-// the two lanes of one DoublePair: each lane is exactly the scalar sum, term by term.
-inline StereoPair foldShare(const BedFrame& f, HeightFold heights)
+// What every channel but the front pair contributes to the stereo fold, left and right as the
+// two lanes of a DoublePair: each lane is exactly the scalar sum, term by term.
+inline DoublePair foldShare(const BedFrame& f, HeightFold heights)
 {
     using namespace bed;
     auto pairFrom = [&f](int left) { return DoublePair::fromFloats({f[left], f[left + 1]}); };
     const DoublePair k(kStereoFold);
-    const DoublePair share = heights.rear * pairFrom(Ltr) + heights.front * pairFrom(Ltf) +
-                             k * pairFrom(Lrs) + k * DoublePair(double(f[C])) + k * pairFrom(Lss);
-    return {share.left(), share.right()};
+    return heights.rear * pairFrom(Ltr) + heights.front * pairFrom(Ltf) + k * pairFrom(Lrs) +
+           k * DoublePair(double(f[C])) + k * pairFrom(Lss);
 }
 
 // The ITU stereo downmix of a frame: its front pair plus its fold share, plus half the LFE on
 // request.
-inline StereoPair stereoDownmix(const BedFrame& f, StereoPair share, bool includeLfe)
+inline DoublePair stereoDownmix(const BedFrame& f, DoublePair share, bool includeLfe)
 {
     const double lfe = includeLfe ? 0.5 * f[bed::LFE] : 0.0;
-    return {f[bed::L] + share.left + lfe, f[bed::R] + share.right + lfe};
+    return DoublePair::fromFloats({f[bed::L], f[bed::R]}) + share + DoublePair(lfe);
 }
 
 // Fits the canonical frame to a host bed of `width` channels (1 ... 12): 1, 2, 6, 8 and 10

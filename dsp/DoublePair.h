@@ -151,4 +151,10 @@ inline DoublePair operator*(double a, DoublePair b)
     return DoublePair(a) * b;
 }
 
+// Left plus right, as a scalar sum of the two would be.
+inline double laneSum(DoublePair x)
+{
+    return x.left() + x.right();
+}
+
 } // namespace qmsk

@@ -33,11 +33,14 @@ BedSignals UpmixEngine::assembleBed(const BlockContext& block, const SourceSigna
 
     // The front pair is whatever makes the stereo fold return the source: the source (upmix
     // input plus anchor band) minus the fold share of every other channel.
-    const StereoPair share = foldShare(full, heights);
-    full[L] = static_cast<float>(
-        double(directL + e.ambRawL + (1.0f - s.anchorToDirect) * s.lowL) - share.left);
-    full[R] = static_cast<float>(
-        double(directR + e.ambRawR + (1.0f - s.anchorToDirect) * s.lowR) - share.right);
+    const DoublePair share = foldShare(full, heights);
+    const FloatPair front = (DoublePair::fromFloats(
+                                 {directL + e.ambRawL + (1.0f - s.anchorToDirect) * s.lowL,
+                                  directR + e.ambRawR + (1.0f - s.anchorToDirect) * s.lowR}) -
+                             share)
+                                .toFloats();
+    full[L] = front.left;
+    full[R] = front.right;
 
     BedSignals out;
     out.trimDirect = gains.auxDirect(smoothers.value(Smoother::auxDirectTrimDb));
@@ -81,30 +84,27 @@ BedSignals UpmixEngine::assembleBed(const BlockContext& block, const SourceSigna
 
     // Fold measures for the analysis: the full bed against the source, and what the main output
     // alone folds to when the aux outputs are not returned.
-    const double srcL = s.srcL;
-    const double srcR = s.srcR;
-    const double residualL = srcL - full[L];
-    const double residualR = srcR - full[R];
-    const StereoPair& dm = out.downmix;
-    meters.sourceEnergy += srcL * srcL + srcR * srcR;
-    meters.foldErrorEnergy +=
-        (dm.left - srcL) * (dm.left - srcL) + (dm.right - srcR) * (dm.right - srcR);
-    meters.shareEnergy += share.left * share.left + share.right * share.right;
-    meters.shareDotResidual += share.left * residualL + share.right * residualR;
-    meters.residualEnergy += residualL * residualL + residualR * residualR;
-    meters.downmixLeftEnergy += dm.left * dm.left;
-    meters.downmixRightEnergy += dm.right * dm.right;
-    meters.downmixCross += dm.left * dm.right;
-    const StereoPair mainOnly =
+    const DoublePair source = DoublePair::fromFloats({s.srcL, s.srcR});
+    const DoublePair residual = source - DoublePair::fromFloats({full[L], full[R]});
+    const DoublePair& dm = out.downmix;
+    const DoublePair foldError = dm - source;
+    const DoublePair downmixEnergy = dm * dm;
+    meters.sourceEnergy += laneSum(source * source);
+    meters.foldErrorEnergy += laneSum(foldError * foldError);
+    meters.shareEnergy += laneSum(share * share);
+    meters.shareDotResidual += laneSum(share * residual);
+    meters.residualEnergy += laneSum(residual * residual);
+    meters.downmixLeftEnergy += downmixEnergy.left();
+    meters.downmixRightEnergy += downmixEnergy.right();
+    meters.downmixCross += dm.left() * dm.right();
+    const DoublePair mainOnly =
         routed ? stereoDownmix(out.bed, foldShare(out.bed, heights), includeLfe) : dm;
-    meters.mainOnlyFoldEnergy += mainOnly.left * mainOnly.left + mainOnly.right * mainOnly.right;
+    meters.mainOnlyFoldEnergy += laneSum(mainOnly * mainOnly);
 
     const DoublePair bedFront =
         bassMeterFront.lowpass(DoublePair::fromFloats({out.bed[L], out.bed[R]}));
-    const double bedBass =
-        bedFront.left() + bedFront.right() + bassMeterLfe.lowpassFromRest(out.bed[LFE]);
-    const DoublePair source = bassMeterSource.lowpass(DoublePair::fromFloats({s.srcL, s.srcR}));
-    const double sourceBass = source.left() + source.right();
+    const double bedBass = laneSum(bedFront) + bassMeterLfe.lowpassFromRest(out.bed[LFE]);
+    const double sourceBass = laneSum(bassMeterSource.lowpass(source));
     meters.bedBassEnergy += bedBass * bedBass;
     meters.sourceBassEnergy += sourceBass * sourceBass;
     return out;

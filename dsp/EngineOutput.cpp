@@ -39,8 +39,8 @@ void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s
         }
         else
         {
-            f[L] = static_cast<float>(b.downmix.left);
-            f[R] = static_cast<float>(b.downmix.right);
+            f[L] = static_cast<float>(b.downmix.left());
+            f[R] = static_cast<float>(b.downmix.right());
         }
         b.directSendL = b.directSendR = b.ambienceSendL = b.ambienceSendR = b.lfeSend = 0.0f;
     }

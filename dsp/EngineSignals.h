@@ -73,7 +73,7 @@ struct BedSignals
     float ambienceSendL, ambienceSendR;
     float lfeSend;
     float trimDirect;
-    StereoPair downmix;
+    DoublePair downmix;
 };
 
 // Per-block decisions, fixed before the sample loop.

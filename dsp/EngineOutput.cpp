@@ -88,7 +88,7 @@ void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s
     const int width = block.bedWidth;
     std::array<float, kChannels> folded{};
     const float* fitted = f.data();
-    if (foldsToWidth(width))
+    if (block.bedFolds)
     {
         fitToBedWidth(f, width, folded.data());
         fitted = folded.data();

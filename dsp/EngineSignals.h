@@ -86,6 +86,7 @@ struct BlockContext
     bool guardOn = false;
     bool renderBinaural = false;
     int bedWidth = 0;
+    bool bedFolds = false; // the host bed takes a fold of the frame, not its first channels
 };
 
 // The host's aux output channels for one block; null or a count of 0 or less means absent.

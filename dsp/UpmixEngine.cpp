@@ -214,6 +214,7 @@ BlockContext UpmixEngine::beginBlock(int numBed)
     smoothers.beginBlock();
     guard.beginBlock(sampleRate);
     block.bedWidth = std::clamp(numBed, 0, int(bed::kChannels));
+    block.bedFolds = foldsToWidth(block.bedWidth);
     return block;
 }
 

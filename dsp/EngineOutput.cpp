@@ -86,10 +86,11 @@ void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s
     const float lfeSend = clip(b.lfeSend);
 
     const int width = block.bedWidth;
-    std::array<float, kChannels> folded{};
+    std::array<float, kChannels> folded;
     const float* fitted = f.data();
     if (block.bedFolds)
     {
+        folded = {};
         fitToBedWidth(f, width, folded.data());
         fitted = folded.data();
     }

@@ -47,8 +47,8 @@ QuillmoorSkyfoldEditor::QuillmoorSkyfoldEditor(QuillmoorSkyfoldProcessor& p)
       lookAndFeel(qmui::Colours::upmix, qmui::Colours::cream), brandPanel(qmui::upmixProduct()),
       bypassToggle(tree, "bypass", "BYPASS", "danger")
 {
-    for (const auto& spec : qmui::kPageControls)
-        pageControls.add(qmui::makeControl(tree, spec));
+    for (const auto& entry : qmui::kPageControls)
+        pageControls.add(qmui::makeControl(tree, entry));
 
     setLookAndFeel(&lookAndFeel);
     tooltipWindow = std::make_unique<juce::TooltipWindow>(this, 250);

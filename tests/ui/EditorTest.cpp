@@ -46,8 +46,8 @@ struct EditorTest : ::testing::Test
     std::vector<juce::Component*> visibleControls(QuillmoorSkyfoldEditor& editor)
     {
         std::vector<juce::Component*> visible;
-        for (const auto& spec : qmui::kPageControls)
-            if (auto* control = editor.findControl(spec.id); control->isVisible())
+        for (const auto& entry : qmui::kPageControls)
+            if (auto* control = editor.findControl(entry.id); control->isVisible())
                 visible.push_back(control);
         return visible;
     }
@@ -167,8 +167,8 @@ TEST_F(EditorTest, TooltipsFollowTheLanguageAndEndWithTheHelpLine)
     {
         const auto help = juce::String::fromUTF8(qmui::guidePhrases(japanese).mouseHelp);
         std::vector<juce::String> tips;
-        for (const auto& spec : qmui::kPageControls)
-            collectTooltips(*editor->findControl(spec.id), tips);
+        for (const auto& entry : qmui::kPageControls)
+            collectTooltips(*editor->findControl(entry.id), tips);
         collectTooltips(editor->getTopBar(), tips);
         collectTooltips(editor->getHintBar(), tips);
         ASSERT_GE(tips.size(), qmui::kSkyfoldHints.size());

@@ -76,13 +76,13 @@ TEST(TextFit, KnobCaptionsAndPageCaptionsFitTheirAreas)
                 return place.width;
         return 0;
     };
-    for (const auto& spec : qmui::kPageControls)
-        if (spec.kind == qmui::ControlKind::knob)
-            for (const int width : {widthIn(qmui::layout::kCompact, spec.id),
-                                    widthIn(qmui::layout::kDetail, spec.id)})
+    for (const auto& entry : qmui::kPageControls)
+        if (entry.kind == qmui::ControlKind::knob)
+            for (const int width : {widthIn(qmui::layout::kCompact, entry.id),
+                                    widthIn(qmui::layout::kDetail, entry.id)})
                 if (width > 0)
-                    EXPECT_LE(captionWidth(spec.label, 11.5f), static_cast<float>(width))
-                        << spec.label;
+                    EXPECT_LE(captionWidth(entry.label, 11.5f), static_cast<float>(width))
+                        << entry.label;
 
     for (const bool expanded : {false, true})
     {

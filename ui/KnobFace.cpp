@@ -98,12 +98,21 @@ void knurledSage(juce::Graphics& g, juce::Rectangle<float> area, float sliderPos
     dome.addColour(0.34, tint(0.758f));
     dome.addColour(0.66, tint(0.665f));
     dome.addColour(0.9, tint(0.49f));
-    g.setGradientFill(dome);
-    g.fillEllipse(circle(c, capR));
-    g.setGradientFill(juce::ColourGradient(capTop.withAlpha(juce::uint8(0x2E)), light,
-                                           capTop.withAlpha(juce::uint8(0)),
-                                           light + juce::Point<float>(0.46f, 0.46f) * capR, true));
-    g.fillEllipse(circle(c, capR));
+    // Both fills share the cap's outline: clipping to it once builds its edge table once. The
+    // sheen is transparent beyond its own radius, so only its disc's bounds need filling.
+    const juce::Point<float> sheenReach(0.46f * capR, 0.46f * capR);
+    {
+        const juce::Graphics::ScopedSaveState capOnly(g);
+        juce::Path cap;
+        cap.addEllipse(circle(c, capR));
+        g.reduceClipRegion(cap);
+        g.setGradientFill(dome);
+        g.fillAll();
+        g.setGradientFill(juce::ColourGradient(capTop.withAlpha(juce::uint8(0x2E)), light,
+                                               capTop.withAlpha(juce::uint8(0)),
+                                               light + sheenReach, true));
+        g.fillRect(circle(light, sheenReach.getDistanceFromOrigin()).getSmallestIntegerContainer());
+    }
 
     strokeArc(g, c, 0.92f * capR, 3.25f, 5.95f, capTop.withAlpha(juce::uint8(0x42)), k,
               juce::PathStrokeType::butt);

@@ -38,11 +38,16 @@ void strokeArc(juce::Graphics& g, juce::Point<float> centre, float radius, float
     g.strokePath(arc, juce::PathStrokeType(thickness, juce::PathStrokeType::curved, ends));
 }
 
+// Filled as the annulus between two circles: the stroke's outline without the stroker's work.
 void ring(juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour colour,
           float thickness)
 {
+    juce::Path annulus;
+    annulus.addEllipse(circle(centre, radius + thickness / 2.0f));
+    annulus.addEllipse(circle(centre, radius - thickness / 2.0f));
+    annulus.setUsingNonZeroWinding(false);
     g.setColour(colour);
-    g.drawEllipse(circle(centre, radius), thickness);
+    g.fillPath(annulus);
 }
 } // namespace
 

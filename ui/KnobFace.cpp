@@ -29,6 +29,20 @@ juce::Rectangle<float> circle(juce::Point<float> centre, float radius)
     return juce::Rectangle<float>(2.0f * radius, 2.0f * radius).withCentre(centre);
 }
 
+// A butt-ended arc, filled as the band between its outer and inner edges.
+void band(juce::Graphics& g, juce::Point<float> centre, float radius, float from, float to,
+          juce::Colour colour, float thickness)
+{
+    const float outer = radius + thickness / 2.0f;
+    const float inner = radius - thickness / 2.0f;
+    juce::Path outline;
+    outline.addCentredArc(centre.x, centre.y, outer, outer, 0.0f, from, to, true);
+    outline.addCentredArc(centre.x, centre.y, inner, inner, 0.0f, to, from, false);
+    outline.closeSubPath();
+    g.setColour(colour);
+    g.fillPath(outline);
+}
+
 void strokeArc(juce::Graphics& g, juce::Point<float> centre, float radius, float from, float to,
                juce::Colour colour, float thickness, juce::PathStrokeType::EndCapStyle ends)
 {
@@ -92,9 +106,9 @@ void knurledSage(juce::Graphics& g, juce::Rectangle<float> area, float sliderPos
     g.setColour(kKnurlOdd);
     g.fillPath(knurl[1]);
 
-    strokeArc(g, c, 0.955f * bodyR, 3.25f, 5.95f, kBodyHighlight, k, juce::PathStrokeType::butt);
+    band(g, c, 0.955f * bodyR, 3.25f, 5.95f, kBodyHighlight, k);
     ring(g, c, 1.05f * capR, kCapRing, 1.3f * k);
-    strokeArc(g, c, 1.08f * capR, 0.1f, 3.04f, kCapShade, 1.6f * k, juce::PathStrokeType::butt);
+    band(g, c, 1.08f * capR, 0.1f, 3.04f, kCapShade, 1.6f * k);
 
     // The cap is lit from the upper left: one dome gradient and a small sheen on top of it.
     const juce::Point<float> light(c.x - 0.4f * capR, c.y - 0.48f * capR);
@@ -119,8 +133,7 @@ void knurledSage(juce::Graphics& g, juce::Rectangle<float> area, float sliderPos
         g.fillRect(circle(light, sheenReach.getDistanceFromOrigin()).getSmallestIntegerContainer());
     }
 
-    strokeArc(g, c, 0.92f * capR, 3.25f, 5.95f, capTop.withAlpha(juce::uint8(0x42)), k,
-              juce::PathStrokeType::butt);
+    band(g, c, 0.92f * capR, 3.25f, 5.95f, capTop.withAlpha(juce::uint8(0x42)), k);
     ring(g, c, capR, capRim.withAlpha(juce::uint8(0x59)), 0.8f * k);
 
     if (valueAngle > startAngle + 0.001f)

@@ -43,13 +43,14 @@ void band(juce::Graphics& g, juce::Point<float> centre, float radius, float from
     g.fillPath(outline);
 }
 
-void strokeArc(juce::Graphics& g, juce::Point<float> centre, float radius, float from, float to,
-               juce::Colour colour, float thickness, juce::PathStrokeType::EndCapStyle ends)
+void strokeRoundedArc(juce::Graphics& g, juce::Point<float> centre, float radius, float from,
+                      float to, juce::Colour colour, float thickness)
 {
     juce::Path arc;
     arc.addCentredArc(centre.x, centre.y, radius, radius, 0.0f, from, to, true);
     g.setColour(colour);
-    g.strokePath(arc, juce::PathStrokeType(thickness, juce::PathStrokeType::curved, ends));
+    g.strokePath(arc, juce::PathStrokeType(thickness, juce::PathStrokeType::curved,
+                                           juce::PathStrokeType::rounded));
 }
 
 // Filled as the annulus between two circles: the stroke's outline without the stroker's work.
@@ -137,8 +138,8 @@ void knurledSage(juce::Graphics& g, juce::Rectangle<float> area, float sliderPos
     ring(g, c, capR, capRim.withAlpha(juce::uint8(0x59)), 0.8f * k);
 
     if (valueAngle > startAngle + 0.001f)
-        strokeArc(g, c, 21.0f * k, startAngle, valueAngle, enabled ? tint(0.24f) : tint(0.55f),
-                  2.7f * k, juce::PathStrokeType::rounded);
+        strokeRoundedArc(g, c, 21.0f * k, startAngle, valueAngle,
+                         enabled ? tint(0.24f) : tint(0.55f), 2.7f * k);
 
     g.setColour(enabled ? colour.interpolatedWith(Colours::ink, 0.42f) : kDisabledPointer);
     g.drawLine({c.getPointOnCircumference(2.2f * k, valueAngle),

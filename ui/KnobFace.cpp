@@ -29,20 +29,40 @@ juce::Rectangle<float> circle(juce::Point<float> centre, float radius)
     return juce::Rectangle<float>(2.0f * radius, 2.0f * radius).withCentre(centre);
 }
 
-void strokeArc(juce::Graphics& g, juce::Point<float> centre, float radius, float from, float to,
-               juce::Colour colour, float thickness, juce::PathStrokeType::EndCapStyle ends)
+// A butt-ended arc, filled as the band between its outer and inner edges.
+void band(juce::Graphics& g, juce::Point<float> centre, float radius, float from, float to,
+          juce::Colour colour, float thickness)
+{
+    const float outer = radius + thickness / 2.0f;
+    const float inner = radius - thickness / 2.0f;
+    juce::Path outline;
+    outline.addCentredArc(centre.x, centre.y, outer, outer, 0.0f, from, to, true);
+    outline.addCentredArc(centre.x, centre.y, inner, inner, 0.0f, to, from, false);
+    outline.closeSubPath();
+    g.setColour(colour);
+    g.fillPath(outline);
+}
+
+void strokeRoundedArc(juce::Graphics& g, juce::Point<float> centre, float radius, float from,
+                      float to, juce::Colour colour, float thickness)
 {
     juce::Path arc;
     arc.addCentredArc(centre.x, centre.y, radius, radius, 0.0f, from, to, true);
     g.setColour(colour);
-    g.strokePath(arc, juce::PathStrokeType(thickness, juce::PathStrokeType::curved, ends));
+    g.strokePath(arc, juce::PathStrokeType(thickness, juce::PathStrokeType::curved,
+                                           juce::PathStrokeType::rounded));
 }
 
+// Filled as the annulus between two circles: the stroke's outline without the stroker's work.
 void ring(juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour colour,
           float thickness)
 {
+    juce::Path annulus;
+    annulus.addEllipse(circle(centre, radius + thickness / 2.0f));
+    annulus.addEllipse(circle(centre, radius - thickness / 2.0f));
+    annulus.setUsingNonZeroWinding(false);
     g.setColour(colour);
-    g.drawEllipse(circle(centre, radius), thickness);
+    g.fillPath(annulus);
 }
 } // namespace
 
@@ -87,9 +107,9 @@ void knurledSage(juce::Graphics& g, juce::Rectangle<float> area, float sliderPos
     g.setColour(kKnurlOdd);
     g.fillPath(knurl[1]);
 
-    strokeArc(g, c, 0.955f * bodyR, 3.25f, 5.95f, kBodyHighlight, k, juce::PathStrokeType::butt);
+    band(g, c, 0.955f * bodyR, 3.25f, 5.95f, kBodyHighlight, k);
     ring(g, c, 1.05f * capR, kCapRing, 1.3f * k);
-    strokeArc(g, c, 1.08f * capR, 0.1f, 3.04f, kCapShade, 1.6f * k, juce::PathStrokeType::butt);
+    band(g, c, 1.08f * capR, 0.1f, 3.04f, kCapShade, 1.6f * k);
 
     // The cap is lit from the upper left: one dome gradient and a small sheen on top of it.
     const juce::Point<float> light(c.x - 0.4f * capR, c.y - 0.48f * capR);
@@ -98,20 +118,28 @@ void knurledSage(juce::Graphics& g, juce::Rectangle<float> area, float sliderPos
     dome.addColour(0.34, tint(0.758f));
     dome.addColour(0.66, tint(0.665f));
     dome.addColour(0.9, tint(0.49f));
-    g.setGradientFill(dome);
-    g.fillEllipse(circle(c, capR));
-    g.setGradientFill(juce::ColourGradient(capTop.withAlpha(juce::uint8(0x2E)), light,
-                                           capTop.withAlpha(juce::uint8(0)),
-                                           light + juce::Point<float>(0.46f, 0.46f) * capR, true));
-    g.fillEllipse(circle(c, capR));
+    // Both fills share the cap's outline: clipping to it once builds its edge table once. The
+    // sheen is transparent beyond its own radius, so only its disc's bounds need filling.
+    const juce::Point<float> sheenReach(0.46f * capR, 0.46f * capR);
+    {
+        const juce::Graphics::ScopedSaveState capOnly(g);
+        juce::Path cap;
+        cap.addEllipse(circle(c, capR));
+        g.reduceClipRegion(cap);
+        g.setGradientFill(dome);
+        g.fillAll();
+        g.setGradientFill(juce::ColourGradient(capTop.withAlpha(juce::uint8(0x2E)), light,
+                                               capTop.withAlpha(juce::uint8(0)),
+                                               light + sheenReach, true));
+        g.fillRect(circle(light, sheenReach.getDistanceFromOrigin()).getSmallestIntegerContainer());
+    }
 
-    strokeArc(g, c, 0.92f * capR, 3.25f, 5.95f, capTop.withAlpha(juce::uint8(0x42)), k,
-              juce::PathStrokeType::butt);
+    band(g, c, 0.92f * capR, 3.25f, 5.95f, capTop.withAlpha(juce::uint8(0x42)), k);
     ring(g, c, capR, capRim.withAlpha(juce::uint8(0x59)), 0.8f * k);
 
     if (valueAngle > startAngle + 0.001f)
-        strokeArc(g, c, 21.0f * k, startAngle, valueAngle, enabled ? tint(0.24f) : tint(0.55f),
-                  2.7f * k, juce::PathStrokeType::rounded);
+        strokeRoundedArc(g, c, 21.0f * k, startAngle, valueAngle,
+                         enabled ? tint(0.24f) : tint(0.55f), 2.7f * k);
 
     g.setColour(enabled ? colour.interpolatedWith(Colours::ink, 0.42f) : kDisabledPointer);
     g.drawLine({c.getPointOnCircumference(2.2f * k, valueAngle),

@@ -77,10 +77,12 @@ void paintMeters(juce::Graphics& g, const MeterBank& bank, const PageView& view)
     const auto geo = meterGeometry(view.expanded);
     for (const auto& meter : bank)
     {
+        // Frames lie on whole pixels, where the integer fills give the same pixels for less work.
+        const auto frame = meter.frame.toNearestInt();
         g.setColour(Colours::cream);
-        g.fillRect(meter.frame);
+        g.fillRect(frame);
         g.setColour(Colours::ink);
-        g.drawRect(meter.frame, 1.0f);
+        g.drawRect(frame, 1);
         g.setColour(meter.bar);
         g.fillRect(meterBar(meter.frame, meter.levelDb));
 

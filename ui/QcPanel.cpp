@@ -1,8 +1,8 @@
 #include "QcPanel.h"
 
+#include "Caption.h"
 #include "Colours.h"
 #include "Fonts.h"
-#include "Caption.h"
 #include "StatusState.h"
 
 #include <cmath>
@@ -98,6 +98,20 @@ void drawTile(juce::Graphics& g, const PageView& view, int index, const QcTile& 
     g.drawText(tile.note, juce::Rectangle<float>(x, 112.0f, width, 14.0f),
                juce::Justification::centredLeft, false);
 }
+
+// The tiles' captions, in tile order; they never change, so their width is measured once.
+constexpr const char* kTileLabels[] = {"downmix error", "correlation", "unity sum",
+                                       "itu match",     "bed only",    "bass sum"};
+constexpr float kLargestLabel = 11.5f, kSmallestLabel = 8.5f;
+
+float widestLabelAtLargestSize()
+{
+    const auto font = Fonts::get().sans(kLargestLabel, false, 0.14f);
+    float widest = 0.0f;
+    for (const auto* label : kTileLabels)
+        widest = juce::jmax(widest, font.getStringWidthFloat(juce::String(label).toUpperCase()));
+    return widest;
+}
 } // namespace
 
 QcContent qcContent(const StatusState& s, juce::Colour accent)
@@ -116,17 +130,17 @@ QcContent qcContent(const StatusState& s, juce::Colour accent)
     return {
         verdictFor(s, accent),
         {{
-            {"downmix error", valueOr(signedFixed(s.foldLevelDb, 2) + " dB"), "vs source master",
+            {kTileLabels[0], valueOr(signedFixed(s.foldLevelDb, 2) + " dB"), "vs source master",
              colourFor(std::abs(s.foldLevelDb) >= 3.0f)},
-            {"correlation", valueOr(fixed(s.foldCorrelation, 2)), "mono compatibility",
+            {kTileLabels[1], valueOr(fixed(s.foldCorrelation, 2)), "mono compatibility",
              colourFor(s.foldCorrelation <= 0.4f)},
-            {"unity sum", valueOr(unity), "bed + aux - full",
+            {kTileLabels[2], valueOr(unity), "bed + aux - full",
              colourFor(s.unitySumErrorDb > -60.0f)},
-            {"itu match", valueOr(fixed(s.foldMatchPercent, 1) + " %"),
+            {kTileLabels[3], valueOr(fixed(s.foldMatchPercent, 1) + " %"),
              gate ? shapeNote : juce::String("no signal"), Colours::ink},
-            {"bed only", valueOr(signedFixed(s.mainOnlyFoldDb, 2) + " dB"), "main output alone",
+            {kTileLabels[4], valueOr(signedFixed(s.mainOnlyFoldDb, 2) + " dB"), "main output alone",
              colourFor(std::abs(s.mainOnlyFoldDb) >= 1.5f)},
-            {"bass sum", valueOr(signedFixed(s.bassSumDb, 2) + " dB"), "L/R + LFE, 30-80 Hz",
+            {kTileLabels[5], valueOr(signedFixed(s.bassSumDb, 2) + " dB"), "L/R + LFE, 30-80 Hz",
              colourFor(std::abs(s.bassSumDb) >= 1.5f)},
         }},
         statusLineFor(s),
@@ -143,17 +157,12 @@ float qcTileX(const PageView& view, int index)
     return tilesLeft + static_cast<float>(index) * (qcTileWidth(view) + tileGap);
 }
 
-float qcTileLabelSize(const PageView& view, const std::array<QcTile, 6>& tiles)
+float qcTileLabelSize(const PageView& view)
 {
-    constexpr float largest = 11.5f, smallest = 8.5f;
-    float widest = 0.0f;
-    const auto font = Fonts::get().sans(largest, false, 0.14f);
-    for (const auto& tile : tiles)
-        widest =
-            juce::jmax(widest, font.getStringWidthFloat(juce::String(tile.label).toUpperCase()));
+    static const float widest = widestLabelAtLargestSize();
     // Caption width scales with the height, kerning included, so one measurement fits all sizes.
-    const float fitting = largest * qcTileWidth(view) / juce::jmax(widest, 1.0f);
-    return juce::jlimit(smallest, largest, std::floor(fitting * 2.0f) / 2.0f);
+    const float fitting = kLargestLabel * qcTileWidth(view) / juce::jmax(widest, 1.0f);
+    return juce::jlimit(kSmallestLabel, kLargestLabel, std::floor(fitting * 2.0f) / 2.0f);
 }
 
 float qcTileValueSize(const PageView& view)
@@ -167,7 +176,7 @@ void paintQc(juce::Graphics& g, const StatusState& s, const PageView& view)
     drawVerdict(g, content.verdict);
 
     const auto& fonts = Fonts::get();
-    const TileFonts tileFonts{qcTileLabelSize(view, content.tiles),
+    const TileFonts tileFonts{qcTileLabelSize(view),
                               fonts.grotesk(qcTileValueSize(view), true, 0.0f),
                               fonts.grotesk(10.5f, false, 0.0f)};
     for (int i = 0; i < static_cast<int>(content.tiles.size()); ++i)

@@ -42,7 +42,7 @@ float qcTileX(const PageView&, int index);
 float qcTileValueSize(const PageView&);
 // Labels keep 11.5 px where the tiles are wide enough and step down by 0.5 px until the widest
 // fits, so a narrow view never cuts a label short.
-float qcTileLabelSize(const PageView&, const std::array<QcTile, 6>&);
+float qcTileLabelSize(const PageView&);
 
 // The verdict box, the six tiles and the status line, in y 73 to 141.
 void paintQc(juce::Graphics&, const StatusState&, const PageView&);

@@ -171,10 +171,10 @@ TEST(QcPanel, TileGeometryFillsTheColumn)
     EXPECT_EQ(qmui::qcTileValueSize(compact), 17.0f);
     EXPECT_EQ(qmui::qcTileValueSize(detail), 20.0f);
     const auto tiles = qmui::qcContent(playing(), accent).tiles;
-    EXPECT_EQ(qmui::qcTileLabelSize(detail, tiles), 11.5f);
+    EXPECT_EQ(qmui::qcTileLabelSize(detail), 11.5f);
     for (const auto& view : {compact, detail})
     {
-        const float size = qmui::qcTileLabelSize(view, tiles);
+        const float size = qmui::qcTileLabelSize(view);
         EXPECT_EQ(std::fmod(size, 0.5f), 0.0f);
         const auto font = qmui::Fonts::get().sans(size, false, 0.14f);
         for (const auto& tile : tiles)

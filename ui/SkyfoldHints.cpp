@@ -173,7 +173,7 @@ const std::array<HintRow, 54> kSkyfoldHints{{
      u8"戻るので、フォールドは正確なままです。"},
     {"lowAnchor",
      u8"Low Anchor: OFF or 80-300 Hz (200 Hz is the reference start; typing \"on\" lands on "
-     u8"200 Hz). Full spec: a Linkwitz-Riley 4th-order (LR4, 24 dB/oct) crossover splits the "
+     u8"200 Hz). In detail: a Linkwitz-Riley 4th-order (LR4, 24 dB/oct) crossover splits the "
      u8"stereo input. The low band goes straight to the front L / R (or L / C / R) - it never "
      u8"enters the analysis, the decorrelator or the ambience - and only the high band above the "
      u8"corner is upmixed. LP4 + HP4 is an all-pass (flat magnitude, in phase at the corner, 0 "

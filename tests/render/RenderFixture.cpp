@@ -9,8 +9,10 @@ namespace skyfold::test
 
 void RenderFixture::SetUp()
 {
+    // CTest runs these cases as parallel processes: a name that is merely unused right now
+    // could be picked by two of them at once, and one would delete the other's files.
     dir = juce::File::getSpecialLocation(juce::File::tempDirectory)
-              .getNonexistentChildFile("skyfold-render-test", "");
+              .getChildFile("skyfold-render-test-" + juce::Uuid().toDashedString());
     ASSERT_TRUE(dir.createDirectory());
 }
 

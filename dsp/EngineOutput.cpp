@@ -7,8 +7,8 @@ namespace qmsk
 {
 
 void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s, BedSignals& b,
-                               float punchPercent, const EngineOutputs& outputs, int n,
-                               int index, BlockMeters& meters)
+                               float punchPercent, const EngineOutputs& outputs, int n, int index,
+                               BlockMeters& meters)
 {
     using namespace bed;
     const float unmuted = smoothers.value(Smoother::unmuted);
@@ -65,9 +65,13 @@ void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s
             float pC = f[C] - s.centreAnchor;
             float pR = static_cast<float>(f[R] - anchorR);
             frontPunch.process(pL, pR, pC);
-            f[L] = static_cast<float>(pL + anchorL);
+            // The lifted sides are floats before the anchor returns. Widened through the pair
+            // helper: GCC 12's -O3 vectoriser otherwise drops that float rounding.
+            const FloatPair front =
+                (DoublePair::fromFloats({pL, pR}) + DoublePair(anchorL, anchorR)).toFloats();
+            f[L] = front.left;
             f[C] = pC + s.centreAnchor;
-            f[R] = static_cast<float>(pR + anchorR);
+            f[R] = front.right;
         }
         else
         {

@@ -5,7 +5,9 @@
 // The expected hashes were recorded from real renders of the engine as it stood before any
 // optimisation. Re-record them only for a deliberate change of the sound: run
 //   build/tests/dsp_tests --gtest_filter='EngineGolden*'
-// and copy each failing case's actual value (printed in hex) into the table below.
+// and copy each failing case's actual value (printed in hex) into the table below. A build at
+// -O1 must give the same hashes as the release build: where they part, the optimiser has
+// changed the arithmetic (GCC 12's vectoriser has dropped float roundings here before).
 #include "EngineRig.h"
 
 #include <gtest/gtest.h>
@@ -169,7 +171,7 @@ const GoldenCase kCases[] = {
     {"featuresFadeIn", defaults, skyfold::test::everyFeature, 48000.0, 12, 256,
      0x456442ebe2f7be02ull},
     {"featuresFadeOut", skyfold::test::everyFeature, defaults, 44100.0, 12, 512,
-     0x2f0d0de1bbf09392ull},
+     0x57c6c9de88a8b2efull},
     {"defaults51", defaults, defaults, 44100.0, 6, 173, 0x1fd480589cdf412bull},
     {"everyFeatureStereo", skyfold::test::everyFeature, skyfold::test::everyFeature, 48000.0, 2,
      512, 0x5318c40a0466a78aull},

@@ -7,7 +7,7 @@ namespace qmsk
 {
 
 BedSignals UpmixEngine::assembleBed(const BlockContext& block, const SourceSignals& s,
-                                    const ExtractionSignals& e, const AmbienceFeeds& a,
+                                    const ExtractionSignals& e, const AmbienceFeeds& a, int index,
                                     BlockMeters& meters)
 {
     using namespace bed;
@@ -101,13 +101,37 @@ BedSignals UpmixEngine::assembleBed(const BlockContext& block, const SourceSigna
         routed ? stereoDownmix(out.bed, foldShare(out.bed, heights), includeLfe) : dm;
     meters.mainOnlyFoldEnergy += laneSum(mainOnly * mainOnly);
 
-    const DoublePair bedFront =
-        bassMeterFront.lowpass(DoublePair::fromFloats({out.bed[L], out.bed[R]}));
-    const double bedBass = laneSum(bedFront) + bassMeterLfe.lowpassFromRest(out.bed[LFE]);
-    const double sourceBass = laneSum(bassMeterSource.lowpass(source));
-    meters.bedBassEnergy += bedBass * bedBass;
-    meters.sourceBassEnergy += sourceBass * sourceBass;
+    chunk.bassFront[index] = {out.bed[L], out.bed[R]};
+    chunk.bassLfe[index] = out.bed[LFE];
     return out;
+}
+
+void UpmixEngine::meterBass(int length, BlockMeters& meters)
+{
+    // One filter at a time over the chunk, each on a local copy so its states and coefficients
+    // stay in registers; the energies still add up sample by sample, in order.
+    std::array<double, kChunk> bedBass;
+    std::array<double, kChunk> sourceBass;
+    ButterworthPair front = bassMeterFront;
+    for (int i = 0; i < length; ++i)
+        bedBass[i] = laneSum(front.lowpass(DoublePair::fromFloats(chunk.bassFront[i])));
+    bassMeterFront = front;
+    Butterworth lfe = bassMeterLfe;
+    for (int i = 0; i < length; ++i)
+        bedBass[i] += lfe.lowpassFromRest(chunk.bassLfe[i]);
+    bassMeterLfe = lfe;
+    ButterworthPair source = bassMeterSource;
+    for (int i = 0; i < length; ++i)
+    {
+        const SourceSignals& s = chunk.pending[i].source;
+        sourceBass[i] = laneSum(source.lowpass(DoublePair::fromFloats({s.srcL, s.srcR})));
+    }
+    bassMeterSource = source;
+    for (int i = 0; i < length; ++i)
+    {
+        meters.bedBassEnergy += bedBass[i] * bedBass[i];
+        meters.sourceBassEnergy += sourceBass[i] * sourceBass[i];
+    }
 }
 
 } // namespace qmsk

@@ -1,3 +1,4 @@
+#include "FloatClamp.h"
 #include "SignalMath.h"
 #include "UpmixEngine.h"
 
@@ -80,14 +81,11 @@ void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s
     }
 
     // The clip precedes the output gain: it bounds the frame, not the written value.
-    auto clip = [](float x) { return std::clamp(x, -1.0f, 1.0f); };
-    for (float& x : f)
-        x = clip(x);
-    const float directL = clip(b.directSendL);
-    const float directR = clip(b.directSendR);
-    const float ambienceL = clip(b.ambienceSendL);
-    const float ambienceR = clip(b.ambienceSendR);
-    const float lfeSend = clip(b.lfeSend);
+    clampEach(f.data(), kChannels, -1.0f, 1.0f);
+    std::array<float, 5> sends = {b.directSendL, b.directSendR, b.ambienceSendL, b.ambienceSendR,
+                                  b.lfeSend};
+    clampEach(sends.data(), static_cast<int>(sends.size()), -1.0f, 1.0f);
+    const auto [directL, directR, ambienceL, ambienceR, lfeSend] = sends;
 
     const int width = block.bedWidth;
     std::array<float, kChannels> folded;

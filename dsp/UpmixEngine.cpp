@@ -265,10 +265,11 @@ void UpmixEngine::process(const float* const* in, int numIn, float* const* bed, 
             smoothers.step(SmootherStage::afterDiffusion);
             const float guardGain = smoothers.next(Smoother::guardGain);
             const AmbienceFeeds feeds = renderFeeds(p, i, guardGain);
-            BedSignals bedSignals = assembleBed(block, p.source, p.extraction, feeds, meters);
+            BedSignals bedSignals = assembleBed(block, p.source, p.extraction, feeds, i, meters);
             renderOutput(block, p.source, bedSignals, p.punchPercent, outputs, start + i, i,
                          meters);
         }
+        meterBass(length, meters);
         if (bed != nullptr)
             for (int c = 0; c < block.bedWidth; ++c)
                 std::copy_n(chunk.bed[c].data(), length, bed[c] + start);

@@ -104,6 +104,9 @@ private:
         std::array<std::array<float, kChunk>, kFeeds> micro;
         // Per bed channel, the output of each sample, written to the host's buffers at the end.
         std::array<std::array<float, kChunk>, bed::kChannels> bed;
+        // Per sample, the bed's front pair and LFE as the bass meters take them.
+        std::array<FloatPair, kChunk> bassFront;
+        std::array<float, kChunk> bassLfe;
     } chunk;
 
     SourceSignals renderSource(float srcL, float srcR);
@@ -113,7 +116,9 @@ private:
     AmbienceFeeds renderFeeds(const PendingSample& pending, int index, float guardGain);
     BedSignals assembleBed(const BlockContext& block, const SourceSignals& source,
                            const ExtractionSignals& extraction, const AmbienceFeeds& feeds,
-                           BlockMeters& meters);
+                           int index, BlockMeters& meters);
+    // The bass meters of the bed and of the source over the chunk's samples.
+    void meterBass(int length, BlockMeters& meters);
     void renderOutput(const BlockContext& block, const SourceSignals& source, BedSignals& bed,
                       float punchPercent, const EngineOutputs& outputs, int n, int index,
                       BlockMeters& meters);

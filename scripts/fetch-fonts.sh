@@ -74,11 +74,22 @@ if missing:
     print("not in Noto Sans JP, drawn by the fallback: " + missing)
 PY
 
-# Both families come under the SIL Open Font License 1.1: one licence text, both notices.
-{
-    echo "Noto Sans JP: $(head -n 1 "$WORK/noto/LICENSE_FONT")"
-    echo "Space Grotesk: $(head -n 1 "$WORK/grotesk/LICENSE_FONT")"
-    tail -n +2 "$WORK/noto/LICENSE_FONT"
-} >"$OUT/OFL.txt"
+# Both families come under the SIL Open Font License 1.1. Each face carries its family's notice
+# and the whole licence text in its own licence fields (name IDs 13 and 14), so the licence
+# travels inside every copy of the face, the plug-in's embedded ones included.
+"$PYTHON" - "$OUT" "$WORK/noto/LICENSE_FONT" "$WORK/grotesk/LICENSE_FONT" <<'PY'
+import pathlib, sys
+from fontTools.ttLib import TTFont
+out = pathlib.Path(sys.argv[1])
+licences = {"NotoSansJP": sys.argv[2], "SpaceGrotesk": sys.argv[3]}
+for face in sorted(out.glob("*.ttf")):
+    text = pathlib.Path(licences[face.stem.split("-")[0]]).read_text(encoding="utf-8").strip()
+    font = TTFont(face)
+    names = font["name"]
+    names.setName(text, 13, 3, 1, 0x409)
+    names.setName("https://openfontlicense.org", 14, 3, 1, 0x409)
+    font.save(face)
+PY
+rm -f "$OUT/OFL.txt"
 
 ls -l "$OUT"

@@ -32,6 +32,57 @@ TEST(FontData, ListsTheFourFacesWithTheirFiles)
     }
 }
 
+// The Windows-platform English record `nameId` of an sfnt name table, UTF-16BE as fonts store it.
+juce::String nameRecord(const char* font, int nameId)
+{
+    const auto u16 = [font](int at) { return juce::ByteOrder::bigEndianShort(font + at); };
+    const auto u32 = [font](int at) { return juce::ByteOrder::bigEndianInt(font + at); };
+    for (int t = 0; t < u16(4); ++t)
+    {
+        const int entry = 12 + 16 * t;
+        if (juce::String(font + entry, 4) != "name")
+            continue;
+        const auto table = static_cast<int>(u32(entry + 8));
+        const int strings = table + u16(table + 4);
+        for (int r = 0; r < u16(table + 2); ++r)
+        {
+            const int record = table + 6 + 12 * r;
+            if (u16(record) != 3 || u16(record + 4) != 0x409 || u16(record + 6) != nameId)
+                continue;
+            juce::String text;
+            const int start = strings + u16(record + 10);
+            for (int i = 0; i < u16(record + 8); i += 2)
+                text += juce::String::charToString(static_cast<juce::juce_wchar>(u16(start + i)));
+            return text;
+        }
+    }
+    return {};
+}
+
+// The faces are redistributed inside the plug-in, so each carries its notice and the whole
+// licence in its licence field; a re-cut that lost them would ship the faces unlicensed.
+TEST(FontData, EveryFaceCarriesItsNoticeAndTheWholeLicence)
+{
+    for (int i = 0; i < QmFontData::namedResourceListSize; ++i)
+    {
+        SCOPED_TRACE(QmFontData::namedResourceList[i]);
+        int size = 0;
+        const char* data = QmFontData::getNamedResource(QmFontData::namedResourceList[i], size);
+        ASSERT_NE(data, nullptr);
+        const juce::String licence = nameRecord(data, 13);
+        // "(c) 2014-2021 Adobe (http..." or "Copyright 2020 The ... Authors (https...": the years
+        // and the holder.
+        const juce::String holder = nameRecord(data, 0)
+                                        .upToFirstOccurrenceOf(" (", false, false)
+                                        .fromFirstOccurrenceOf(" ", false, false);
+        EXPECT_GT(holder.length(), 8);
+        EXPECT_TRUE(licence.contains(holder)) << holder << " | " << licence.substring(0, 120);
+        EXPECT_TRUE(licence.contains("SIL OPEN FONT LICENSE Version 1.1"));
+        EXPECT_TRUE(licence.contains("DISCLAIMER"));
+        EXPECT_EQ(nameRecord(data, 14), "https://openfontlicense.org");
+    }
+}
+
 TEST(FontData, UnknownNamesGiveNothing)
 {
     for (const char* name : {"Missing_ttf", "", "notosansjpregular_ttf"})

@@ -9,9 +9,26 @@ namespace qmui
 void drawCaption(juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                  juce::Justification justification, juce::Colour colour, float fontHeight)
 {
+    CaptionLine line;
+    line.layOut(text, area, justification, fontHeight);
+    line.draw(g, colour);
+}
+
+void CaptionLine::layOut(const juce::String& text, juce::Rectangle<float> area,
+                         juce::Justification justification, float fontHeight)
+{
+    // As Graphics::drawText places a line: curtailed to the width, then justified in the area.
+    glyphs.clear();
+    glyphs.addCurtailedLineOfText(Fonts::get().sans(fontHeight, false, 0.14f), text.toUpperCase(),
+                                  0.0f, 0.0f, area.getWidth(), false);
+    glyphs.justifyGlyphs(0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(),
+                         area.getHeight(), justification);
+}
+
+void CaptionLine::draw(juce::Graphics& g, juce::Colour colour) const
+{
     g.setColour(colour);
-    g.setFont(Fonts::get().sans(fontHeight, false, 0.14f));
-    g.drawText(text.toUpperCase(), area, justification, false);
+    glyphs.draw(g);
 }
 
 void drawSectionHeader(juce::Graphics& g, const juce::String& title, juce::Rectangle<float> area)

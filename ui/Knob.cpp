@@ -77,14 +77,15 @@ Knob::Knob(juce::AudioProcessorValueTreeState& tree, const juce::String& paramId
 
 void Knob::paint(juce::Graphics& g)
 {
-    const int height = juce::jmin(getHeight(), captionHeight);
-    drawCaption(g, label,
-                juce::Rectangle<int>(0, getHeight() - height, getWidth(), height).toFloat(),
-                juce::Justification::centred, Colours::mute, 11.5f);
+    caption.draw(g, Colours::mute);
 }
 
 void Knob::resized()
 {
+    const int height = juce::jmin(getHeight(), captionHeight);
+    caption.layOut(label,
+                   juce::Rectangle<int>(0, getHeight() - height, getWidth(), height).toFloat(),
+                   juce::Justification::centred, 11.5f);
     slider.setTextBoxStyle(juce::Slider::TextBoxBelow, false, getWidth(), valueBoxHeight);
     slider.setBounds(0, 0, getWidth(), getHeight() - juce::jmin(getHeight(), captionHeight + 1));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Caption.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace qmui
@@ -41,6 +43,7 @@ public:
 
 private:
     const juce::String label;
+    CaptionLine caption;
     Slider slider;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
 

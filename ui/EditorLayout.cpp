@@ -1,5 +1,7 @@
 #include "EditorLayout.h"
 
+#include "ScrollHost.h"
+
 #include <algorithm>
 
 namespace qmui::layout
@@ -112,9 +114,17 @@ juce::Point<int> windowSizeFor(int pageWidth, int pageHeight,
 {
     if (!userArea)
         return {pageWidth, pageHeight + bottomStripHeight};
-    return {juce::jmin(juce::jmax(userArea->getWidth(), 768) - 48, pageWidth),
-            juce::jmin(juce::jmax(userArea->getHeight(), 396) - 96, pageHeight) +
-                bottomStripHeight};
+    const int roomWidth = juce::jmax(userArea->getWidth(), 768) - 48;
+    const int viewHeight = juce::jmin(juce::jmax(userArea->getHeight(), 396) - 96, pageHeight);
+
+    // A page taller than its view scrolls, and the vertical bar would cover the page's right
+    // edge and bring a horizontal bar along, which hides the hint bar: where the page itself
+    // fits across, the window takes the bar's width too.
+    const bool scrollsVertically = viewHeight < pageHeight;
+    const int width = scrollsVertically && pageWidth <= roomWidth
+                          ? pageWidth + ScrollHost::scrollBarThickness
+                          : juce::jmin(roomWidth, pageWidth);
+    return {width, viewHeight + bottomStripHeight};
 }
 
 } // namespace qmui::layout

@@ -57,8 +57,10 @@ const std::array<Place, 46> kDetail{{
     // Stem split
     {"centerMode",         262,  572, 220,  26},
     {"stemMode",           492,  572, 230,  26},
-    {"compatibility",      732,  572, 210,  26},
-    {"monitor",            952,  572, 222,  26},
+    // Two short words need little of the row; the monitor's four long names take the rest,
+    // so that they read at the full button size.
+    {"compatibility",      732,  572, 104,  26},
+    {"monitor",            846,  572, 328,  26},
     {"excludeDirect",      262,  606,  86,  26},
     {"excludeAmbience",    354,  606, 104,  26},
     {"excludeLfe",         464,  606,  70,  26},

@@ -1,5 +1,7 @@
 #include "EditorLayout.h"
 
+#include "ScrollHost.h"
+
 #include <algorithm>
 
 namespace qmui::layout
@@ -55,8 +57,10 @@ const std::array<Place, 46> kDetail{{
     // Stem split
     {"centerMode",         262,  572, 220,  26},
     {"stemMode",           492,  572, 230,  26},
-    {"compatibility",      732,  572, 210,  26},
-    {"monitor",            952,  572, 222,  26},
+    // Two short words need little of the row; the monitor's four long names take the rest,
+    // so that they read at the full button size.
+    {"compatibility",      732,  572, 104,  26},
+    {"monitor",            846,  572, 328,  26},
     {"excludeDirect",      262,  606,  86,  26},
     {"excludeAmbience",    354,  606, 104,  26},
     {"excludeLfe",         464,  606,  70,  26},
@@ -112,9 +116,17 @@ juce::Point<int> windowSizeFor(int pageWidth, int pageHeight,
 {
     if (!userArea)
         return {pageWidth, pageHeight + bottomStripHeight};
-    return {juce::jmin(juce::jmax(userArea->getWidth(), 768) - 48, pageWidth),
-            juce::jmin(juce::jmax(userArea->getHeight(), 396) - 96, pageHeight) +
-                bottomStripHeight};
+    const int roomWidth = juce::jmax(userArea->getWidth(), 768) - 48;
+    const int viewHeight = juce::jmin(juce::jmax(userArea->getHeight(), 396) - 96, pageHeight);
+
+    // A page taller than its view scrolls, and the vertical bar would cover the page's right
+    // edge and bring a horizontal bar along, which hides the hint bar: where the page itself
+    // fits across, the window takes the bar's width too.
+    const bool scrollsVertically = viewHeight < pageHeight;
+    const int width = scrollsVertically && pageWidth <= roomWidth
+                          ? pageWidth + ScrollHost::scrollBarThickness
+                          : juce::jmin(roomWidth, pageWidth);
+    return {width, viewHeight + bottomStripHeight};
 }
 
 } // namespace qmui::layout

@@ -39,8 +39,9 @@ juce::Rectangle<float> LookAndFeel::buttonTextArea(int width, int height)
 
 juce::Font LookAndFeel::buttonTextFont(const juce::String& text, float width, bool bold)
 {
-    // Narrow segments set their words smaller rather than squeezing or cutting them.
-    return largestFitting(text, width, 13.0f, 7.0f,
+    // Narrow segments set their words smaller rather than squeezing or cutting them, but never
+    // below what still reads at 100 % scale: a text that needs less calls for a wider control.
+    return largestFitting(text, width, 13.0f, 9.0f,
                           [bold](float height)
                           { return Fonts::get().grotesk(height, bold, 0.08f); });
 }

@@ -14,8 +14,8 @@ public:
 
     juce::Colour getAccent() const noexcept { return accent; }
 
-    // Where a button's caption goes, and the font it is set in: 13 px, smaller when the text
-    // would not fit the area's width otherwise.
+    // Where a button's caption goes, and the font it is set in: 13 px, down to 9 px when the
+    // text would not fit the area's width otherwise.
     static juce::Rectangle<float> buttonTextArea(int width, int height);
     static juce::Font buttonTextFont(const juce::String& text, float width, bool bold);
     juce::Colour getAccentText() const noexcept { return accentText; }

@@ -15,6 +15,10 @@ namespace
 {
 constexpr float captionRow = 143.0f;
 constexpr float captionHeight = 14.0f;
+// Between the clip warning and the aux caption after it: wider than the page sets any two
+// neighbouring captions apart (the channel names under the bed meters), so the warning never
+// reads as one word with "AUX".
+constexpr float clipWarningGap = 16.0f;
 
 void meterCaption(juce::Graphics& g, const juce::String& text, float x, float width)
 {
@@ -29,9 +33,10 @@ void paintClipWarning(juce::Graphics& g, const StatusState& s, const PageView& v
         return;
     g.setColour(view.accent);
     g.setFont(Fonts::get().grotesk(11.0f, true, 0.1f));
+    const float right = auxMetersLeft(view) - clipWarningGap;
     g.drawText(warning,
                juce::Rectangle<float>(PageView::left, captionRow,
-                                      view.contentRight() - PageView::left, captionHeight),
+                                      juce::jmax(right - PageView::left, 0.0f), captionHeight),
                juce::Justification::centredRight, false);
 }
 

@@ -1,5 +1,6 @@
 #include "EditorLayout.h"
 #include "PageControls.h"
+#include "ScrollHost.h"
 
 #include <gtest/gtest.h>
 
@@ -83,25 +84,71 @@ TEST(EditorLayoutTest, TheLfeSectionHoldsAllItsControls)
     }
 }
 
-TEST(EditorLayoutTest, WindowSizeFollowsTheDisplaysUserArea)
+TEST(EditorLayoutTest, WindowShowsThePageWholeAcrossWhereverTheScreenHasRoomForIt)
 {
+    using qmui::layout::windowSizeFor;
     struct Case
     {
         const char* what;
-        int pageWidth, pageHeight;
+        bool detail;
         std::optional<juce::Rectangle<int>> userArea;
-        juce::Point<int> expected;
+        juce::Point<int> window;
+        bool verticalBar, horizontalBar;
     };
+    const juce::Rectangle<int> laptop(0, 25, 1440, 875), hd(0, 0, 1366, 768),
+        small(0, 0, 1280, 720), taskBar(0, 0, 1920, 1040), uhd(0, 0, 3840, 2160),
+        netbook(0, 0, 1024, 600), justRoom(0, 0, 1250, 700);
     const Case cases[] = {
-        {"compact on 1440 x 875", 980, 782, juce::Rectangle<int>(0, 25, 1440, 875), {980, 805}},
-        {"detail on 1440 x 875", 1200, 1160, juce::Rectangle<int>(0, 25, 1440, 875), {1200, 805}},
-        {"compact on 1024 x 600", 980, 782, juce::Rectangle<int>(0, 0, 1024, 600), {976, 530}},
-        {"compact on a tiny display", 980, 782, juce::Rectangle<int>(0, 0, 640, 300), {720, 326}},
-        {"detail on a tiny display", 1200, 1160, juce::Rectangle<int>(0, 0, 767, 395), {720, 326}},
-        {"compact without a display", 980, 782, std::nullopt, {980, 808}},
-        {"detail without a display", 1200, 1160, std::nullopt, {1200, 1186}},
+        // Too short for the page: the window takes the vertical bar's width as well.
+        {"compact on 1440 x 875", false, laptop, {990, 805}, true, false},
+        {"detail on 1440 x 875", true, laptop, {1210, 805}, true, false},
+        {"compact on 1366 x 768", false, hd, {990, 698}, true, false},
+        {"detail on 1366 x 768", true, hd, {1210, 698}, true, false},
+        {"compact on 1280 x 720", false, small, {990, 650}, true, false},
+        {"detail on 1280 x 720", true, small, {1210, 650}, true, false},
+        {"detail with 2 px to spare across", true, justRoom, {1210, 630}, true, false},
+        // Tall enough: the page's own size, no bar at all.
+        {"compact on 1920 x 1080 with a task bar", false, taskBar, {980, 808}, false, false},
+        {"detail on 1920 x 1080 with a task bar", true, taskBar, {1210, 970}, true, false},
+        {"compact on 3840 x 2160", false, uhd, {980, 808}, false, false},
+        {"detail on 3840 x 2160", true, uhd, {1200, 1186}, false, false},
+        {"compact without a display", false, std::nullopt, {980, 808}, false, false},
+        {"detail without a display", true, std::nullopt, {1200, 1186}, false, false},
+        // Narrower than the page: it scrolls both ways at the margin-limited width.
+        {"compact on 1024 x 600", false, netbook, {976, 530}, true, true},
+        {"detail on 1024 x 600", true, netbook, {976, 530}, true, true},
+        {"compact on a tiny display",
+         false,
+         juce::Rectangle<int>(0, 0, 640, 300),
+         {720, 326},
+         true,
+         true},
+        {"detail on a tiny display",
+         true,
+         juce::Rectangle<int>(0, 0, 767, 395),
+         {720, 326},
+         true,
+         true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(qmui::layout::windowSizeFor(c.pageWidth, c.pageHeight, c.userArea), c.expected)
-            << c.what;
+    {
+        SCOPED_TRACE(c.what);
+        const int pageWidth =
+            c.detail ? qmui::layout::detailPageWidth : qmui::layout::compactPageWidth;
+        const int pageHeight =
+            c.detail ? qmui::layout::detailPageHeight : qmui::layout::compactPageHeight;
+        const auto window = windowSizeFor(pageWidth, pageHeight, c.userArea);
+        EXPECT_EQ(window, c.window);
+
+        // The scroll host gets the window less the bottom strip, as in the editor.
+        qmui::ScrollHost host;
+        host.setContentMinimumSize(pageWidth, pageHeight);
+        host.setSize(window.x, window.y - qmui::layout::bottomStripHeight);
+        EXPECT_EQ(host.viewport.getVerticalScrollBar().isVisible(), c.verticalBar);
+        EXPECT_EQ(host.viewport.getHorizontalScrollBar().isVisible(), c.horizontalBar);
+        if (!c.horizontalBar)
+        {
+            EXPECT_GE(host.viewport.getViewWidth(), pageWidth) << "the page shows whole across";
+        }
+    }
 }

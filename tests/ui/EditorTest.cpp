@@ -116,6 +116,11 @@ TEST_F(EditorTest, WindowIsSizedFromThePrimaryDisplayAndThePageNeverShrinks)
                   juce::Rectangle<int>(0, 0, size.x, size.y - 26));
         EXPECT_GE(editor->getScrollHost().page.getWidth(), pageWidth);
         EXPECT_GE(editor->getScrollHost().page.getHeight(), pageHeight);
+        // Wherever the screen has room for the page across, it shows whole across.
+        if (!userArea || userArea->getWidth() - 48 >= pageWidth)
+        {
+            EXPECT_FALSE(editor->getScrollHost().viewport.getHorizontalScrollBar().isVisible());
+        }
     }
 
     // A user-dragged size is forgotten by the next switch.

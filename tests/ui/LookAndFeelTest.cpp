@@ -1,5 +1,6 @@
 #include "LookAndFeel.h"
 #include "Colours.h"
+#include "Fonts.h"
 #include "PaintProbe.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,28 @@ TEST_F(ButtonLook, ToggleIsABoxedButtonWithoutTick)
         toggle.setLookAndFeel(nullptr);
         text.setLookAndFeel(nullptr);
     }
+}
+
+TEST(ButtonCaption, StepsDownToFitButNeverBelowNinePixels)
+{
+    const juce::String text("EXACT SOURCE");
+    const auto widthAt = [&](float height)
+    { return qmui::Fonts::get().grotesk(height, false, 0.08f).getStringWidthFloat(text); };
+    struct Case
+    {
+        float areaWidth, expectedHeight;
+    };
+    const Case cases[] = {
+        {std::ceil(widthAt(13.0f)), 13.0f},
+        {std::ceil(widthAt(13.0f)) - 1.0f, 12.5f},
+        {std::ceil(widthAt(9.5f)), 9.5f},
+        {widthAt(9.0f) - 1.0f, 9.0f}, // too narrow even at the floor: stays at 9
+        {0.0f, 9.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qmui::LookAndFeel::buttonTextFont(text, c.areaWidth, false).getHeight(),
+                  c.expectedHeight)
+            << c.areaWidth;
 }
 
 TEST(ComboBoxLook, OutlineIsAccentOnlyWhileFocused)

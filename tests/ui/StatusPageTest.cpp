@@ -1,10 +1,13 @@
 #include "StatusPage.h"
 #include "Colours.h"
 #include "Meters.h"
+#include "PaintProbe.h"
 #include "QcPanel.h"
 #include "StatusState.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace
 {
@@ -139,6 +142,72 @@ protected:
         return image;
     }
 };
+
+// Ink of the painted page within an area: the bounds of every pixel that stands out from the
+// cream page, or, given a second picture, from that picture.
+juce::Rectangle<int> inkWithin(const juce::Image& image, juce::Rectangle<int> area,
+                               const juce::Image* against = nullptr)
+{
+    juce::Rectangle<int> ink;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto base = against != nullptr ? against->getPixelAt(x, y) : qmui::Colours::cream;
+            if (probe::distance(image.getPixelAt(x, y), base) > 24)
+                ink = ink.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1)
+                                    : ink.getUnion(juce::Rectangle<int>(x, y, 1, 1));
+        }
+    return ink;
+}
+
+// The narrowest gap the page leaves between two neighbouring captions: the channel names
+// under the bed meters, each looked for within its own meter's pitch.
+int tightestBedLabelGap(const juce::Image& image, const qmui::PageView& view)
+{
+    const auto geo = qmui::meterGeometry(view.expanded);
+    const int pitch = static_cast<int>(geo.outputPitch);
+    const int margin = (pitch - static_cast<int>(geo.width)) / 2;
+    int tightest = std::numeric_limits<int>::max();
+    juce::Rectangle<int> previous;
+    for (int i = 0; i < 12; ++i)
+    {
+        const juce::Rectangle<int> column(352 + i * pitch - margin,
+                                          static_cast<int>(geo.bottom) + 1, pitch, 13);
+        const auto label = inkWithin(image, column);
+        if (i > 0)
+            tightest = juce::jmin(tightest, label.getX() - previous.getRight());
+        previous = label;
+    }
+    return tightest;
+}
+
+TEST_F(PaintedPage, ClipWarningStandsClearOfTheCaptionsBesideIt)
+{
+    for (const auto& view : {compact, detail})
+        for (const bool input : {true, false})
+        {
+            SCOPED_TRACE(juce::String(view.expanded ? "detail, " : "compact, ") +
+                         (input ? "CLIP IN" : "CLIP OUT"));
+            const qmui::StatusState quiet;
+            auto clipped = quiet;
+            (input ? clipped.inputClipped : clipped.outputClipped) = true;
+            const auto plain = paint(quiet, view);
+            const auto warned = paint(clipped, view);
+
+            const juce::Rectangle<int> row(262, 143, static_cast<int>(view.contentWidth()), 14);
+            const auto warning = inkWithin(warned, row, &plain);
+            ASSERT_FALSE(warning.isEmpty());
+            const auto aux = inkWithin(plain, row.withLeft(warning.getRight()));
+            const auto bed = inkWithin(plain, row.withRight(warning.getX()));
+            ASSERT_FALSE(aux.isEmpty());
+            EXPECT_NEAR(aux.getX(), qmui::auxMetersLeft(view), 2.0f) << "that is the AUX caption";
+
+            const int tightest = tightestBedLabelGap(plain, view);
+            ASSERT_GT(tightest, 0);
+            EXPECT_GE(aux.getX() - warning.getRight(), tightest);
+            EXPECT_GE(warning.getX() - bed.getRight(), tightest) << "nor the bed caption";
+        }
+}
 
 TEST_F(PaintedPage, MetersFillFromTheBottom)
 {

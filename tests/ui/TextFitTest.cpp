@@ -25,16 +25,15 @@ void collectShownButtons(juce::Component& component, std::vector<juce::Button*>&
         collectShownButtons(*child, found);
 }
 
-// The caption as the look-and-feel sets it, bold being the widest case.
+// The caption as the look-and-feel sets it, bold being the widest case. Every control the
+// editor shows has room for its text at the full button size: none has to set it smaller.
 void expectButtonTextFits(const juce::String& text, int width, int height,
                           const juce::String& where)
 {
     const auto area = qmui::LookAndFeel::buttonTextArea(width, height);
     const auto font = qmui::LookAndFeel::buttonTextFont(text, area.getWidth(), true);
     EXPECT_LE(font.getStringWidthFloat(text), area.getWidth()) << where << ": " << text;
-    // Still readable, about the size of the page's smallest captions: anything smaller would
-    // call for a wider control instead.
-    EXPECT_GE(font.getHeight(), 8.5f) << where << ": " << text;
+    EXPECT_EQ(font.getHeight(), 13.0f) << where << ": " << text;
 }
 
 float captionWidth(const juce::String& text, float size)

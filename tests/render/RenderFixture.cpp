@@ -217,8 +217,9 @@ bool isSilent(const juce::AudioBuffer<float>& audio)
 namespace skyfold::test
 {
 
-RenderProcess::RenderProcess(const juce::StringArray& args, Streams streams, long fileSizeLimit)
+RenderProcess::RenderProcess(const juce::StringArray& args, const Setting& setting)
 {
+    const auto cwd = setting.workingDirectory.toStdString();
     std::vector<std::string> words{SKYFOLD_RENDER};
     for (const auto& arg : args)
         words.push_back(arg.toStdString());
@@ -228,7 +229,7 @@ RenderProcess::RenderProcess(const juce::StringArray& args, Streams streams, lon
     argv.push_back(nullptr);
 
     int pipeEnds[2] = {-1, -1};
-    if (streams.err < 0 && pipe(pipeEnds) != 0)
+    if (setting.err < 0 && pipe(pipeEnds) != 0)
         return;
     const int devNull = open("/dev/null", O_RDWR);
     startMs = juce::Time::getMillisecondCounterHiRes();
@@ -237,14 +238,16 @@ RenderProcess::RenderProcess(const juce::StringArray& args, Streams streams, lon
     {
         // Only async-signal-safe calls between fork and exec.
         dup2(devNull, STDIN_FILENO);
-        dup2(streams.out >= 0 ? streams.out : devNull, STDOUT_FILENO);
-        dup2(streams.err >= 0 ? streams.err : pipeEnds[1], STDERR_FILENO);
-        if (fileSizeLimit > 0)
+        dup2(setting.out >= 0 ? setting.out : devNull, STDOUT_FILENO);
+        dup2(setting.err >= 0 ? setting.err : pipeEnds[1], STDERR_FILENO);
+        if (setting.fileSizeLimit > 0)
         {
-            const rlimit limit{static_cast<rlim_t>(fileSizeLimit),
-                               static_cast<rlim_t>(fileSizeLimit)};
+            const auto bytes = static_cast<rlim_t>(setting.fileSizeLimit);
+            const rlimit limit{bytes, bytes};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+            _exit(126);
         execv(argv[0], argv.data());
         _exit(127);
     }

@@ -76,13 +76,15 @@ namespace skyfold::test
 class RenderProcess
 {
 public:
-    struct Streams
+    struct Setting
     {
-        int out = -1; // a descriptor for its standard output; -1: /dev/null
-        int err = -1; // for its standard error; -1: a pipe that is read into `errorText`
+        int out = -1;           // a descriptor for its standard output; -1: /dev/null
+        int err = -1;           // for its standard error; -1: a pipe that is read into `errorText`
+        long fileSizeLimit = 0; // bytes; 0: none
+        juce::String workingDirectory; // empty: the test's own
     };
 
-    RenderProcess(const juce::StringArray& args, Streams streams, long fileSizeLimit = 0);
+    RenderProcess(const juce::StringArray& args, const Setting& setting);
     ~RenderProcess();
 
     void signal(int number) const;

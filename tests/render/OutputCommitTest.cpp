@@ -15,6 +15,20 @@ namespace
 
 using skyfold::test::RenderProcess;
 
+// Waits until the bed's hidden temporary file holds audio: the render is under way.
+bool waitUntilRendering(const juce::File& folder)
+{
+    const double deadline = juce::Time::getMillisecondCounterHiRes() + 20000.0;
+    while (juce::Time::getMillisecondCounterHiRes() < deadline)
+    {
+        for (const auto& entry : juce::RangedDirectoryIterator(folder, false, ".bed.wav.*"))
+            if (entry.getFileSize() > 0)
+                return true;
+        juce::Thread::sleep(5);
+    }
+    return false;
+}
+
 class Outputs : public skyfold::test::RenderFixture
 {
 protected:
@@ -217,16 +231,7 @@ TEST_F(Outputs, AStopSignalMidRenderLeavesNothingAndExitsWithItsNumber)
         auto args = juce::StringArray{"--demo", "--block", "1", "-q"};
         args.addArray(allOutputs(dir));
         RenderProcess render(args, {});
-        // Wait until the bed's hidden temporary file holds audio: the render is under way.
-        const double deadline = juce::Time::getMillisecondCounterHiRes() + 20000.0;
-        bool rendering = false;
-        while (!rendering && juce::Time::getMillisecondCounterHiRes() < deadline)
-        {
-            for (const auto& entry : juce::RangedDirectoryIterator(dir, false, ".bed.wav.*"))
-                rendering = rendering || entry.getFileSize() > 0;
-            juce::Thread::sleep(5);
-        }
-        ASSERT_TRUE(rendering);
+        ASSERT_TRUE(waitUntilRendering(dir));
         render.signal(number);
         ASSERT_TRUE(render.wait(20000));
         EXPECT_EQ(render.exitCode, 128 + number);
@@ -234,6 +239,26 @@ TEST_F(Outputs, AStopSignalMidRenderLeavesNothingAndExitsWithItsNumber)
         expectOldOutputs(dir);
         EXPECT_EQ(namesIn(dir), juce::StringArray({"bed.wav", "in.wav", "qc.json", "state.bin"}));
     }
+}
+
+TEST_F(Outputs, AnOutputThatCannotGoInPlaceTakesBackTheOnesBeforeIt)
+{
+    writeOldOutputs(dir);
+    auto args = juce::StringArray{"--demo", "--block", "1", "-q"};
+    args.addArray(allOutputs(dir));
+    RenderProcess render(args, {});
+    ASSERT_TRUE(waitUntilRendering(dir));
+    // The report's target turns into a directory while the bed renders: the bed, already
+    // moved into place when the report's turn comes, must go back.
+    ASSERT_TRUE(file("qc.json").deleteFile());
+    ASSERT_TRUE(file("qc.json").createDirectory());
+    ASSERT_TRUE(render.wait(60000));
+    EXPECT_EQ(render.exitCode, 1);
+    EXPECT_TRUE(render.errorText.contains("qc.json: it is no longer a regular file"))
+        << render.errorText;
+    EXPECT_EQ(file("bed.wav").loadFileAsString(), "the old bed.wav");
+    EXPECT_EQ(file("state.bin").loadFileAsString(), "the old state.bin");
+    EXPECT_EQ(namesIn(dir), juce::StringArray({"bed.wav", "in.wav", "qc.json", "state.bin"}));
 }
 
 TEST_F(Outputs, AStreamNobodyReadsNeverStopsARender)

@@ -37,6 +37,7 @@ struct Options
     int blockSize = 512;
     int bits = 32;
     bool quiet = false;
+    bool allowTruncated = false; // render what a truncated input holds instead of refusing it
 };
 
 // Parses the arguments after the program name. Relative paths are taken from the working

@@ -234,7 +234,8 @@ TEST_F(Outputs, AStopSignalMidRenderLeavesNothingAndExitsWithItsNumber)
         ASSERT_TRUE(waitUntilRendering(dir));
         render.signal(number);
         ASSERT_TRUE(render.wait(20000));
-        EXPECT_EQ(render.exitCode, 128 + number);
+        // SIGTERM keeps the 130 that scripts already rely on; the others exit 128 + the signal.
+        EXPECT_EQ(render.exitCode, number == SIGTERM ? 130 : 128 + number);
         EXPECT_TRUE(render.errorText.contains("no file was written")) << render.errorText;
         expectOldOutputs(dir);
         EXPECT_EQ(namesIn(dir), juce::StringArray({"bed.wav", "in.wav", "qc.json", "state.bin"}));

@@ -269,7 +269,7 @@ The output files of a run appear together and only when all are complete; a fail
 render leaves existing files alone, and only regular files are ever replaced.
 
 Exit status: 0 done, 1 file problem, 2 usage problem, 128 + N stopped by signal N
-(130 for Ctrl-C); a stopped run leaves no file behind.
+(130 for Ctrl-C and SIGTERM); a stopped run leaves no file behind.
 )";
 }
 

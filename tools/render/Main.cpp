@@ -199,7 +199,7 @@ int main(int argc, char* argv[])
         {
             std::fprintf(stderr, "skyfold-render: stopped by %s; no file was written\n",
                          signalName(stopSignal()).toRawUTF8());
-            return 128 + stopSignal();
+            return exitCodeForStop(stopSignal());
         }
         std::fprintf(stderr, "skyfold-render: %s\n", failure.what());
         return static_cast<int>(failure.code);

@@ -59,6 +59,11 @@ int stopSignal()
     return firstSignal.load();
 }
 
+int exitCodeForStop(int signal)
+{
+    return signal == SIGTERM ? 128 + SIGINT : 128 + signal;
+}
+
 juce::String signalName(int signal)
 {
     for (const auto& s : stopSignals)

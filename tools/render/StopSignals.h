@@ -20,6 +20,10 @@ const std::atomic<bool>& stopRequested();
 // The signal that asked to stop, or 0.
 int stopSignal();
 
+// The exit code of a render stopped by `signal`: 128 + its number, except that SIGTERM keeps
+// the 130 it has always given, which scripts around the tool test for.
+int exitCodeForStop(int signal);
+
 // "SIGHUP" and the like.
 juce::String signalName(int signal);
 

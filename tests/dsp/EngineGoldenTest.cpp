@@ -181,8 +181,8 @@ const GoldenCase kCases[] = {
     {"randomD", seeded(7), seeded(8), 44100.0, 2, 512, 0x35c1f0f5fda68573ull},
     {"randomE", seeded(9), seeded(10), 48000.0, 10, 1000, 0x47f7c50da01f0839ull},
     {"randomF", seeded(11), seeded(12), 44100.0, 8, 256, 0x3e1729c1883db03aull},
-    {"everyFeatureMono", skyfold::test::everyFeature, skyfold::test::everyFeature, 48000.0, 1,
-     512, 0x1480928ba63d563dull},
+    {"everyFeatureMono", skyfold::test::everyFeature, skyfold::test::everyFeature, 48000.0, 1, 512,
+     0x1480928ba63d563dull},
 };
 
 TEST(EngineGolden, EveryRenderMatchesItsRecordedHash)

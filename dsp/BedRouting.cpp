@@ -30,7 +30,6 @@ BedRouting firstChannels(int width)
             add(row.plays, row.numPlays, k);
         r.hostChannel[static_cast<std::size_t>(k)] = static_cast<std::int8_t>(k);
     }
-    r.dropsLfe = width <= bed::LFE;
     return r;
 }
 
@@ -129,7 +128,6 @@ BedRouting bySpeaker(const BedSpeakers& bed)
     };
     r.frontHeightsFolded = foldedAtMinus3(bed::Ltf);
     r.rearHeightsFolded = foldedAtMinus3(bed::Ltr);
-    r.dropsLfe = landed[bed::LFE] < 0;
 
     // The speakers that receive something first, each group keeping the engine's order (in two
     // passes: a stable partition would take a buffer from the heap).

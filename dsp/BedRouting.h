@@ -33,7 +33,6 @@ struct BedRouting
     // The heights fold into speakers that fold at -3 dB themselves.
     bool frontHeightsFolded = false;
     bool rearHeightsFolded = false;
-    bool dropsLfe = false;
 };
 
 // The routing of a host bed of `width` channels. A bed whose speakers are not given (count 0),

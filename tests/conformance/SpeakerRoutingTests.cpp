@@ -230,8 +230,8 @@ bool isVst3(juce::AudioProcessor& plugin)
     return hosted != nullptr && hosted->getPluginDescription().pluginFormatName == "VST3";
 }
 
-// The framework's VST3 speaker arrangements have no discrete channels and no wide pair beside
-// a centre surround: such a bed never reaches the plug-in through that format.
+// The framework's VST3 speaker arrangements have no discrete channels, and a wide pair only
+// within 9.1.6: the plug-in sees octagonal's wide pair as unknown speakers and refuses it.
 bool vst3CannotCarry(const Set& set)
 {
     return set.isDiscreteLayout() || set == Set::octagonal();

@@ -73,7 +73,6 @@ TEST(BedLayoutTable, EveryFrameChannelLandsSomewhere)
                 ++landings[row.folded[k]];
         }
         const bool hasLfe = layout.hasSpeaker(Speaker::LFE);
-        EXPECT_EQ(routing.dropsLfe, !hasLfe);
         for (int c = 0; c < qmsk::bed::kChannels; ++c)
         {
             const int expected =

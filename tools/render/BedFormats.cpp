@@ -44,13 +44,15 @@ constexpr const char* kDelivered[] = {"7.1.4", "7.1.2", "7.0.4", "7.0.2", "5.1.4
 
 BedFormat formatOf(const qmsk::BedLayoutInfo& layout)
 {
-    BedFormat format{juce::String(layout.name).toLowerCase(), channelSetOf(layout), {}, false};
+    BedFormat format{juce::String(layout.name).toLowerCase(),
+                     channelSetOf(layout),
+                     {},
+                     layout.hasSpeaker(qmsk::Speaker::LFE)};
     for (int k = 0; k < layout.count; ++k)
     {
         const auto& speaker = qmsk::speakerInfo(layout.speakers[static_cast<std::size_t>(k)]);
         format.channels.push_back(
             {speaker.name, speaker.waveMask, channelTypeOf(speaker.speaker), speaker.fold});
-        format.hasLfe = format.hasLfe || speaker.speaker == qmsk::Speaker::LFE;
     }
     return format;
 }

@@ -1,112 +1,65 @@
 #include "BedFold.h"
 
-#include <cstdint>
+#include <algorithm>
 
 namespace qmsk
 {
 
 namespace
 {
-constexpr std::int8_t kNone = -1;
 
-// One channel of a narrower bed: its own channels plus 0.70710677 of the heights folded into it.
-struct FoldRow
+// A front speaker, in double as the stereo fold: its own channel plus 1/sqrt(2) of the rest.
+double frontRow(const BedFrame& f, const BedRow& row)
 {
-    std::int8_t heights[2];
-    std::int8_t channels[2];
-};
-
-using namespace bed;
-
-constexpr FoldRow copy(Channel c)
-{
-    return {{kNone, kNone}, {static_cast<std::int8_t>(c), kNone}};
+    double value = row.numPlays > 0 ? double(f[row.plays[0]]) : 0.0;
+    if (row.numFolded > 0)
+    {
+        double folded = f[row.folded[0]];
+        for (std::size_t k = 1; k < row.numFolded; ++k)
+            folded += f[row.folded[k]];
+        value += kStereoFold * folded;
+    }
+    return value;
 }
 
-constexpr FoldRow kFold6[] = {
-    copy(L), copy(R), copy(C), copy(LFE), {{Ltf, Ltr}, {Lrs, Lss}}, {{Rtf, Rtr}, {Rrs, Rss}}};
-constexpr FoldRow kFold8[] = {copy(L),
-                              copy(R),
-                              copy(C),
-                              copy(LFE),
-                              {{Ltf, kNone}, {Lss, kNone}},
-                              {{Rtf, kNone}, {Rss, kNone}},
-                              {{Ltr, kNone}, {Lrs, kNone}},
-                              {{Rtr, kNone}, {Rrs, kNone}}};
-constexpr FoldRow kFold10[] = {copy(L),
-                               copy(R),
-                               copy(C),
-                               copy(LFE),
-                               copy(Lss),
-                               copy(Rss),
-                               copy(Lrs),
-                               copy(Rrs),
-                               {{Ltf, Ltr}, {kNone, kNone}},
-                               {{Rtf, Rtr}, {kNone, kNone}}};
-
-float foldRow(const BedFrame& f, const FoldRow& row)
+// Any other speaker, in float: the folded channels at -3 dB, then the channels it plays, the
+// last one in frame order first. The order is the rounding every recorded render was made with.
+float otherRow(const BedFrame& f, const BedRow& row)
 {
     float value = 0.0f;
     bool started = false;
-    if (row.heights[0] != kNone)
+    if (row.numFolded > 0)
     {
-        const float heights =
-            row.heights[1] != kNone ? f[row.heights[0]] + f[row.heights[1]] : f[row.heights[0]];
-        value = 0.70710677f * heights;
+        float folded = f[row.folded[0]];
+        for (std::size_t k = 1; k < row.numFolded; ++k)
+            folded += f[row.folded[k]];
+        value = 0.70710677f * folded;
         started = true;
     }
-    for (const std::int8_t c : row.channels)
+    for (std::size_t k = row.numPlays; k-- > 0;)
     {
-        if (c == kNone)
-            continue;
-        value = started ? value + f[c] : f[c];
+        value = started ? value + f[row.plays[k]] : f[row.plays[k]];
         started = true;
     }
     return value;
 }
 
-// The stereo fold of the 2.0 bed, in double: front plus 1/sqrt(2) of centre, sides and heights.
-StereoPair stereoBed(const BedFrame& f)
-{
-    return {f[L] + kStereoFold * (double(f[C]) + f[Lss] + f[Lrs] + f[Ltf] + f[Ltr]),
-            f[R] + kStereoFold * (double(f[C]) + f[Rss] + f[Rrs] + f[Rtf] + f[Rtr])};
-}
 } // namespace
 
-void fitToBedWidth(const BedFrame& f, int width, float* out)
+void fitToBed(const BedFrame& f, const BedRouting& routing, float* out)
 {
-    auto fold = [&](const auto& rows)
+    if (routing.mono)
     {
-        for (int c = 0; c < width; ++c)
-            out[c] = foldRow(f, rows[c]);
-    };
-    switch (width)
+        const double sides = frontRow(f, routing.rows[0]) + frontRow(f, routing.rows[1]);
+        out[0] = static_cast<float>(sides * 0.70710678f);
+        return;
+    }
+    const auto written =
+        static_cast<std::size_t>(std::clamp(routing.width, 0, int(bed::kChannels)));
+    for (std::size_t k = 0; k < written; ++k)
     {
-        case 1:
-        {
-            const StereoPair stereo = stereoBed(f);
-            out[0] = static_cast<float>((stereo.left + stereo.right) * 0.70710678f);
-            break;
-        }
-        case 2:
-        {
-            const StereoPair stereo = stereoBed(f);
-            out[0] = static_cast<float>(stereo.left);
-            out[1] = static_cast<float>(stereo.right);
-            break;
-        }
-        case 6:
-            fold(kFold6);
-            break;
-        case 8:
-            fold(kFold8);
-            break;
-        case 10:
-            fold(kFold10);
-            break;
-        default:
-            for (int c = 0; c < width; ++c)
-                out[c] = f[c];
+        const BedRow& row = routing.rows[k];
+        out[k] = row.front ? static_cast<float>(frontRow(f, row)) : otherRow(f, row);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BedLayout.h"
+#include "BedRouting.h"
 #include "DoublePair.h"
 
 namespace qmsk
@@ -21,13 +22,12 @@ struct HeightFold
 
 constexpr double kStereoFold = 0.7071067811865476;
 
-// exactness 0 folds the rear heights at 1/sqrt(2) ("Broad"), 1 at 0.5 ("Exact"). Beds of 6, 8 and
-// 10 channels fold the heights into channels that fold at 1/sqrt(2) themselves: 0.5 for both.
-inline HeightFold heightFoldFor(double exactness, int bedWidth)
+// exactness 0 folds the rear heights at 1/sqrt(2) ("Broad"), 1 at 0.5 ("Exact"). A bed that folds
+// a height pair into speakers that fold at 1/sqrt(2) themselves takes that pair at 0.5.
+inline HeightFold heightFoldFor(double exactness, const BedRouting& routing)
 {
-    if (bedWidth == 6 || bedWidth == 8 || bedWidth == 10)
-        return {0.5, 0.5};
-    return {kStereoFold, kStereoFold - 0.20710678118654757 * exactness};
+    return {routing.frontHeightsFolded ? 0.5 : kStereoFold,
+            routing.rearHeightsFolded ? 0.5 : kStereoFold - 0.20710678118654757 * exactness};
 }
 
 // What every channel but the front pair contributes to the stereo fold, left and right as the
@@ -49,14 +49,8 @@ inline DoublePair stereoDownmix(const BedFrame& f, DoublePair share, bool includ
     return DoublePair::fromFloats({f[bed::L], f[bed::R]}) + share + DoublePair(lfe);
 }
 
-// Fits the canonical frame to a host bed of `width` channels (1 ... 12): 1, 2, 6, 8 and 10
-// get folds, any other width the first channels as they are.
-void fitToBedWidth(const BedFrame& frame, int width, float* out);
-
-// Whether fitToBedWidth folds at this width rather than taking the first channels as they are.
-inline bool foldsToWidth(int width)
-{
-    return width == 1 || width == 2 || width == 6 || width == 8 || width == 10;
-}
+// Fits the canonical frame to the host's bed: out[k] is the routing's row k, for the first
+// min(width, 12) rows (the rest are silent).
+void fitToBed(const BedFrame& frame, const BedRouting& routing, float* out);
 
 } // namespace qmsk

@@ -13,7 +13,7 @@ BedSignals UpmixEngine::assembleBed(const BlockContext& block, const SourceSigna
     using namespace bed;
     const std::array<float, kFeeds>& feed = a.feed;
     const HeightFold heights =
-        heightFoldFor(unit(smoothers.value(Smoother::exactFold)), block.bedWidth);
+        heightFoldFor(unit(smoothers.value(Smoother::exactFold)), *block.routing);
 
     BedFrame& full = stems.full;
     full = {0.0f,

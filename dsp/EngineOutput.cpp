@@ -87,13 +87,12 @@ void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s
     clampEach(sends.data(), static_cast<int>(sends.size()), -1.0f, 1.0f);
     const auto [directL, directR, ambienceL, ambienceR, lfeSend] = sends;
 
-    const int width = block.bedWidth;
     std::array<float, kChannels> folded;
     const float* fitted = f.data();
-    if (block.bedFolds)
+    if (!block.routing->identity)
     {
         folded = {};
-        fitToBedWidth(f, width, folded.data());
+        fitToBed(f, *block.routing, folded.data());
         fitted = folded.data();
     }
     // All twelve at once, in separate passes so each vectorises; nothing reads a channel past

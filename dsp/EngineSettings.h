@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BedLayouts.h"
+
 #include <cstdint>
 
 namespace qmsk
@@ -58,6 +60,8 @@ struct EngineSettings
     float binauralGuard = 0.0f;
     float outputGain = 0.0f; // dB
     bool kill = false;
+    // The speakers of the host's bed; none given, the bed is taken by its width.
+    BedSpeakers bed;
 };
 
 } // namespace qmsk

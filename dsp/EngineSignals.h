@@ -85,8 +85,8 @@ struct BlockContext
     float guardAmount = 0.0f;
     bool guardOn = false;
     bool renderBinaural = false;
-    int bedWidth = 0;
-    bool bedFolds = false; // the host bed takes a fold of the frame, not its first channels
+    int bedWidth = 0;                    // bed channels the engine writes, at most 12
+    const BedRouting* routing = nullptr; // how the frame is fitted to the host's bed
 };
 
 // The host's aux output channels for one block; null or a count of 0 or less means absent.

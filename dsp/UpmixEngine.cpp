@@ -198,6 +198,17 @@ void UpmixEngine::resetFrame()
     analysis = AnalysisState{};
 }
 
+const BedRouting& UpmixEngine::routeTo(int numBed)
+{
+    if (settings.bed != routedBed || numBed != routedWidth)
+    {
+        bedRouting = routeBed(settings.bed, numBed);
+        routedBed = settings.bed;
+        routedWidth = numBed;
+    }
+    return bedRouting;
+}
+
 BlockContext UpmixEngine::beginBlock(int numBed)
 {
     const EngineSettings& s = settings;
@@ -214,7 +225,7 @@ BlockContext UpmixEngine::beginBlock(int numBed)
     smoothers.beginBlock();
     guard.beginBlock(sampleRate);
     block.bedWidth = std::clamp(numBed, 0, int(bed::kChannels));
-    block.bedFolds = foldsToWidth(block.bedWidth);
+    block.routing = &routeTo(numBed);
     return block;
 }
 

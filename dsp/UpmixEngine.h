@@ -73,10 +73,16 @@ public:
     BinauralGuard guard;
     float widthAverage = 0.0f;
     AnalysisState analysis;
+    // The fit of the frame to the host's bed, derived again only when the bed changes.
+    BedRouting bedRouting = routeBed({}, 0);
+    BedSpeakers routedBed;
+    int routedWidth = 0;
 
     void prepare(double newSampleRate);
     void updateBlockParameters();
     void reset();
+    // How the frame is fitted to a bed of numBed channels with the speakers in settings.bed.
+    const BedRouting& routeTo(int numBed);
     void process(const float* const* in, int numIn, float* const* bed, int numBed,
                  float* const* direct, int numDirect, float* const* ambience, int numAmbience,
                  float* const* lfe, int numLfe, int numSamples);

@@ -1,6 +1,6 @@
 #include "PluginProcessor.h"
 
-#include "BedChannelOrder.h"
+#include "BedSpeakers.h"
 #include "Parameters.h"
 #include "PluginEditor.h"
 #include "StateBlob.h"
@@ -34,6 +34,7 @@ QuillmoorSkyfoldProcessor::QuillmoorSkyfoldProcessor()
       parameters(*this, nullptr, "PARAMETERS", qmsk::createParameterLayout())
 {
     bypass = parameters.getRawParameterValue("bypass");
+    processorLayoutsChanged();
     primeEngineSettings();
     parameters.addParameterListener("preset", this);
     startTimer(83);
@@ -55,6 +56,14 @@ void QuillmoorSkyfoldProcessor::primeEngineSettings()
 {
     engine.settings = readParameters();
     engine.updateBlockParameters();
+}
+
+void QuillmoorSkyfoldProcessor::processorLayoutsChanged()
+{
+    // Read where the host changes layouts: the audio thread only copies the result.
+    bedSpeakers = {};
+    if (const auto* bed = getBus(false, bedBus))
+        bedSpeakersOf(bed->getCurrentLayout(), bedSpeakers);
 }
 
 void QuillmoorSkyfoldProcessor::prepareToPlay(double sampleRate, int)
@@ -141,10 +150,15 @@ void QuillmoorSkyfoldProcessor::processBlock(juce::AudioBuffer<float>& buffer, j
         engine.updateBlockParameters();
         clearAux(engine.prepared ? std::min(numIn, 2) : 0);
 
-        const auto order = bedChannelOrder(getBus(false, bedBus)->getCurrentLayout(), numOut);
+        // The engine writes its bed in its own speaker order; each row goes to its speaker's
+        // channel of the host's buffer, the speakers it leaves silent last.
+        const auto& routing = engine.routeTo(numOut);
         std::array<float*, maxBusChannels> bed{};
         for (int k = 0; k < std::min(numOut, maxBusChannels); ++k)
-            bed[static_cast<std::size_t>(k)] = channels[order[static_cast<std::size_t>(k)]];
+            bed[static_cast<std::size_t>(k)] =
+                channels[routing.hostChannel[static_cast<std::size_t>(k)]];
+        if (numOut > maxBedChannels)
+            clearChannels(bed.data() + maxBedChannels, numOut - maxBedChannels, numSamples);
         engine.process(channels, numIn, bed.data(), numOut, aux[directBus].channels,
                        aux[directBus].count, aux[ambienceBus].channels, aux[ambienceBus].count,
                        aux[lfeBus].channels, aux[lfeBus].count, numSamples);
@@ -169,6 +183,8 @@ bool QuillmoorSkyfoldProcessor::isBusesLayoutSupported(const BusesLayout& layout
         return false;
     if (layouts.getMainInputChannels() > maxBusChannels)
         return false;
+    if (!layouts.outputBuses.isEmpty() && !servesBed(layouts.getMainOutputChannelSet()))
+        return false;
     return std::all_of(layouts.outputBuses.begin(), layouts.outputBuses.end(),
                        [](const auto& set) { return set.size() <= maxBusChannels; });
 }
@@ -184,6 +200,7 @@ qmsk::EngineSettings QuillmoorSkyfoldProcessor::readParameters() const
     settings.directBusActive = busActive(directBus);
     settings.ambienceBusActive = busActive(ambienceBus);
     settings.lfeBusActive = busActive(lfeBus);
+    settings.bed = bedSpeakers;
     return settings;
 }
 

@@ -35,6 +35,7 @@ public:
 
     void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
+    void processorLayoutsChanged() override;
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
@@ -98,6 +99,8 @@ private:
     double hostSampleRate = 48000.0;
     SettingsSnapshot snapshot{parameters};
     std::atomic<float>* bypass = nullptr;
+    // The speakers of the main output's layout, as the engine routes them.
+    qmsk::BedSpeakers bedSpeakers;
 
     qmui::ABState abState{juce::StringArray{"bypass"}};
     PresetManager presets{parameters};

@@ -1,5 +1,6 @@
 #include "StatusText.h"
 
+#include "BedLayouts.h"
 #include "StatusState.h"
 
 #include <array>
@@ -9,16 +10,6 @@ namespace qmui
 {
 namespace
 {
-constexpr std::array<std::pair<int, const char*>, 7> kBedLayoutNames{{
-    {1, "Mono"},
-    {2, "Stereo"},
-    {6, "5.1"},
-    {8, "7.1"},
-    {10, "7.1.2"},
-    {12, "7.1.4"},
-    {14, "7.1.6"},
-}};
-
 constexpr const char* kGenericBed = "Bed";
 
 bool isOn(float rawValue)
@@ -35,10 +26,7 @@ const juce::String& separator()
 
 juce::String bedLayoutName(int channels)
 {
-    for (const auto& [count, name] : kBedLayoutNames)
-        if (count == channels)
-            return name;
-    return kGenericBed;
+    return qmsk::bedLayoutNameForWidth(channels);
 }
 
 StemSelection stemsLeftOutOfBed(const StatusParameters& p)

@@ -10,6 +10,10 @@
 namespace skyfold::test
 {
 
+// A continuous stereo programme: a tone per side and a deterministic noise, the same sample
+// for the same position whatever the block sizes.
+float programme(int channel, juce::int64 n, double rate);
+
 // One way of reaching the plug-in: the processor itself, or a built bundle loaded through
 // the framework's hosting. Each suite that links the conformance cases instantiates them with
 // its own plug-ins.

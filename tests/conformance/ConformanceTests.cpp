@@ -5,13 +5,6 @@
 
 namespace skyfold::test
 {
-namespace
-{
-
-using Set = juce::AudioChannelSet;
-constexpr double minus3dB = 0.7071067811865476;
-constexpr float largestOutput = 4.0f; // full scale after +12 dB of output gain
-constexpr double foldTolerance = 1.0e-5;
 
 // A continuous stereo programme: a tone per side and a deterministic noise, the same sample
 // for the same position whatever the block sizes.
@@ -26,6 +19,14 @@ float programme(int channel, juce::int64 n, double rate)
     return static_cast<float>(0.3 * std::sin(6.283185307179586 * (220.0 + 110.0 * channel) * t) +
                               0.05 * noise);
 }
+
+namespace
+{
+
+using Set = juce::AudioChannelSet;
+constexpr double minus3dB = 0.7071067811865476;
+constexpr float largestOutput = 4.0f; // full scale after +12 dB of output gain
+constexpr double foldTolerance = 1.0e-5;
 
 // Gain of main output channel `ch` (of `numOut`) into one side of the ITU stereo fold. Beds of
 // 6, 8, 10 and 12 channels fold alike: the centre to both sides, every channel after the LFE to

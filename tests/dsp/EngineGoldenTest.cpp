@@ -180,6 +180,9 @@ const GoldenCase kCases[] = {
     {"randomC", seeded(5), seeded(6), 48000.0, 6, 64, 0x79654b281943d2f8ull},
     {"randomD", seeded(7), seeded(8), 44100.0, 2, 512, 0x35c1f0f5fda68573ull},
     {"randomE", seeded(9), seeded(10), 48000.0, 10, 1000, 0x47f7c50da01f0839ull},
+    {"randomF", seeded(11), seeded(12), 44100.0, 8, 256, 0x3e1729c1883db03aull},
+    {"everyFeatureMono", skyfold::test::everyFeature, skyfold::test::everyFeature, 48000.0, 1, 512,
+     0x1480928ba63d563dull},
 };
 
 TEST(EngineGolden, EveryRenderMatchesItsRecordedHash)

@@ -28,15 +28,7 @@ juce::AudioProcessorParameter* byName(juce::AudioPluginInstance& plugin, const j
     return nullptr;
 }
 
-// Some formats hand parameter changes over in the next block, as a running host would.
-void processOneBlock(juce::AudioPluginInstance& plugin)
-{
-    juce::AudioBuffer<float> buffer(
-        std::max(plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), 512);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    plugin.processBlock(buffer, midi);
-}
+using skyfold::test::processOneBlock;
 
 // A host saves the session from one instance and opens it in another: the values come back and
 // saving the second instance gives the same bytes.

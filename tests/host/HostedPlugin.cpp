@@ -38,4 +38,13 @@ std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin(PluginFormat format, 
     return host->createInstanceFromDescription(*found.getFirst(), sampleRate, blockSize, error);
 }
 
+void processOneBlock(juce::AudioPluginInstance& plugin)
+{
+    juce::AudioBuffer<float> buffer(
+        std::max(plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    plugin.processBlock(buffer, midi);
+}
+
 } // namespace skyfold::test

@@ -20,4 +20,8 @@ const char* formatName(PluginFormat format);
 std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin(PluginFormat format, double sampleRate,
                                                            int blockSize, juce::String& error);
 
+// Some formats hand parameter changes over in the next block, as a running host would: one
+// silent block of 512 samples.
+void processOneBlock(juce::AudioPluginInstance& plugin);
+
 } // namespace skyfold::test

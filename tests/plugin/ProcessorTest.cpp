@@ -233,28 +233,33 @@ TEST_F(ProcessorBlock, EmptyBlockTouchesNothing)
 
 TEST_F(ProcessorBlock, ProcessingAllocatesNothing)
 {
-    prepare(makeLayout(Set::stereo(), Set::create7point1point4(), Set::stereo(), Set::stereo(),
-                       Set::mono()),
-            512);
-    setParameter(processor, "stemMode", 1.0f);
-    setParameter(processor, "monitor", 3.0f);
-    setParameter(processor, "binauralGuard", 100.0f);
-    setParameter(processor, "lowAnchor", 150.0f);
-
-    juce::Random random(7);
-    std::size_t allocations = 0;
-    for (int block = 0; block < 200; ++block)
+    // The full bed, one that takes folds, and one with speakers the engine leaves silent.
+    for (const auto& bed :
+         {Set::create7point1point4(), Set::create5point1point4(), Set::create9point1point6()})
     {
-        if (block == 100)
-            setParameter(processor, "bypass", 1.0f);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                buffer.setSample(ch, i, random.nextFloat() * 2.0f - 1.0f);
-        const skyfold::test::AllocationCounter counter;
-        processor.processBlock(buffer, midi);
-        allocations += counter.count();
+        SCOPED_TRACE(bed.getDescription());
+        prepare(makeLayout(Set::stereo(), bed, Set::stereo(), Set::stereo(), Set::mono()), 512);
+        setParameter(processor, "bypass", 0.0f);
+        setParameter(processor, "stemMode", 1.0f);
+        setParameter(processor, "monitor", 3.0f);
+        setParameter(processor, "binauralGuard", 100.0f);
+        setParameter(processor, "lowAnchor", 150.0f);
+
+        juce::Random random(7);
+        std::size_t allocations = 0;
+        for (int block = 0; block < 200; ++block)
+        {
+            if (block == 100)
+                setParameter(processor, "bypass", 1.0f);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    buffer.setSample(ch, i, random.nextFloat() * 2.0f - 1.0f);
+            const skyfold::test::AllocationCounter counter;
+            processor.processBlock(buffer, midi);
+            allocations += counter.count();
+        }
+        EXPECT_EQ(allocations, 0u);
     }
-    EXPECT_EQ(allocations, 0u);
 }
 
 } // namespace

@@ -34,8 +34,11 @@ struct BedCase
 
 TEST_F(Render, EveryBedFoldsBackToTheSourceAtTheDefaults)
 {
-    const BedCase cases[] = {{"7.1.4", 12, 0x2d63f}, {"7.1.2", 10, 0x563f}, {"7.1", 8, 0x63f},
-                             {"5.1", 6, 0x3f},       {"stereo", 2, 0x3},    {"mono", 1, 0x4}};
+    // A top-middle pair is written as the top-front one: the format has no top-side speakers.
+    const BedCase cases[] = {{"7.1.4", 12, 0x2d63f}, {"7.1.2", 10, 0x563f}, {"7.0.4", 11, 0x2d637},
+                             {"7.0.2", 9, 0x5637},   {"5.1.4", 10, 0x2d03f}, {"5.1.2", 8, 0x503f},
+                             {"7.1", 8, 0x63f},      {"7.0", 7, 0x637},      {"5.1", 6, 0x3f},
+                             {"5.0", 5, 0x37},       {"stereo", 2, 0x3},     {"mono", 1, 0x4}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.bed);
@@ -308,6 +311,23 @@ TEST_F(Render, ReportsTheQcOnStandardOutputAndAsJson)
     ASSERT_EQ(json["peaks"].size(), 12);
     EXPECT_EQ(json["peaks"][6]["channel"].toString(), "Lrs");
     EXPECT_EQ((int)json["clippedSamples"]["bed"], 0);
+}
+
+TEST_F(Render, TheReportSaysWhenTheBedDropsTheLfe)
+{
+    for (const auto& [bed, drops] : {std::pair{"7.0.4", true}, {"5.1.4", false}})
+    {
+        SCOPED_TRACE(bed);
+        const auto result = run({in(), "-o", path("bed.wav"), "--bed", bed, "--set",
+                                 "lfeMode=Parallel Send", "--json", path("qc.json")},
+                                true);
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_EQ(result.output.contains("LFE               dropped: a " + juce::String(bed) +
+                                         " bed has no LFE channel"),
+                  drops)
+            << result.output;
+        EXPECT_EQ((bool)juce::JSON::parse(file("qc.json"))["lfeDropped"], drops);
+    }
 }
 
 TEST_F(Render, ReportsTheUnitySumOfBedAndRoutedStems)

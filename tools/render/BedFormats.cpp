@@ -1,5 +1,7 @@
 #include "BedFormats.h"
 
+#include "BedSpeakers.h"
+
 #include <algorithm>
 #include <numeric>
 
@@ -10,7 +12,7 @@ std::uint32_t BedFormat::channelMask() const
 {
     std::uint32_t mask = 0;
     for (const auto& channel : channels)
-        mask |= 1u << (static_cast<int>(channel.speaker) - 1);
+        mask |= channel.waveBit;
     return mask;
 }
 
@@ -21,7 +23,7 @@ std::vector<int> BedFormat::fileOrder() const
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [this](int a, int b)
-                     { return channels[(size_t)a].speaker < channels[(size_t)b].speaker; });
+                     { return channels[(size_t)a].waveBit < channels[(size_t)b].waveBit; });
     return order;
 }
 
@@ -36,45 +38,37 @@ std::vector<int> BedFormat::bufferOrder() const
 namespace
 {
 
-std::vector<BedChannel> join(std::vector<BedChannel> channels, std::vector<BedChannel> more)
+// The beds delivered as files, each one the WAVE channel mask can name speaker by speaker.
+constexpr const char* kDelivered[] = {"7.1.4", "7.1.2", "7.0.4", "7.0.2", "5.1.4",  "5.1.2",
+                                      "7.1",   "7.0",   "5.1",   "5.0",   "Stereo", "Mono"};
+
+BedFormat formatOf(const qmsk::BedLayoutInfo& layout)
 {
-    channels.insert(channels.end(), more.begin(), more.end());
-    return channels;
+    BedFormat format{juce::String(layout.name).toLowerCase(),
+                     channelSetOf(layout),
+                     {},
+                     layout.hasSpeaker(qmsk::Speaker::LFE)};
+    for (int k = 0; k < layout.count; ++k)
+    {
+        const auto& speaker = qmsk::speakerInfo(layout.speakers[static_cast<std::size_t>(k)]);
+        format.channels.push_back(
+            {speaker.name, speaker.waveMask, channelTypeOf(speaker.speaker), speaker.fold});
+    }
+    return format;
 }
 
 } // namespace
 
 const std::vector<BedFormat>& bedFormats()
 {
-    using Set = juce::AudioChannelSet;
-    using F = FoldRole;
-    // The bed's side surrounds (Lss/Rss) are the file's SL/SR and its rear surrounds
-    // (Lrs/Rrs) the file's BL/BR; 7.1.2's top-middle pair is written as TFL/TFR.
-    static const std::vector<BedChannel> front{{"L", Set::left, Set::left, F::left},
-                                               {"R", Set::right, Set::right, F::right},
-                                               {"C", Set::centre, Set::centre, F::centre},
-                                               {"LFE", Set::LFE, Set::LFE, F::lfe}};
-    static const auto sevenOne =
-        join(front, {{"Lss", Set::leftSurroundSide, Set::leftSurroundSide, F::leftMinus3},
-                     {"Rss", Set::rightSurroundSide, Set::rightSurroundSide, F::rightMinus3},
-                     {"Lrs", Set::leftSurround, Set::leftSurroundRear, F::leftMinus3},
-                     {"Rrs", Set::rightSurround, Set::rightSurroundRear, F::rightMinus3}});
-    static const std::vector<BedFormat> formats{
-        {"7.1.4", Set::create7point1point4(),
-         join(sevenOne, {{"Ltf", Set::topFrontLeft, Set::topFrontLeft, F::leftMinus3},
-                         {"Rtf", Set::topFrontRight, Set::topFrontRight, F::rightMinus3},
-                         {"Ltr", Set::topRearLeft, Set::topRearLeft, F::leftRearHeight},
-                         {"Rtr", Set::topRearRight, Set::topRearRight, F::rightRearHeight}})},
-        {"7.1.2", Set::create7point1point2(),
-         join(sevenOne, {{"Ltm", Set::topFrontLeft, Set::topSideLeft, F::leftMinus3},
-                         {"Rtm", Set::topFrontRight, Set::topSideRight, F::rightMinus3}})},
-        {"7.1", Set::create7point1(), sevenOne},
-        {"5.1", Set::create5point1(),
-         join(front, {{"Ls", Set::leftSurround, Set::leftSurround, F::leftMinus3},
-                      {"Rs", Set::rightSurround, Set::rightSurround, F::rightMinus3}})},
-        {"stereo", Set::stereo(), {front[0], front[1]}},
-        {"mono", Set::mono(), {{"M", Set::centre, Set::centre, F::mono}}},
-    };
+    static const std::vector<BedFormat> formats = []
+    {
+        std::vector<BedFormat> all;
+        for (const char* name : kDelivered)
+            if (const auto* layout = qmsk::findBedLayout(name); layout && layout->waveMask() != 0)
+                all.push_back(formatOf(*layout));
+        return all;
+    }();
     return formats;
 }
 
@@ -92,6 +86,29 @@ juce::String bedFormatNames()
     for (const auto& format : bedFormats())
         names.add(format.name);
     return names.joinIntoString("|");
+}
+
+juce::String wavOrderText()
+{
+    // The WAVE_FORMAT_EXTENSIBLE speakers, by mask bit.
+    static const char* const speakers[] = {"FL",  "FR",  "FC",  "LFE", "BL",  "BR",
+                                           "FLC", "FRC", "BC",  "SL",  "SR",  "TC",
+                                           "TFL", "TFC", "TFR", "TBL", "TBC", "TBR"};
+    juce::String text;
+    for (const auto& format : bedFormats())
+    {
+        juce::StringArray wave, bed;
+        for (const int k : format.fileOrder())
+        {
+            const auto& channel = format.channels[(size_t)k];
+            const int bit = juce::findHighestSetBit(channel.waveBit);
+            wave.add(bit < (int)std::size(speakers) ? speakers[bit] : "?");
+            bed.add(channel.label);
+        }
+        text << "  " << format.name.paddedRight(' ', 7) << " " << wave.joinIntoString(" ") << "  = "
+             << bed.joinIntoString(" ") << "\n";
+    }
+    return text;
 }
 
 } // namespace skyfold::render

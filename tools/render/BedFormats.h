@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BedLayouts.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <vector>
@@ -8,27 +10,14 @@ namespace skyfold::render
 {
 
 // How one bed channel enters the ITU stereo fold.
-enum class FoldRole
-{
-    left,            // straight to the left side
-    right,           // straight to the right side
-    centre,          // both sides at -3 dB
-    leftMinus3,      // left side at -3 dB
-    rightMinus3,     // right side at -3 dB
-    leftRearHeight,  // left side at -3 dB ("Broad") or -6 dB ("Exact")
-    rightRearHeight, // right side likewise
-    lfe,             // both sides at -6 dB when the downmix includes the LFE, else not at all
-    mono             // the whole mono fold
-};
+using FoldRole = qmsk::StereoFold;
 
 struct BedChannel
 {
     const char* label;
-    // The file's speaker for this channel. JUCE numbers these so that type - 1 is the
-    // speaker's bit in the WAVE_FORMAT_EXTENSIBLE channel mask.
-    juce::AudioChannelSet::ChannelType speaker;
-    // The same speaker as the processor's bus layout names it: hosts find a bed channel in
-    // the buffer by this type, not by its position.
+    std::uint32_t waveBit; // the file's speaker: its WAVE_FORMAT_EXTENSIBLE mask bit
+    // The speaker as the processor's bus layout names it: hosts find a bed channel in the
+    // buffer by this type, not by its position.
     juce::AudioChannelSet::ChannelType onBus;
     FoldRole fold;
 };
@@ -37,9 +26,10 @@ struct BedChannel
 // channels in the order the processor renders them.
 struct BedFormat
 {
-    const char* name;
+    juce::String name;
     juce::AudioChannelSet busLayout;
     std::vector<BedChannel> channels;
+    bool hasLfe = false;
 
     int numChannels() const { return static_cast<int>(channels.size()); }
     std::uint32_t channelMask() const;
@@ -56,5 +46,8 @@ const BedFormat* findBedFormat(const juce::String& name);
 
 // "7.1.4|7.1.2|…", for help and error texts.
 juce::String bedFormatNames();
+
+// One line per bed: its file's channels in WAV order, as mask speakers and as bed channels.
+juce::String wavOrderText();
 
 } // namespace skyfold::render

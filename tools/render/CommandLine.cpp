@@ -225,7 +225,8 @@ Input and output
   --allow-truncated     render what a truncated input holds, with a warning in the
                         QC, instead of refusing it
   -o, --output FILE     the bed (WAV)
-  --bed LAYOUT          7.1.4 (default), 7.1.2, 7.1, 5.1, stereo or mono
+  --bed LAYOUT          7.1.4 (default), 7.1.2, 7.0.4, 7.0.2, 5.1.4, 5.1.2, 7.1, 7.0,
+                        5.1, 5.0, stereo or mono; a bed without an LFE drops it
   --direct FILE         enable the "Direct / Lead" output and write it (stereo WAV)
   --ambience FILE       enable the "Ambience / Height" output and write it (stereo WAV)
   --lfe FILE            enable the "LFE" output and write it (mono WAV)
@@ -252,13 +253,8 @@ Report
   --version             the version
 
 WAV files are WAVE_FORMAT_EXTENSIBLE with a channel mask, channels in WAV order:
-  7.1.4   FL FR FC LFE BL BR SL SR TFL TFR TBL TBR
-          = L R C LFE Lrs Rrs Lss Rss Ltf Rtf Ltr Rtr
-  7.1.2   FL FR FC LFE BL BR SL SR TFL TFR  = L R C LFE Lrs Rrs Lss Rss Ltm Rtm
-  7.1     FL FR FC LFE BL BR SL SR          = L R C LFE Lrs Rrs Lss Rss
-  5.1     FL FR FC LFE BL BR                = L R C LFE Ls Rs
-  stereo  FL FR;  mono  FC
-Stems: direct and ambience FL FR, LFE as LFE.
+)" + wavOrderText() +
+           R"(Stems: direct and ambience FL FR, LFE as LFE.
 
 QC: loudness (LUFS) and true peak (dBTP) of the source and of the bed's ITU stereo
 fold (L + 0.707 of C and of each left surround and height; the rear heights at 0.5

@@ -56,6 +56,8 @@ std::array<double, 2> foldGain(FoldRole role, FoldSettings settings)
             return {0.0, rearHeight};
         case FoldRole::lfe:
             return {lfe, lfe};
+        case FoldRole::none:
+            break;
     }
     return {0.0, 0.0};
 }
@@ -175,6 +177,7 @@ QcReport QcMeter::finish(const juce::String& sourceName, double renderSeconds)
     QcReport report;
     report.sourceName = sourceName;
     report.bedName = bed.name;
+    report.lfeDropped = !bed.hasLfe;
     report.seconds = static_cast<double>(samples) / sampleRate;
     report.renderSeconds = renderSeconds;
     report.sourceLufs = sourceLoudness->integrated();
@@ -216,6 +219,8 @@ juce::String QcReport::text() const
     if (stemsRoutedOut)
         row("",
             "(the stems are routed out of the bed: the bed alone folds to less than the source)");
+    if (lfeDropped)
+        row("LFE", "dropped: a " + bedName + " bed has no LFE channel");
     row("unity sum error", "max " + formatDb(unitySumErrorDb, "dB"));
     row("fold correlation",
         foldCorrelation ? juce::String(*foldCorrelation, 3) : juce::String("n/a (mono bed)"));
@@ -256,6 +261,7 @@ juce::String QcReport::json() const
     auto object = std::make_unique<juce::DynamicObject>();
     object->setProperty("source", sourceName);
     object->setProperty("bed", bedName);
+    object->setProperty("lfeDropped", lfeDropped);
     object->setProperty("seconds", seconds);
     object->setProperty("sourceLoudnessLufs", jsonNumber(sourceLufs));
     object->setProperty("sourceTruePeakDbtp", jsonNumber(sourceTruePeakDb));

@@ -36,6 +36,7 @@ struct QcReport
     double foldMaxDifferenceDb = 0.0;      // largest |fold - source|
     std::optional<double> foldCorrelation; // of the fold's two sides; none for a mono bed
     bool stemsRoutedOut = false;           // the bed gave up the stems written beside it
+    bool lfeDropped = false;               // the bed has no LFE channel to carry it
     // Largest error of bed plus trimmed stems against the full bed, as the plug-in measures it.
     double unitySumErrorDb = -240.0;
     std::vector<ChannelPeak> peaks;

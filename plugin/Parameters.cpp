@@ -1,9 +1,13 @@
 #include "Parameters.h"
 
+#include "CheckedParameter.h"
+
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 namespace qmsk
@@ -76,6 +80,24 @@ juce::String trimText(float value, int)
 
 // --- Text-to-value parsing ------------------------------------------------------------------
 
+// A typed "nan", "inf" or "-Infinity" reads as a number that is not finite: the parsers hand it
+// on as NaN, which every range passes through and normalisedForText refuses. An infinity left
+// as it is would be clamped by the range and pass for its end. A finite number too large for a
+// float is only out of range, and the range clamps it like any other.
+float finiteOrNaN(double value)
+{
+    if (!std::isfinite(value))
+        return std::numeric_limits<float>::quiet_NaN();
+    constexpr double largest = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(value, -largest, largest));
+}
+
+// The framework's own reading of a number, with the refusal above.
+float parseNumber(const juce::String& text)
+{
+    return finiteOrNaN(text.getDoubleValue());
+}
+
 float parseFrequency(const juce::String& input)
 {
     auto text = input.trim().toLowerCase();
@@ -90,8 +112,8 @@ float parseFrequency(const juce::String& input)
         text = text.dropLastCharacters(2);
     }
     text = text.trim().replaceCharacter(',', '.');
-    const auto value = static_cast<float>(text.getDoubleValue());
-    return kilo ? value * 1000.0f : value;
+    const double value = text.getDoubleValue();
+    return finiteOrNaN(kilo ? value * 1000.0 : value);
 }
 
 float parseAnchor(const juce::String& input)
@@ -103,24 +125,32 @@ float parseAnchor(const juce::String& input)
         return 200.0f;
     if (text.endsWith("hz"))
         text = text.dropLastCharacters(2);
-    return juce::jlimit(80.0f, 300.0f, static_cast<float>(text.trim().getDoubleValue()));
+    const float value = finiteOrNaN(text.trim().getDoubleValue());
+    return std::isnan(value) ? value : juce::jlimit(80.0f, 300.0f, value);
 }
 
 float parseTrim(const juce::String& input)
 {
-    return juce::jlimit(-3.0f, 3.0f, static_cast<float>(input.trim().getDoubleValue()));
+    const float value = finiteOrNaN(input.trim().getDoubleValue());
+    return std::isnan(value) ? value : juce::jlimit(-3.0f, 3.0f, value);
 }
 
 // --- Attribute builders ---------------------------------------------------------------------
 
 Attributes percentAttributes()
 {
-    return Attributes().withLabel("%").withStringFromValueFunction(percentText);
+    return Attributes()
+        .withLabel("%")
+        .withStringFromValueFunction(percentText)
+        .withValueFromStringFunction(parseNumber);
 }
 
 Attributes levelAttributes()
 {
-    return Attributes().withLabel("dB").withStringFromValueFunction(levelText);
+    return Attributes()
+        .withLabel("dB")
+        .withStringFromValueFunction(levelText)
+        .withValueFromStringFunction(parseNumber);
 }
 
 Attributes hzAttributes()
@@ -140,6 +170,9 @@ juce::NormalisableRange<float> lowAnchorRange()
         { return n <= 0.15f ? 0.0f : (n - 0.15f) / 0.85f * 220.0f + 80.0f; },
         [](float, float, float x)
         {
+            // NaN passes through, as the linear ranges pass it, so a refused text stays refused.
+            if (std::isnan(x))
+                return x;
             if (x < 40.0f)
                 return 0.0f;
             if (x < 80.0f)
@@ -304,9 +337,15 @@ Attributes floatAttributes(Kind kind)
         case Kind::frequency:
             return hzAttributes();
         case Kind::compensation:
-            return Attributes().withLabel("dB").withStringFromValueFunction(compensationText);
+            return Attributes()
+                .withLabel("dB")
+                .withStringFromValueFunction(compensationText)
+                .withValueFromStringFunction(parseNumber);
         case Kind::phase:
-            return Attributes().withLabel("deg").withStringFromValueFunction(phaseText);
+            return Attributes()
+                .withLabel("deg")
+                .withStringFromValueFunction(phaseText)
+                .withValueFromStringFunction(parseNumber);
         case Kind::anchor:
             return Attributes()
                 .withLabel("Hz")
@@ -328,17 +367,17 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter(const Row& row)
 {
     const juce::ParameterID id{row.id, 1};
     if (row.kind == Kind::choice)
-        return std::make_unique<juce::AudioParameterChoice>(
+        return std::make_unique<CheckedChoice>(
             id, row.name, juce::StringArray(row.items.data(), static_cast<int>(row.items.size())),
             static_cast<int>(row.defaultValue));
     if (row.kind == Kind::toggle)
-        return std::make_unique<juce::AudioParameterBool>(id, row.name, row.defaultValue > 0.5f);
+        return std::make_unique<CheckedBool>(id, row.name, row.defaultValue > 0.5f);
 
     const auto range = row.kind == Kind::anchor
                            ? lowAnchorRange()
                            : juce::NormalisableRange<float>(row.start, row.end, row.step, row.skew);
-    return std::make_unique<juce::AudioParameterFloat>(id, row.name, range, row.defaultValue,
-                                                       floatAttributes(row.kind));
+    return std::make_unique<CheckedFloat>(id, row.name, range, row.defaultValue,
+                                          floatAttributes(row.kind));
 }
 
 // --- Bed channel names ----------------------------------------------------------------------
@@ -370,6 +409,15 @@ juce::StringArray presetChoices()
 {
     const auto items = presetItems();
     return juce::StringArray(items.data(), static_cast<int>(items.size()));
+}
+
+std::optional<float> normalisedForText(const juce::RangedAudioParameter& parameter,
+                                       const juce::String& text)
+{
+    const float normalised = parameter.getValueForText(text);
+    if (!std::isfinite(normalised))
+        return std::nullopt;
+    return normalised;
 }
 
 const FactoryPreset* factoryPreset(int presetIndex)

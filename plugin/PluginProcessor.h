@@ -58,7 +58,8 @@ public:
 
     // Writes factory preset `index` (the "preset" item, 1 … 10); any other index does nothing.
     void applyFactoryPreset(int index);
-    // Sets one parameter from a plain value, clamped to its range; an unchanged value is not sent.
+    // Sets one parameter from a plain value, clamped to its range; an unchanged or non-finite
+    // value is not sent.
     void setParameterValue(const char* id, float plainValue);
 
     // A/B comparison, for the editor's A, B and COPY buttons (message thread).

@@ -3,6 +3,8 @@
 #include "ParameterWrites.h"
 #include "Parameters.h"
 
+#include <cmath>
+
 namespace
 {
 
@@ -84,7 +86,8 @@ void PresetManager::apply(int presetIndex)
 void PresetManager::setParameterValue(const char* id, float plainValue)
 {
     auto* parameter = tree.getParameter(id);
-    if (parameter == nullptr)
+    // Not a number, nothing to clamp to: the parameter keeps its value.
+    if (parameter == nullptr || !std::isfinite(plainValue))
         return;
     const float normalised = qmsk::normalisedFromPlain(*parameter, plainValue);
     if (qmsk::differsFrom(*parameter, normalised))

@@ -1,6 +1,7 @@
 #include "SettingsSnapshot.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace
@@ -106,8 +107,26 @@ std::int32_t convertInteger(const Field& field, float value)
 
 SettingsSnapshot::SettingsSnapshot(juce::AudioProcessorValueTreeState& tree)
 {
+    jassert(unresolvedIds(tree).isEmpty());
     for (std::size_t i = 0; i < values.size(); ++i)
+    {
         values[i] = tree.getRawParameterValue(fields[i].id);
+        if (const auto* parameter = tree.getParameter(fields[i].id))
+        {
+            const auto& range = parameter->getNormalisableRange();
+            legal[i] = {range.start, range.end,
+                        parameter->convertFrom0to1(parameter->getDefaultValue())};
+        }
+    }
+}
+
+juce::StringArray SettingsSnapshot::unresolvedIds(juce::AudioProcessorValueTreeState& tree)
+{
+    juce::StringArray missing;
+    for (const auto& field : fields)
+        if (tree.getParameter(field.id) == nullptr)
+            missing.add(field.id);
+    return missing;
 }
 
 qmsk::EngineSettings SettingsSnapshot::read() const noexcept
@@ -116,8 +135,10 @@ qmsk::EngineSettings SettingsSnapshot::read() const noexcept
     for (std::size_t i = 0; i < values.size(); ++i)
     {
         // A parameter the tree does not have reads as 0, not as the record default.
+        const float raw = values[i] != nullptr ? values[i]->load(std::memory_order_relaxed) : 0.0f;
+        const auto& bounds = legal[i];
         const float value =
-            values[i] != nullptr ? values[i]->load(std::memory_order_relaxed) : 0.0f;
+            std::isfinite(raw) ? std::clamp(raw, bounds.low, bounds.high) : bounds.fallback;
         const auto& field = fields[i];
         if (field.conversion == Conversion::plain)
             settings.*field.plain = value;

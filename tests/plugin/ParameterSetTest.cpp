@@ -156,6 +156,27 @@ TEST_F(ParameterSet, TypedValues)
         EXPECT_NEAR(parse(c.id, c.text), c.plain, 1e-3f) << c.id << " <- '" << c.text << "'";
 }
 
+// Every number family refuses a text that reads as no finite number, whatever its spelling;
+// a finite number beyond the range is only clamped.
+TEST_F(ParameterSet, TypedNonFiniteNumbersAreRefused)
+{
+    const char* families[] = {"separation", "outputGain", "rearHighCut", "binauralComp",
+                              "lfePhase",   "lowAnchor",  "anchorTrim"};
+    const char* refused[] = {"nan",      "NaN",       "-nan",    "inf",      "+inf",  "-INF",
+                             "Infinity", "-infinity", "inf kHz", " nan Hz ", "1e999", "-1e400 dB"};
+    for (const auto* id : families)
+    {
+        for (const auto* text : refused)
+            EXPECT_FALSE(qmsk::normalisedForText(param(id), text)) << id << " <- '" << text << "'";
+        const auto huge = qmsk::normalisedForText(param(id), "1e30");
+        ASSERT_TRUE(huge) << id;
+        EXPECT_EQ(*huge, 1.0f) << id;
+        const auto typed = qmsk::normalisedForText(param(id), "2");
+        ASSERT_TRUE(typed) << id;
+        EXPECT_EQ(*typed, param(id).getValueForText("2")) << id;
+    }
+}
+
 TEST_F(ParameterSet, LowAnchorHasAnOffZoneThenWholeHertz)
 {
     auto& anchor = param("lowAnchor");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 namespace
 {
@@ -24,7 +25,7 @@ struct Field
     Conversion conversion;
     float EngineSettings::*plain = nullptr;
     bool EngineSettings::*flag = nullptr;
-    std::int32_t EngineSettings::*integer = nullptr;
+    void (*storeInteger)(EngineSettings&, std::int32_t) = nullptr;
     int maxItem = 0;
 };
 
@@ -36,15 +37,22 @@ constexpr Field flagField(const char* id, bool EngineSettings::*member)
 {
     return {id, Conversion::flag, nullptr, member, nullptr, 0};
 }
-constexpr Field intField(const char* id, Conversion conversion,
-                         std::int32_t EngineSettings::*member, int maxItem = 0)
+// Stores an item index (dB per octave for the slope) in a choice of the record, whatever its
+// enumeration.
+template <auto member> void storeChoice(EngineSettings& settings, std::int32_t value)
 {
-    return {id, conversion, nullptr, nullptr, member, maxItem};
+    using Choice = std::remove_reference_t<decltype(settings.*member)>;
+    settings.*member = static_cast<Choice>(value);
+}
+template <auto member>
+constexpr Field intField(const char* id, Conversion conversion, int maxItem = 0)
+{
+    return {id, conversion, nullptr, nullptr, storeChoice<member>, maxItem};
 }
 
 // Record order; the bus flags are not parameters.
 constexpr Field fields[] = {
-    intField("centerMode", Conversion::choice, &EngineSettings::centerMode, 2),
+    intField<&EngineSettings::centerMode>("centerMode", Conversion::choice, 2),
     flagField("dropVox", &EngineSettings::dropVox),
     plainField("directWidth", &EngineSettings::directWidth),
     plainField("onPhase", &EngineSettings::onPhase),
@@ -62,31 +70,31 @@ constexpr Field fields[] = {
     plainField("ambienceLevel", &EngineSettings::ambienceLevel),
     plainField("surroundLevel", &EngineSettings::surroundLevel),
     plainField("rearLevel", &EngineSettings::rearLevel),
-    intField("lfeMode", Conversion::choice, &EngineSettings::lfeMode, 2),
+    intField<&EngineSettings::lfeMode>("lfeMode", Conversion::choice, 2),
     plainField("lfeLpf", &EngineSettings::lfeLpf),
-    intField("lfeSlope", Conversion::slope, &EngineSettings::lfeSlope),
+    intField<&EngineSettings::lfeSlope>("lfeSlope", Conversion::slope),
     plainField("lfeGain", &EngineSettings::lfeGain),
     plainField("lfePhase", &EngineSettings::lfePhase),
     flagField("verticalLfeExclude", &EngineSettings::verticalLfeExclude),
     flagField("downmixIncludeLfe", &EngineSettings::downmixIncludeLfe),
-    intField("stemMode", Conversion::twoState, &EngineSettings::stemMode),
+    intField<&EngineSettings::stemMode>("stemMode", Conversion::twoState),
     flagField("excludeDirect", &EngineSettings::excludeDirect),
     flagField("excludeAmbience", &EngineSettings::excludeAmbience),
     flagField("excludeLfe", &EngineSettings::excludeLfe),
     plainField("auxDirectTrim", &EngineSettings::auxDirectTrim),
     plainField("auxAmbienceTrim", &EngineSettings::auxAmbienceTrim),
     plainField("auxLfeTrim", &EngineSettings::auxLfeTrim),
-    intField("compatibility", Conversion::twoState, &EngineSettings::compatibility),
-    intField("monitor", Conversion::choice, &EngineSettings::monitor, 3),
+    intField<&EngineSettings::compatibility>("compatibility", Conversion::twoState),
+    intField<&EngineSettings::monitor>("monitor", Conversion::choice, 3),
     flagField("phaseLock", &EngineSettings::phaseLock),
     plainField("decoPrecision", &EngineSettings::decoPrecision),
     plainField("midProtect", &EngineSettings::midProtect),
     plainField("lowAnchor", &EngineSettings::lowAnchor),
     plainField("anchorTrim", &EngineSettings::anchorTrim),
-    intField("anchorTarget", Conversion::twoState, &EngineSettings::anchorTarget),
+    intField<&EngineSettings::anchorTarget>("anchorTarget", Conversion::twoState),
     flagField("anchorMono", &EngineSettings::anchorMono),
     flagField("anchorLfe", &EngineSettings::anchorLfe),
-    intField("anchorStem", Conversion::twoState, &EngineSettings::anchorStem),
+    intField<&EngineSettings::anchorStem>("anchorStem", Conversion::twoState),
     plainField("binauralGuard", &EngineSettings::binauralGuard),
     plainField("outputGain", &EngineSettings::outputGain),
     flagField("kill", &EngineSettings::kill),
@@ -145,7 +153,7 @@ qmsk::EngineSettings SettingsSnapshot::read() const noexcept
         else if (field.conversion == Conversion::flag)
             settings.*field.flag = value > 0.5f;
         else
-            settings.*field.integer = convertInteger(field, value);
+            field.storeInteger(settings, convertInteger(field, value));
     }
     return settings;
 }

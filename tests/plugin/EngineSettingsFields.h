@@ -3,6 +3,7 @@
 #include "EngineSettings.h"
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace skyfold::test
@@ -18,7 +19,11 @@ struct EngineField
 
 template <auto member> double readField(const qmsk::EngineSettings& settings)
 {
-    return static_cast<double>(settings.*member);
+    const auto value = settings.*member;
+    if constexpr (std::is_enum_v<decltype(value)>)
+        return static_cast<double>(static_cast<std::underlying_type_t<decltype(value)>>(value));
+    else
+        return static_cast<double>(value);
 }
 
 using S = qmsk::EngineSettings;

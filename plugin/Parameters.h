@@ -8,7 +8,7 @@
 namespace qmsk
 {
 
-// The 48 host parameters, in their binding order.
+// The host parameters, in their binding order (that of parameterIds).
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
 // Items of "preset": "Custom", then the factory preset names in table order.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ABState.h"
+#include "ParameterIds.h"
 #include "PresetManager.h"
 #include "PublishedFrame.h"
 #include "SettingsSnapshot.h"
@@ -100,7 +101,7 @@ private:
     SettingsSnapshot snapshot{parameters};
     std::atomic<float>* bypass = nullptr;
 
-    qmui::ABState abState{juce::StringArray{"bypass"}};
+    qmui::ABState abState{juce::StringArray{qmsk::pid::bypass}};
     PresetManager presets{parameters};
     std::atomic<bool> uiExpanded{false};
     // Serialises the slots, the preset bookkeeping and the engine refresh of a restore between

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EngineSettings.h"
+#include "ParameterIds.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -22,7 +23,8 @@ public:
     // the parameter set have drifted apart, which is a programming error.
     static juce::StringArray unresolvedIds(juce::AudioProcessorValueTreeState& tree);
 
-    static constexpr int numFields = 46;
+    // Every parameter but "preset" and "bypass", which the processor acts on itself.
+    static constexpr int numFields = qmsk::numParameters - 2;
 
 private:
     // What a parameter's value may be, looked up with it so a block pays only for the compare.

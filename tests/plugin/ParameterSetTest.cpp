@@ -1,4 +1,5 @@
 #include "ExpectedParameters.h"
+#include "ParameterIds.h"
 #include "Parameters.h"
 #include "PluginProcessor.h"
 
@@ -43,6 +44,10 @@ TEST_F(ParameterSet, HostSeesEveryParameterInOrderWithItsRangeDefaultAndText)
 {
     const auto& params = processor.getParameters();
     ASSERT_EQ(params.size(), static_cast<int>(std::size(table)));
+    // The plug-in's own list of ids, which every table of its names from, is the same list.
+    ASSERT_EQ(qmsk::numParameters, static_cast<int>(std::size(table)));
+    for (int i = 0; i < qmsk::numParameters; ++i)
+        EXPECT_STREQ(qmsk::parameterIds[i], table[i].id);
 
     for (int i = 0; i < params.size(); ++i)
     {

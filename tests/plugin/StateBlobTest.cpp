@@ -73,9 +73,10 @@ TEST(StateBlob, WrapsSingleLineXmlWithParametersSlotsAndDetailFlag)
     ASSERT_NE(xml, nullptr);
     EXPECT_EQ(xml->getTagName(), "PARAMETERS");
     EXPECT_EQ(xml->getStringAttribute("uiExpanded"), "0");
-    ASSERT_EQ(xml->getNumChildElements(), 49);
+    // One PARAM per parameter, then the slots.
+    ASSERT_EQ(xml->getNumChildElements(), qmsk::numParameters + 1);
     juce::StringArray ids;
-    for (int i = 0; i < 48; ++i)
+    for (int i = 0; i < qmsk::numParameters; ++i)
     {
         const auto* child = xml->getChildElement(i);
         EXPECT_EQ(child->getTagName(), "PARAM");
@@ -88,7 +89,7 @@ TEST(StateBlob, WrapsSingleLineXmlWithParametersSlotsAndDetailFlag)
     for (const auto* p : processor.getParameters())
         EXPECT_TRUE(ids.contains(dynamic_cast<const juce::RangedAudioParameter*>(p)->paramID));
 
-    const auto* ab = xml->getChildElement(48);
+    const auto* ab = xml->getChildElement(qmsk::numParameters);
     EXPECT_EQ(ab->getTagName(), "AB");
     EXPECT_EQ(ab->getStringAttribute("active"), "0");
     ASSERT_EQ(ab->getNumChildElements(), 2);
@@ -99,7 +100,9 @@ TEST(StateBlob, WrapsSingleLineXmlWithParametersSlotsAndDetailFlag)
     EXPECT_EQ(a->getAttributeName(1), "valid");
     EXPECT_EQ(a->getStringAttribute("index"), "0");
     EXPECT_EQ(a->getStringAttribute("valid"), "1");
-    ASSERT_EQ(a->getNumAttributes(), 2 + 47);
+    // "index", "valid", then every parameter but "bypass".
+    const int slotAttributes = 2 + qmsk::numParameters - 1;
+    ASSERT_EQ(a->getNumAttributes(), slotAttributes);
     EXPECT_EQ(a->getAttributeName(2), "preset");
     EXPECT_FALSE(a->hasAttribute("bypass"));
     EXPECT_FLOAT_EQ(static_cast<float>(a->getDoubleAttribute("outputGain")), 19.5f / 36.0f);
@@ -112,7 +115,7 @@ TEST(StateBlob, WrapsSingleLineXmlWithParametersSlotsAndDetailFlag)
     const auto second = juce::parseXML(xmlText(saveState(processor)));
     EXPECT_EQ(second->getStringAttribute("uiExpanded"), "1");
     EXPECT_EQ(second->getChildByName("AB")->getStringAttribute("active"), "1");
-    EXPECT_EQ(second->getChildByName("AB")->getChildElement(1)->getNumAttributes(), 2 + 47);
+    EXPECT_EQ(second->getChildByName("AB")->getChildElement(1)->getNumAttributes(), slotAttributes);
 }
 
 TEST(StateBlob, RoundTripRestoresEverythingAndAppliesNoPreset)

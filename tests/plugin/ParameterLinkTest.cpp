@@ -76,9 +76,10 @@ TEST(ParameterLink, EachParameterReachesExactlyTheEngineFieldItNames)
         EXPECT_EQ(changed, std::vector<std::string>{id.toStdString()});
         for (const auto& field : engineFields)
         {
-            if (id == field.name)
-                EXPECT_NEAR(field.read(after),
-                            engineValueFor(id, plainValue(processor, expected.id)), 1.0e-4);
+            if (id != field.name)
+                continue;
+            EXPECT_NEAR(field.read(after), engineValueFor(id, plainValue(processor, expected.id)),
+                        1.0e-4);
         }
     }
 }

@@ -23,17 +23,17 @@ void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s
         runGuard(block, s, binL, binR);
 
     // The main output carries the bed, or a monitor on L and R with everything else silent.
-    const int monitor = settings.monitor;
+    const Monitor monitor = settings.monitor;
     BedFrame f = b.bed;
-    if (monitor != 0)
+    if (monitor != Monitor::bed)
     {
         f = {};
-        if (monitor == 3)
+        if (monitor == Monitor::binaural)
         {
             f[L] = binL;
             f[R] = binR;
         }
-        else if (monitor == 2)
+        else if (monitor == Monitor::exactSource)
         {
             f[L] = s.srcL;
             f[R] = s.srcR;
@@ -51,7 +51,7 @@ void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s
     frontPunch.enabled = punchPercent > 0.5f;
     if (frontPunch.enabled)
     {
-        if (monitor == 0)
+        if (monitor == Monitor::bed)
         {
             // Lift only what is above the anchor band: the anchor's share of the front channels
             // after stem removal stays as it is.

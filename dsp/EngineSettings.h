@@ -7,11 +7,66 @@
 namespace qmsk
 {
 
+// The choices among the settings, each in the order of its parameter's items.
+enum class CenterMode : std::int32_t
+{
+    music,
+    discrete,
+    composite
+};
+
+enum class LfeMode : std::int32_t
+{
+    off,
+    parallelSend,
+    bassSplit
+};
+
+// dB per octave.
+enum class LfeSlope : std::int32_t
+{
+    db12 = 12,
+    db24 = 24
+};
+
+enum class StemMode : std::int32_t
+{
+    fullBed,
+    complementaryObject
+};
+
+enum class Compatibility : std::int32_t
+{
+    broad,
+    exact
+};
+
+// What the main output carries.
+enum class Monitor : std::int32_t
+{
+    bed,
+    ituDownmix,
+    exactSource,
+    binaural
+};
+
+enum class AnchorTarget : std::int32_t
+{
+    leftRight,
+    leftCentreRight
+};
+
+enum class AnchorStem : std::int32_t
+{
+    direct,
+    bed
+};
+
 // Per-block snapshot of every parameter that shapes the sound, in the parameters' own units.
 // The defaults only apply when no parameter tree is present.
 struct EngineSettings
 {
-    std::int32_t centerMode = 0; // 0 Music, 1 Discrete, 2 Composite
+    CenterMode centerMode = CenterMode::music;
     bool dropVox = false;
     float directWidth = 25.0f;
     float onPhase = 0.0f;
@@ -29,14 +84,14 @@ struct EngineSettings
     float ambienceLevel = 100.0f;
     float surroundLevel = 75.0f;
     float rearLevel = 70.0f;
-    std::int32_t lfeMode = 0; // 0 Off, 1 Parallel Send, 2 Bass Split
+    LfeMode lfeMode = LfeMode::off;
     float lfeLpf = 80.0f;
-    std::int32_t lfeSlope = 24; // dB per octave: 12 or 24
-    float lfeGain = -10.0f;     // dB
-    float lfePhase = 0.0f;      // degrees
+    LfeSlope lfeSlope = LfeSlope::db24;
+    float lfeGain = -10.0f; // dB
+    float lfePhase = 0.0f;  // degrees
     bool verticalLfeExclude = true;
     bool downmixIncludeLfe = false;
-    std::int32_t stemMode = 0; // 0 Full 7.1.4 Bed, 1 Complementary Object
+    StemMode stemMode = StemMode::fullBed;
     bool excludeDirect = true;
     bool excludeAmbience = true;
     bool excludeLfe = true;
@@ -46,17 +101,17 @@ struct EngineSettings
     bool directBusActive = false;
     bool ambienceBusActive = false;
     bool lfeBusActive = false;
-    std::int32_t compatibility = 0; // 0 Broad, 1 Exact
-    std::int32_t monitor = 0;       // 0 7.1.4 Bed, 1 ITU Downmix, 2 Exact Source, 3 Binaural
+    Compatibility compatibility = Compatibility::broad;
+    Monitor monitor = Monitor::bed;
     bool phaseLock = false;
     float decoPrecision = 0.0f;
     float midProtect = 0.0f;
     float lowAnchor = 0.0f; // Hz; 0.5 or less means off
     float anchorTrim = 0.0f;
-    std::int32_t anchorTarget = 0; // 0 L / R, 1 L / C / R
+    AnchorTarget anchorTarget = AnchorTarget::leftRight;
     bool anchorMono = false;
     bool anchorLfe = false;
-    std::int32_t anchorStem = 0; // 0 Direct, 1 Bed
+    AnchorStem anchorStem = AnchorStem::direct;
     float binauralGuard = 0.0f;
     float outputGain = 0.0f; // dB
     bool kill = false;

@@ -17,11 +17,11 @@ constexpr double flag(bool on)
 }
 
 // Centre gains of "Music", "Discrete" and "Composite": the float 1/sqrt(2) and sqrt(2)/4.
-constexpr double centreGainFor(int centerMode)
+constexpr double centreGainFor(CenterMode centerMode)
 {
-    if (centerMode == 1)
+    if (centerMode == CenterMode::discrete)
         return 0.7071067690849304;
-    if (centerMode == 2)
+    if (centerMode == CenterMode::composite)
         return 0.3535533845424652;
     return 0.0;
 }
@@ -57,10 +57,13 @@ constexpr std::array<SmootherRow, kSmootherCount> kSmootherTable = {{
     {Smoother::directWidth, kBefore, 0.030,
      [](S s, double lock) { return percent(s.directWidth) * lock; }},
     {Smoother::heightRear, kAfter, 0.030, [](S s, double) { return percent(s.heightRear); }},
-    {Smoother::lfeSend, kBefore, 0.010, [](S s, double) { return flag(s.lfeMode != 0); }},
-    {Smoother::bassSplit, kBefore, 0.010, [](S s, double) { return flag(s.lfeMode == 2); }},
+    {Smoother::lfeSend, kBefore, 0.010,
+     [](S s, double) { return flag(s.lfeMode != LfeMode::off); }},
+    {Smoother::bassSplit, kBefore, 0.010,
+     [](S s, double) { return flag(s.lfeMode == LfeMode::bassSplit); }},
     {Smoother::lfeGainDb, kBefore, 0.020, [](S s, double) { return double(s.lfeGain); }},
-    {Smoother::exactFold, kAfter, 0.030, [](S s, double) { return flag(s.compatibility == 1); }},
+    {Smoother::exactFold, kAfter, 0.030,
+     [](S s, double) { return flag(s.compatibility == Compatibility::exact); }},
     {Smoother::dropVox, kBefore, 0.020, [](S s, double) { return flag(s.dropVox); }},
     {Smoother::verticalLfeExclude, kBefore, 0.020,
      [](S s, double) { return flag(s.verticalLfeExclude); }},
@@ -81,11 +84,13 @@ constexpr std::array<SmootherRow, kSmootherCount> kSmootherTable = {{
      [](S s, double) { return std::clamp(percent(s.decoPrecision), 0.0, 1.0); }},
     {Smoother::anchorTrimDb, kBefore, 0.020,
      [](S s, double) { return std::clamp(double(s.anchorTrim), -3.0, 3.0); }},
-    {Smoother::anchorCentre, kBefore, 0.020, [](S s, double) { return flag(s.anchorTarget == 1); }},
+    {Smoother::anchorCentre, kBefore, 0.020,
+     [](S s, double) { return flag(s.anchorTarget == AnchorTarget::leftCentreRight); }},
     {Smoother::anchorMono, kBefore, 0.020, [](S s, double) { return flag(s.anchorMono); }},
     {Smoother::anchorLfe, kBefore, 0.020,
      [](S s, double) { return flag(anchorOn(s) && s.anchorLfe); }},
-    {Smoother::anchorToDirect, kBefore, 0.020, [](S s, double) { return flag(s.anchorStem == 0); }},
+    {Smoother::anchorToDirect, kBefore, 0.020,
+     [](S s, double) { return flag(s.anchorStem == AnchorStem::direct); }},
     {Smoother::guardGain, SmootherStage::selfSteered, 0.020, nullptr},
 }};
 

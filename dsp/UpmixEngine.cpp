@@ -135,7 +135,7 @@ void UpmixEngine::updateBlockParameters()
     frame.phaseLockReductionDb = engaged ? kPhaseLockReductionDb : 0.0f;
 
     const double lfeCorner = std::clamp(double(s.lfeLpf), 30.0, 240.0);
-    const int lfeOrder = s.lfeSlope < 24 ? 12 : 24;
+    const int lfeOrder = s.lfeSlope == LfeSlope::db12 ? 12 : 24;
     lfeLowpass.setLinkwitzRiley(lfeCorner, lfeOrder);
     bassSplitHighpass.setLinkwitzRiley(lfeCorner, lfeOrder);
 
@@ -214,13 +214,13 @@ BlockContext UpmixEngine::beginBlock(int numBed)
     const EngineSettings& s = settings;
     BlockContext block;
     // A stem leaves the bed only when its own output is there to take it.
-    const bool complementary = s.stemMode == 1;
+    const bool complementary = s.stemMode == StemMode::complementaryObject;
     block.directToAux = complementary && s.excludeDirect && s.directBusActive;
     block.ambienceToAux = complementary && s.excludeAmbience && s.ambienceBusActive;
     block.lfeToAux = complementary && s.excludeLfe && s.lfeBusActive;
     block.guardAmount = std::clamp(s.binauralGuard * 0.01f, 0.0f, 1.0f);
     block.guardOn = block.guardAmount > 0.0001f;
-    block.renderBinaural = block.guardOn || s.monitor == 3;
+    block.renderBinaural = block.guardOn || s.monitor == Monitor::binaural;
     smoothers[Smoother::guardGain].target = guard.gainTarget(block.guardAmount);
     smoothers.beginBlock();
     guard.beginBlock(sampleRate);

@@ -1,11 +1,15 @@
 #include "Parameters.h"
 
 #include "BedLayouts.h"
+#include "CheckedParameter.h"
+#include "ParameterIds.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 namespace qmsk
@@ -78,6 +82,24 @@ juce::String trimText(float value, int)
 
 // --- Text-to-value parsing ------------------------------------------------------------------
 
+// A typed "nan", "inf" or "-Infinity" reads as a number that is not finite: the parsers hand it
+// on as NaN, which every range passes through and normalisedForText refuses. An infinity left
+// as it is would be clamped by the range and pass for its end. A finite number too large for a
+// float is only out of range, and the range clamps it like any other.
+float finiteOrNaN(double value)
+{
+    if (!std::isfinite(value))
+        return std::numeric_limits<float>::quiet_NaN();
+    constexpr double largest = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(value, -largest, largest));
+}
+
+// The framework's own reading of a number, with the refusal above.
+float parseNumber(const juce::String& text)
+{
+    return finiteOrNaN(text.getDoubleValue());
+}
+
 float parseFrequency(const juce::String& input)
 {
     auto text = input.trim().toLowerCase();
@@ -92,8 +114,8 @@ float parseFrequency(const juce::String& input)
         text = text.dropLastCharacters(2);
     }
     text = text.trim().replaceCharacter(',', '.');
-    const auto value = static_cast<float>(text.getDoubleValue());
-    return kilo ? value * 1000.0f : value;
+    const double value = text.getDoubleValue();
+    return finiteOrNaN(kilo ? value * 1000.0 : value);
 }
 
 float parseAnchor(const juce::String& input)
@@ -105,24 +127,32 @@ float parseAnchor(const juce::String& input)
         return 200.0f;
     if (text.endsWith("hz"))
         text = text.dropLastCharacters(2);
-    return juce::jlimit(80.0f, 300.0f, static_cast<float>(text.trim().getDoubleValue()));
+    const float value = finiteOrNaN(text.trim().getDoubleValue());
+    return std::isnan(value) ? value : juce::jlimit(80.0f, 300.0f, value);
 }
 
 float parseTrim(const juce::String& input)
 {
-    return juce::jlimit(-3.0f, 3.0f, static_cast<float>(input.trim().getDoubleValue()));
+    const float value = finiteOrNaN(input.trim().getDoubleValue());
+    return std::isnan(value) ? value : juce::jlimit(-3.0f, 3.0f, value);
 }
 
 // --- Attribute builders ---------------------------------------------------------------------
 
 Attributes percentAttributes()
 {
-    return Attributes().withLabel("%").withStringFromValueFunction(percentText);
+    return Attributes()
+        .withLabel("%")
+        .withStringFromValueFunction(percentText)
+        .withValueFromStringFunction(parseNumber);
 }
 
 Attributes levelAttributes()
 {
-    return Attributes().withLabel("dB").withStringFromValueFunction(levelText);
+    return Attributes()
+        .withLabel("dB")
+        .withStringFromValueFunction(levelText)
+        .withValueFromStringFunction(parseNumber);
 }
 
 Attributes hzAttributes()
@@ -142,6 +172,9 @@ juce::NormalisableRange<float> lowAnchorRange()
         { return n <= 0.15f ? 0.0f : (n - 0.15f) / 0.85f * 220.0f + 80.0f; },
         [](float, float, float x)
         {
+            // NaN passes through, as the linear ranges pass it, so a refused text stays refused.
+            if (std::isnan(x))
+                return x;
             if (x < 40.0f)
                 return 0.0f;
             if (x < 80.0f)
@@ -242,54 +275,54 @@ const std::vector<Row>& parameterTable()
     using K = Kind;
     // clang-format off
     static const std::vector<Row> rows{
-        choice ("preset",             "Preset", presetItems()),
-        choice ("monitor",            "Monitor", {"7.1.4 Bed", "ITU Downmix", "Exact Source", "Binaural"}),
-        toggle ("bypass",             "Internal Bypass"),
-        toggle ("kill",               "Kill"),
-        number ("outputGain",         "Output Gain", K::level, -24, 12, 0.1f, 0),
-        choice ("centerMode",         "Center Mode", {"Music", "Discrete", "Composite"}),
-        toggle ("dropVox",            "Drop VOX"),
-        choice ("compatibility",      "Downmix Compatibility", {"Broad", "Exact"}),
-        percent("directWidth",        "Direct Width", 25),
-        percent("onPhase",            "On-phase Vertical", 0),
-        percent("offPhase",           "Off-phase Vertical", 35),
-        percent("heightRear",         "Height Rear Level", 70),
-        number ("rearHighCut",        "Rear High Cut", K::frequency, 2000, 20000, 1, 16000, highCutSkew),
-        number ("heightHighCut",      "Height High Cut", K::frequency, 2000, 20000, 1, 16000, highCutSkew),
-        percent("rearLevel",          "Rear Level", 70),
-        percent("surroundLevel",      "Surround Level", 75),
-        percent("ambienceLevel",      "Ambience Level", 100, 150),
-        percent("separation",         "Separation", 40),
-        percent("transientSens",      "Transient Sensitivity", 60),
-        percent("decorrelation",      "Decorrelation", 65),
-        percent("microPunch",         "Micro Punch (L/C/R)", 0),
-        toggle ("hfCoherent",         "HF Coherent", true),
-        number ("hfCut",              "HF Coherent Cut", K::frequency, 4000, 6000, 1, 5000),
-        number ("binauralComp",       "Binaural Comp", K::compensation, 0, 3, 0.1f, 2),
-        choice ("lfeMode",            "LFE Mode", {"Off", "Parallel Send", "Bass Split"}),
-        number ("lfeLpf",             "LFE Low Pass", K::frequency, 40, 120, 1, 80),
-        choice ("lfeSlope",           "LFE Slope", {"12 dB/oct", "24 dB/oct"}, 1),
-        number ("lfeGain",            "LFE Gain", K::level, -24, 6, 0.1f, -10),
-        number ("lfePhase",           "LFE Phase", K::phase, -180, 180, 1, 0),
-        toggle ("verticalLfeExclude", "Vertical LFE Exclude", true),
-        toggle ("downmixIncludeLfe",  "Downmix Include LFE"),
-        choice ("stemMode",           "Stem Mode", {"Full 7.1.4 Bed", "Complementary Object"}),
-        toggle ("excludeDirect",      "Exclude Direct from Bed", true),
-        toggle ("excludeAmbience",    "Exclude Ambience from Bed", true),
-        toggle ("excludeLfe",         "Exclude LFE from Bed", true),
-        number ("auxDirectTrim",      "Direct Stem Trim", K::level, -24, 6, 0.1f, 0),
-        number ("auxAmbienceTrim",    "Ambience Stem Trim", K::level, -24, 6, 0.1f, 0),
-        number ("auxLfeTrim",         "LFE Stem Trim", K::level, -24, 6, 0.1f, 0),
-        toggle ("phaseLock",          "Phase Lock"),
-        percent("midProtect",         "Mid Protect", 0),
-        number ("lowAnchor",          "Low Anchor", K::anchor, 0, 300, 0, 0),
-        number ("anchorTrim",         "Anchor Trim", K::trim, -3, 3, 0.1f, 0),
-        choice ("anchorTarget",       "Anchor Target", {"L / R", "L / C / R"}),
-        toggle ("anchorMono",         "Anchor Mono"),
-        toggle ("anchorLfe",          "Anchor LFE"),
-        choice ("anchorStem",         "Anchor Stem", {"Direct", "Bed"}),
-        percent("decoPrecision",      "Deco Precision", 0),
-        percent("binauralGuard",      "Binaural Guard", 0),
+        choice (pid::preset,          "Preset", presetItems()),
+        choice (pid::monitor,         "Monitor", {"7.1.4 Bed", "ITU Downmix", "Exact Source", "Binaural"}),
+        toggle (pid::bypass,          "Internal Bypass"),
+        toggle (pid::kill,            "Kill"),
+        number (pid::outputGain,      "Output Gain", K::level, -24, 12, 0.1f, 0),
+        choice (pid::centerMode,      "Center Mode", {"Music", "Discrete", "Composite"}),
+        toggle (pid::dropVox,         "Drop VOX"),
+        choice (pid::compatibility,   "Downmix Compatibility", {"Broad", "Exact"}),
+        percent(pid::directWidth,     "Direct Width", 25),
+        percent(pid::onPhase,         "On-phase Vertical", 0),
+        percent(pid::offPhase,        "Off-phase Vertical", 35),
+        percent(pid::heightRear,      "Height Rear Level", 70),
+        number (pid::rearHighCut,     "Rear High Cut", K::frequency, 2000, 20000, 1, 16000, highCutSkew),
+        number (pid::heightHighCut,   "Height High Cut", K::frequency, 2000, 20000, 1, 16000, highCutSkew),
+        percent(pid::rearLevel,       "Rear Level", 70),
+        percent(pid::surroundLevel,   "Surround Level", 75),
+        percent(pid::ambienceLevel,   "Ambience Level", 100, 150),
+        percent(pid::separation,      "Separation", 40),
+        percent(pid::transientSens,   "Transient Sensitivity", 60),
+        percent(pid::decorrelation,   "Decorrelation", 65),
+        percent(pid::microPunch,      "Micro Punch (L/C/R)", 0),
+        toggle (pid::hfCoherent,      "HF Coherent", true),
+        number (pid::hfCut,           "HF Coherent Cut", K::frequency, 4000, 6000, 1, 5000),
+        number (pid::binauralComp,    "Binaural Comp", K::compensation, 0, 3, 0.1f, 2),
+        choice (pid::lfeMode,         "LFE Mode", {"Off", "Parallel Send", "Bass Split"}),
+        number (pid::lfeLpf,          "LFE Low Pass", K::frequency, 40, 120, 1, 80),
+        choice (pid::lfeSlope,        "LFE Slope", {"12 dB/oct", "24 dB/oct"}, 1),
+        number (pid::lfeGain,         "LFE Gain", K::level, -24, 6, 0.1f, -10),
+        number (pid::lfePhase,        "LFE Phase", K::phase, -180, 180, 1, 0),
+        toggle (pid::verticalLfeExclude, "Vertical LFE Exclude", true),
+        toggle (pid::downmixIncludeLfe, "Downmix Include LFE"),
+        choice (pid::stemMode,        "Stem Mode", {"Full 7.1.4 Bed", "Complementary Object"}),
+        toggle (pid::excludeDirect,   "Exclude Direct from Bed", true),
+        toggle (pid::excludeAmbience, "Exclude Ambience from Bed", true),
+        toggle (pid::excludeLfe,      "Exclude LFE from Bed", true),
+        number (pid::auxDirectTrim,   "Direct Stem Trim", K::level, -24, 6, 0.1f, 0),
+        number (pid::auxAmbienceTrim, "Ambience Stem Trim", K::level, -24, 6, 0.1f, 0),
+        number (pid::auxLfeTrim,      "LFE Stem Trim", K::level, -24, 6, 0.1f, 0),
+        toggle (pid::phaseLock,       "Phase Lock"),
+        percent(pid::midProtect,      "Mid Protect", 0),
+        number (pid::lowAnchor,       "Low Anchor", K::anchor, 0, 300, 0, 0),
+        number (pid::anchorTrim,      "Anchor Trim", K::trim, -3, 3, 0.1f, 0),
+        choice (pid::anchorTarget,    "Anchor Target", {"L / R", "L / C / R"}),
+        toggle (pid::anchorMono,      "Anchor Mono"),
+        toggle (pid::anchorLfe,       "Anchor LFE"),
+        choice (pid::anchorStem,      "Anchor Stem", {"Direct", "Bed"}),
+        percent(pid::decoPrecision,   "Deco Precision", 0),
+        percent(pid::binauralGuard,   "Binaural Guard", 0),
     };
     // clang-format on
     return rows;
@@ -306,9 +339,15 @@ Attributes floatAttributes(Kind kind)
         case Kind::frequency:
             return hzAttributes();
         case Kind::compensation:
-            return Attributes().withLabel("dB").withStringFromValueFunction(compensationText);
+            return Attributes()
+                .withLabel("dB")
+                .withStringFromValueFunction(compensationText)
+                .withValueFromStringFunction(parseNumber);
         case Kind::phase:
-            return Attributes().withLabel("deg").withStringFromValueFunction(phaseText);
+            return Attributes()
+                .withLabel("deg")
+                .withStringFromValueFunction(phaseText)
+                .withValueFromStringFunction(parseNumber);
         case Kind::anchor:
             return Attributes()
                 .withLabel("Hz")
@@ -330,17 +369,17 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter(const Row& row)
 {
     const juce::ParameterID id{row.id, 1};
     if (row.kind == Kind::choice)
-        return std::make_unique<juce::AudioParameterChoice>(
+        return std::make_unique<CheckedChoice>(
             id, row.name, juce::StringArray(row.items.data(), static_cast<int>(row.items.size())),
             static_cast<int>(row.defaultValue));
     if (row.kind == Kind::toggle)
-        return std::make_unique<juce::AudioParameterBool>(id, row.name, row.defaultValue > 0.5f);
+        return std::make_unique<CheckedBool>(id, row.name, row.defaultValue > 0.5f);
 
     const auto range = row.kind == Kind::anchor
                            ? lowAnchorRange()
                            : juce::NormalisableRange<float>(row.start, row.end, row.step, row.skew);
-    return std::make_unique<juce::AudioParameterFloat>(id, row.name, range, row.defaultValue,
-                                                       floatAttributes(row.kind));
+    return std::make_unique<CheckedFloat>(id, row.name, range, row.defaultValue,
+                                          floatAttributes(row.kind));
 }
 
 } // namespace
@@ -357,6 +396,15 @@ juce::StringArray presetChoices()
 {
     const auto items = presetItems();
     return juce::StringArray(items.data(), static_cast<int>(items.size()));
+}
+
+std::optional<float> normalisedForText(const juce::RangedAudioParameter& parameter,
+                                       const juce::String& text)
+{
+    const float normalised = parameter.getValueForText(text);
+    if (!std::isfinite(normalised))
+        return std::nullopt;
+    return normalised;
 }
 
 const FactoryPreset* factoryPreset(int presetIndex)

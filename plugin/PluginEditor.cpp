@@ -45,7 +45,7 @@ void setTextIfChanged(juce::Button& button, const juce::String& text)
 QuillmoorSkyfoldEditor::QuillmoorSkyfoldEditor(QuillmoorSkyfoldProcessor& p)
     : juce::AudioProcessorEditor(p), processor(p), tree(p.parameters),
       lookAndFeel(qmui::Colours::upmix, qmui::Colours::cream), brandPanel(qmui::upmixProduct()),
-      bypassToggle(tree, "bypass", "BYPASS", "danger")
+      bypassToggle(tree, qmsk::pid::bypass, "BYPASS", "danger")
 {
     for (const auto& entry : qmui::kPageControls)
         pageControls.add(qmui::makeControl(tree, entry));
@@ -59,7 +59,7 @@ QuillmoorSkyfoldEditor::QuillmoorSkyfoldEditor(QuillmoorSkyfoldProcessor& p)
 
     presetBox.addItemList(qmsk::presetChoices(), 1);
     presetAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment>(
-        tree, "preset", presetBox);
+        tree, qmsk::pid::preset, presetBox);
     topBar.setSlots(presetBox, bypassToggle);
     wireTopBar();
 
@@ -69,7 +69,7 @@ QuillmoorSkyfoldEditor::QuillmoorSkyfoldEditor(QuillmoorSkyfoldProcessor& p)
         control->setVisible(qmui::layout::isInCompactView(control->getComponentID()));
         attachHint(*control, control->getComponentID());
     }
-    attachHint(presetBox, "preset");
+    attachHint(presetBox, qmsk::pid::preset);
     attachHint(bypassToggle, "act:bypass");
     const std::pair<juce::Component*, const char*> buttons[] = {
         {&topBar.aButton, "act:a"},

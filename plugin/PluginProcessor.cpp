@@ -33,16 +33,16 @@ QuillmoorSkyfoldProcessor::QuillmoorSkyfoldProcessor()
     : juce::AudioProcessor(busLayout()),
       parameters(*this, nullptr, "PARAMETERS", qmsk::createParameterLayout())
 {
-    bypass = parameters.getRawParameterValue("bypass");
+    bypass = parameters.getRawParameterValue(qmsk::pid::bypass);
     processorLayoutsChanged();
     primeEngineSettings();
-    parameters.addParameterListener("preset", this);
+    parameters.addParameterListener(qmsk::pid::preset, this);
     startTimer(83);
 }
 
 QuillmoorSkyfoldProcessor::~QuillmoorSkyfoldProcessor()
 {
-    parameters.removeParameterListener("preset", this);
+    parameters.removeParameterListener(qmsk::pid::preset, this);
     stopTimer();
     cancelPendingUpdate();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ABState.h"
+#include "ParameterIds.h"
 #include "PresetManager.h"
 #include "PublishedFrame.h"
 #include "SettingsSnapshot.h"
@@ -59,7 +60,8 @@ public:
 
     // Writes factory preset `index` (the "preset" item, 1 … 10); any other index does nothing.
     void applyFactoryPreset(int index);
-    // Sets one parameter from a plain value, clamped to its range; an unchanged value is not sent.
+    // Sets one parameter from a plain value, clamped to its range; an unchanged or non-finite
+    // value is not sent.
     void setParameterValue(const char* id, float plainValue);
 
     // A/B comparison, for the editor's A, B and COPY buttons (message thread).
@@ -102,7 +104,7 @@ private:
     // The speakers of the main output's layout, as the engine routes them.
     qmsk::BedSpeakers bedSpeakers;
 
-    qmui::ABState abState{juce::StringArray{"bypass"}};
+    qmui::ABState abState{juce::StringArray{qmsk::pid::bypass}};
     PresetManager presets{parameters};
     std::atomic<bool> uiExpanded{false};
     // Serialises the slots, the preset bookkeeping and the engine refresh of a restore between

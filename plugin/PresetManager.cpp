@@ -1,11 +1,15 @@
 #include "PresetManager.h"
 
+#include "ParameterIds.h"
 #include "ParameterWrites.h"
 #include "Parameters.h"
+
+#include <cmath>
 
 namespace
 {
 
+namespace pid = qmsk::pid;
 using qmsk::FactoryPreset;
 
 // One parameter a factory preset writes, with its plain value taken from the record.
@@ -28,38 +32,38 @@ float slopeItem(const FactoryPreset& preset)
 
 // Write order.
 constexpr PresetField presetFields[] = {
-    {"centerMode", plain<&FactoryPreset::centerMode>},
-    {"lfeMode", plain<&FactoryPreset::lfeMode>},
-    {"compatibility", plain<&FactoryPreset::compatibility>},
-    {"stemMode", plain<&FactoryPreset::stemMode>},
-    {"dropVox", plain<&FactoryPreset::dropVox>},
-    {"verticalLfeExclude", plain<&FactoryPreset::verticalLfeExclude>},
-    {"excludeDirect", plain<&FactoryPreset::excludeDirect>},
-    {"excludeAmbience", plain<&FactoryPreset::excludeAmbience>},
-    {"excludeLfe", plain<&FactoryPreset::excludeLfe>},
-    {"separation", plain<&FactoryPreset::separation>},
-    {"transientSens", plain<&FactoryPreset::transientSens>},
-    {"decorrelation", plain<&FactoryPreset::decorrelation>},
-    {"microPunch", plain<&FactoryPreset::microPunch>},
-    {"directWidth", plain<&FactoryPreset::directWidth>},
-    {"onPhase", plain<&FactoryPreset::onPhase>},
-    {"offPhase", plain<&FactoryPreset::offPhase>},
-    {"heightRear", plain<&FactoryPreset::heightRear>},
-    {"ambienceLevel", plain<&FactoryPreset::ambienceLevel>},
-    {"surroundLevel", plain<&FactoryPreset::surroundLevel>},
-    {"rearLevel", plain<&FactoryPreset::rearLevel>},
-    {"rearHighCut", plain<&FactoryPreset::rearHighCut>},
-    {"heightHighCut", plain<&FactoryPreset::heightHighCut>},
-    {"lfeLpf", plain<&FactoryPreset::lfeLpf>},
-    {"lfeGain", plain<&FactoryPreset::lfeGain>},
-    {"lfePhase", plain<&FactoryPreset::lfePhase>},
-    {"lfeSlope", slopeItem},
+    {pid::centerMode, plain<&FactoryPreset::centerMode>},
+    {pid::lfeMode, plain<&FactoryPreset::lfeMode>},
+    {pid::compatibility, plain<&FactoryPreset::compatibility>},
+    {pid::stemMode, plain<&FactoryPreset::stemMode>},
+    {pid::dropVox, plain<&FactoryPreset::dropVox>},
+    {pid::verticalLfeExclude, plain<&FactoryPreset::verticalLfeExclude>},
+    {pid::excludeDirect, plain<&FactoryPreset::excludeDirect>},
+    {pid::excludeAmbience, plain<&FactoryPreset::excludeAmbience>},
+    {pid::excludeLfe, plain<&FactoryPreset::excludeLfe>},
+    {pid::separation, plain<&FactoryPreset::separation>},
+    {pid::transientSens, plain<&FactoryPreset::transientSens>},
+    {pid::decorrelation, plain<&FactoryPreset::decorrelation>},
+    {pid::microPunch, plain<&FactoryPreset::microPunch>},
+    {pid::directWidth, plain<&FactoryPreset::directWidth>},
+    {pid::onPhase, plain<&FactoryPreset::onPhase>},
+    {pid::offPhase, plain<&FactoryPreset::offPhase>},
+    {pid::heightRear, plain<&FactoryPreset::heightRear>},
+    {pid::ambienceLevel, plain<&FactoryPreset::ambienceLevel>},
+    {pid::surroundLevel, plain<&FactoryPreset::surroundLevel>},
+    {pid::rearLevel, plain<&FactoryPreset::rearLevel>},
+    {pid::rearHighCut, plain<&FactoryPreset::rearHighCut>},
+    {pid::heightHighCut, plain<&FactoryPreset::heightHighCut>},
+    {pid::lfeLpf, plain<&FactoryPreset::lfeLpf>},
+    {pid::lfeGain, plain<&FactoryPreset::lfeGain>},
+    {pid::lfePhase, plain<&FactoryPreset::lfePhase>},
+    {pid::lfeSlope, slopeItem},
 };
 
 } // namespace
 
 PresetManager::PresetManager(juce::AudioProcessorValueTreeState& t)
-    : tree(t), preset(t.getParameter("preset"))
+    : tree(t), preset(t.getParameter(pid::preset))
 {
     lastApplied = currentIndex();
 }
@@ -84,7 +88,8 @@ void PresetManager::apply(int presetIndex)
 void PresetManager::setParameterValue(const char* id, float plainValue)
 {
     auto* parameter = tree.getParameter(id);
-    if (parameter == nullptr)
+    // Not a number, nothing to clamp to: the parameter keeps its value.
+    if (parameter == nullptr || !std::isfinite(plainValue))
         return;
     const float normalised = qmsk::normalisedFromPlain(*parameter, plainValue);
     if (qmsk::differsFrom(*parameter, normalised))
@@ -119,7 +124,7 @@ void PresetManager::poll()
         apply(selected);
     }
     if (selected > 0 && !matches(selected))
-        writeWithoutApplying([this] { setParameterValue("preset", 0.0f); });
+        writeWithoutApplying([this] { setParameterValue(pid::preset, 0.0f); });
 }
 
 bool PresetManager::matches(int presetIndex) const

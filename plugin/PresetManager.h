@@ -16,7 +16,7 @@ public:
     void apply(int presetIndex);
 
     // Sets one parameter from a plain value, clamped to its range, without a gesture. A value
-    // the parameter already holds is not sent.
+    // the parameter already holds is not sent, nor is one that is not finite.
     void setParameterValue(const char* id, float plainValue);
 
     // "preset" changed, on any thread: records the request. False while a preset or other

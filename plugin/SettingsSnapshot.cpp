@@ -1,11 +1,14 @@
 #include "SettingsSnapshot.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 namespace
 {
 
+namespace pid = qmsk::pid;
 using qmsk::EngineSettings;
 
 enum class Conversion
@@ -23,7 +26,7 @@ struct Field
     Conversion conversion;
     float EngineSettings::*plain = nullptr;
     bool EngineSettings::*flag = nullptr;
-    std::int32_t EngineSettings::*integer = nullptr;
+    void (*storeInteger)(EngineSettings&, std::int32_t) = nullptr;
     int maxItem = 0;
 };
 
@@ -35,60 +38,67 @@ constexpr Field flagField(const char* id, bool EngineSettings::*member)
 {
     return {id, Conversion::flag, nullptr, member, nullptr, 0};
 }
-constexpr Field intField(const char* id, Conversion conversion,
-                         std::int32_t EngineSettings::*member, int maxItem = 0)
+// Stores an item index (dB per octave for the slope) in a choice of the record, whatever its
+// enumeration.
+template <auto member> void storeChoice(EngineSettings& settings, std::int32_t value)
 {
-    return {id, conversion, nullptr, nullptr, member, maxItem};
+    using Choice = std::remove_reference_t<decltype(settings.*member)>;
+    settings.*member = static_cast<Choice>(value);
+}
+template <auto member>
+constexpr Field intField(const char* id, Conversion conversion, int maxItem = 0)
+{
+    return {id, conversion, nullptr, nullptr, storeChoice<member>, maxItem};
 }
 
 // Record order; the bus flags are not parameters.
 constexpr Field fields[] = {
-    intField("centerMode", Conversion::choice, &EngineSettings::centerMode, 2),
-    flagField("dropVox", &EngineSettings::dropVox),
-    plainField("directWidth", &EngineSettings::directWidth),
-    plainField("onPhase", &EngineSettings::onPhase),
-    plainField("offPhase", &EngineSettings::offPhase),
-    plainField("heightRear", &EngineSettings::heightRear),
-    plainField("heightHighCut", &EngineSettings::heightHighCut),
-    plainField("rearHighCut", &EngineSettings::rearHighCut),
-    plainField("separation", &EngineSettings::separation),
-    plainField("transientSens", &EngineSettings::transientSens),
-    plainField("decorrelation", &EngineSettings::decorrelation),
-    plainField("microPunch", &EngineSettings::microPunch),
-    flagField("hfCoherent", &EngineSettings::hfCoherent),
-    plainField("hfCut", &EngineSettings::hfCut),
-    plainField("binauralComp", &EngineSettings::binauralComp),
-    plainField("ambienceLevel", &EngineSettings::ambienceLevel),
-    plainField("surroundLevel", &EngineSettings::surroundLevel),
-    plainField("rearLevel", &EngineSettings::rearLevel),
-    intField("lfeMode", Conversion::choice, &EngineSettings::lfeMode, 2),
-    plainField("lfeLpf", &EngineSettings::lfeLpf),
-    intField("lfeSlope", Conversion::slope, &EngineSettings::lfeSlope),
-    plainField("lfeGain", &EngineSettings::lfeGain),
-    plainField("lfePhase", &EngineSettings::lfePhase),
-    flagField("verticalLfeExclude", &EngineSettings::verticalLfeExclude),
-    flagField("downmixIncludeLfe", &EngineSettings::downmixIncludeLfe),
-    intField("stemMode", Conversion::twoState, &EngineSettings::stemMode),
-    flagField("excludeDirect", &EngineSettings::excludeDirect),
-    flagField("excludeAmbience", &EngineSettings::excludeAmbience),
-    flagField("excludeLfe", &EngineSettings::excludeLfe),
-    plainField("auxDirectTrim", &EngineSettings::auxDirectTrim),
-    plainField("auxAmbienceTrim", &EngineSettings::auxAmbienceTrim),
-    plainField("auxLfeTrim", &EngineSettings::auxLfeTrim),
-    intField("compatibility", Conversion::twoState, &EngineSettings::compatibility),
-    intField("monitor", Conversion::choice, &EngineSettings::monitor, 3),
-    flagField("phaseLock", &EngineSettings::phaseLock),
-    plainField("decoPrecision", &EngineSettings::decoPrecision),
-    plainField("midProtect", &EngineSettings::midProtect),
-    plainField("lowAnchor", &EngineSettings::lowAnchor),
-    plainField("anchorTrim", &EngineSettings::anchorTrim),
-    intField("anchorTarget", Conversion::twoState, &EngineSettings::anchorTarget),
-    flagField("anchorMono", &EngineSettings::anchorMono),
-    flagField("anchorLfe", &EngineSettings::anchorLfe),
-    intField("anchorStem", Conversion::twoState, &EngineSettings::anchorStem),
-    plainField("binauralGuard", &EngineSettings::binauralGuard),
-    plainField("outputGain", &EngineSettings::outputGain),
-    flagField("kill", &EngineSettings::kill),
+    intField<&EngineSettings::centerMode>(pid::centerMode, Conversion::choice, 2),
+    flagField(pid::dropVox, &EngineSettings::dropVox),
+    plainField(pid::directWidth, &EngineSettings::directWidth),
+    plainField(pid::onPhase, &EngineSettings::onPhase),
+    plainField(pid::offPhase, &EngineSettings::offPhase),
+    plainField(pid::heightRear, &EngineSettings::heightRear),
+    plainField(pid::heightHighCut, &EngineSettings::heightHighCut),
+    plainField(pid::rearHighCut, &EngineSettings::rearHighCut),
+    plainField(pid::separation, &EngineSettings::separation),
+    plainField(pid::transientSens, &EngineSettings::transientSens),
+    plainField(pid::decorrelation, &EngineSettings::decorrelation),
+    plainField(pid::microPunch, &EngineSettings::microPunch),
+    flagField(pid::hfCoherent, &EngineSettings::hfCoherent),
+    plainField(pid::hfCut, &EngineSettings::hfCut),
+    plainField(pid::binauralComp, &EngineSettings::binauralComp),
+    plainField(pid::ambienceLevel, &EngineSettings::ambienceLevel),
+    plainField(pid::surroundLevel, &EngineSettings::surroundLevel),
+    plainField(pid::rearLevel, &EngineSettings::rearLevel),
+    intField<&EngineSettings::lfeMode>(pid::lfeMode, Conversion::choice, 2),
+    plainField(pid::lfeLpf, &EngineSettings::lfeLpf),
+    intField<&EngineSettings::lfeSlope>(pid::lfeSlope, Conversion::slope),
+    plainField(pid::lfeGain, &EngineSettings::lfeGain),
+    plainField(pid::lfePhase, &EngineSettings::lfePhase),
+    flagField(pid::verticalLfeExclude, &EngineSettings::verticalLfeExclude),
+    flagField(pid::downmixIncludeLfe, &EngineSettings::downmixIncludeLfe),
+    intField<&EngineSettings::stemMode>(pid::stemMode, Conversion::twoState),
+    flagField(pid::excludeDirect, &EngineSettings::excludeDirect),
+    flagField(pid::excludeAmbience, &EngineSettings::excludeAmbience),
+    flagField(pid::excludeLfe, &EngineSettings::excludeLfe),
+    plainField(pid::auxDirectTrim, &EngineSettings::auxDirectTrim),
+    plainField(pid::auxAmbienceTrim, &EngineSettings::auxAmbienceTrim),
+    plainField(pid::auxLfeTrim, &EngineSettings::auxLfeTrim),
+    intField<&EngineSettings::compatibility>(pid::compatibility, Conversion::twoState),
+    intField<&EngineSettings::monitor>(pid::monitor, Conversion::choice, 3),
+    flagField(pid::phaseLock, &EngineSettings::phaseLock),
+    plainField(pid::decoPrecision, &EngineSettings::decoPrecision),
+    plainField(pid::midProtect, &EngineSettings::midProtect),
+    plainField(pid::lowAnchor, &EngineSettings::lowAnchor),
+    plainField(pid::anchorTrim, &EngineSettings::anchorTrim),
+    intField<&EngineSettings::anchorTarget>(pid::anchorTarget, Conversion::twoState),
+    flagField(pid::anchorMono, &EngineSettings::anchorMono),
+    flagField(pid::anchorLfe, &EngineSettings::anchorLfe),
+    intField<&EngineSettings::anchorStem>(pid::anchorStem, Conversion::twoState),
+    plainField(pid::binauralGuard, &EngineSettings::binauralGuard),
+    plainField(pid::outputGain, &EngineSettings::outputGain),
+    flagField(pid::kill, &EngineSettings::kill),
 };
 
 static_assert(std::size(fields) == SettingsSnapshot::numFields);
@@ -106,8 +116,26 @@ std::int32_t convertInteger(const Field& field, float value)
 
 SettingsSnapshot::SettingsSnapshot(juce::AudioProcessorValueTreeState& tree)
 {
+    jassert(unresolvedIds(tree).isEmpty());
     for (std::size_t i = 0; i < values.size(); ++i)
+    {
         values[i] = tree.getRawParameterValue(fields[i].id);
+        if (const auto* parameter = tree.getParameter(fields[i].id))
+        {
+            const auto& range = parameter->getNormalisableRange();
+            legal[i] = {range.start, range.end,
+                        parameter->convertFrom0to1(parameter->getDefaultValue())};
+        }
+    }
+}
+
+juce::StringArray SettingsSnapshot::unresolvedIds(juce::AudioProcessorValueTreeState& tree)
+{
+    juce::StringArray missing;
+    for (const auto& field : fields)
+        if (tree.getParameter(field.id) == nullptr)
+            missing.add(field.id);
+    return missing;
 }
 
 qmsk::EngineSettings SettingsSnapshot::read() const noexcept
@@ -116,15 +144,17 @@ qmsk::EngineSettings SettingsSnapshot::read() const noexcept
     for (std::size_t i = 0; i < values.size(); ++i)
     {
         // A parameter the tree does not have reads as 0, not as the record default.
+        const float raw = values[i] != nullptr ? values[i]->load(std::memory_order_relaxed) : 0.0f;
+        const auto& bounds = legal[i];
         const float value =
-            values[i] != nullptr ? values[i]->load(std::memory_order_relaxed) : 0.0f;
+            std::isfinite(raw) ? std::clamp(raw, bounds.low, bounds.high) : bounds.fallback;
         const auto& field = fields[i];
         if (field.conversion == Conversion::plain)
             settings.*field.plain = value;
         else if (field.conversion == Conversion::flag)
             settings.*field.flag = value > 0.5f;
         else
-            settings.*field.integer = convertInteger(field, value);
+            field.storeInteger(settings, convertInteger(field, value));
     }
     return settings;
 }

@@ -1,6 +1,9 @@
 #include "ABState.h"
 
 #include "ParameterWrites.h"
+#include "SavedNumber.h"
+
+#include <algorithm>
 
 namespace qmui
 {
@@ -100,9 +103,12 @@ void ABState::restore(const juce::ValueTree& ab)
         for (int i = 0; i < slotTree.getNumProperties(); ++i)
         {
             const auto name = slotTree.getPropertyName(i);
-            if (name != indexId && name != validId)
+            // A value that is not a finite number is left out: recalling the slot then leaves
+            // that parameter as it is. Any other is held to the normalised travel.
+            const auto value = qmsk::savedNumber(slotTree[name]);
+            if (name != indexId && name != validId && value)
                 pairs.emplace_back(name.toString(),
-                                   static_cast<float>(static_cast<double>(slotTree[name])));
+                                   static_cast<float>(std::clamp(*value, 0.0, 1.0)));
         }
     }
 }

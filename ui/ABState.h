@@ -35,7 +35,8 @@ public:
 
     // The saved form: an "AB" tree with one "SLOT" child per slot.
     juce::ValueTree toValueTree() const;
-    // Takes the slots from a saved "AB" tree; slots it has no child for stay as they are.
+    // Takes the slots from a saved "AB" tree; slots it has no child for stay as they are. Saved
+    // values that are not finite numbers are dropped.
     void restore(const juce::ValueTree& ab);
     // Both slots invalid and A active, as for a state saved without slots.
     void forget();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PageControls.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
@@ -36,7 +38,7 @@ inline constexpr int detailPageWidth = 1200, detailPageHeight = 1160;
 extern const std::array<Place, 20> kCompact;
 
 // The detail view: every page control.
-extern const std::array<Place, 46> kDetail;
+extern const std::array<Place, numPageControls> kDetail;
 
 extern const std::array<Section, 1> kCompactSections;
 extern const std::array<Section, 6> kDetailSections;

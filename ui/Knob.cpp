@@ -3,6 +3,7 @@
 #include "Caption.h"
 #include "Colours.h"
 #include "GuideText.h"
+#include "Parameters.h"
 
 namespace qmui
 {
@@ -64,6 +65,13 @@ Knob::Knob(juce::AudioProcessorValueTreeState& tree, const juce::String& paramId
     {
         attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(
             tree, paramId, slider);
+        // A refused text ("nan", "inf") leaves the value as it was; the box then shows it again.
+        slider.valueFromTextFunction = [parameter, this](const juce::String& text)
+        {
+            const auto normalised = qmsk::normalisedForText(*parameter, text);
+            return normalised ? static_cast<double>(parameter->convertFrom0to1(*normalised))
+                              : slider.getValue();
+        };
         slider.setDoubleClickReturnValue(true,
                                          parameter->convertFrom0to1(parameter->getDefaultValue()),
                                          juce::ModifierKeys::altModifier);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParameterIds.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -23,8 +25,12 @@ struct ControlSpec
     const char* label;
 };
 
-// The 46 page controls in stacking order, later ones on top.
-extern const std::array<ControlSpec, 46> kPageControls;
+// A control for every parameter but "preset" and "bypass", whose box and toggle sit in the top
+// bar.
+inline constexpr auto numPageControls = static_cast<std::size_t>(qmsk::numParameters - 2);
+
+// The page controls in stacking order, later ones on top.
+extern const std::array<ControlSpec, numPageControls> kPageControls;
 
 // Builds the control bound to its parameter, with the parameter id as its component id.
 std::unique_ptr<juce::Component> makeControl(juce::AudioProcessorValueTreeState&,

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "ParameterIds.h"
+
 #include <array>
 
 namespace qmui
@@ -14,9 +16,14 @@ struct HintRow
     const char* japanese;
 };
 
+// The editor's action buttons described under "act:" ids, "act:bypass" among them.
+inline constexpr std::size_t numActionHints = 7;
+
+inline constexpr auto numHints = static_cast<std::size_t>(qmsk::numParameters - 1) + numActionHints;
+
 // Every described control of the editor: the parameters (except "bypass", whose toggle is
 // described as "act:bypass") and the editor's action buttons.
-extern const std::array<HintRow, 54> kSkyfoldHints;
+extern const std::array<HintRow, numHints> kSkyfoldHints;
 
 // Finds the row whose id matches exactly (case-sensitive) and copies its texts out. Leaves the
 // outputs alone and returns false when there is none.

@@ -91,7 +91,7 @@ void runEngine(benchmark::State& state, const qmsk::EngineSettings& settings)
     engine->settings = settings;
     engine->prepare(kRate);
     Outputs outputs;
-    const bool stems = settings.stemMode == 1;
+    const bool stems = settings.stemMode == qmsk::StemMode::complementaryObject;
     for (auto _ : state)
     {
         renderOneSecond(*engine, programme, outputs, stems);

@@ -53,7 +53,7 @@ TEST(AnalysisFrame, SignalPresentFollowsTheSilenceTimer)
 TEST(AnalysisFrame, InputClipLatchesUntilResetAndOutputClipFollowsTheBlock)
 {
     EngineSettings s;
-    s.monitor = 2;
+    s.monitor = qmsk::Monitor::exactSource;
     s.outputGain = 6.0f;
     EngineRig rig(s);
     const FieldFrame& f = rig.engine().frame;
@@ -86,8 +86,8 @@ TEST(AnalysisFrame, OutputPeaksCoverTheHostBedOnly)
 TEST(AnalysisFrame, AuxPeaksReadEachStemBeforeTheGain)
 {
     EngineSettings s;
-    s.stemMode = 1;
-    s.lfeMode = 1;
+    s.stemMode = qmsk::StemMode::complementaryObject;
+    s.lfeMode = qmsk::LfeMode::parallelSend;
     s.outputGain = -12.0f;
     s.directBusActive = s.ambienceBusActive = s.lfeBusActive = true;
     EngineRig rig(s);
@@ -108,7 +108,7 @@ TEST(AnalysisFrame, AuxPeaksReadEachStemBeforeTheGain)
 TEST(AnalysisFrame, RoutedStemsShowInTheMainOnlyFoldWhileTheFullFoldStaysExact)
 {
     EngineSettings s;
-    s.stemMode = 1;
+    s.stemMode = qmsk::StemMode::complementaryObject;
     s.directBusActive = s.ambienceBusActive = s.lfeBusActive = true;
     EngineRig rig(s);
     rig.render(musicLike(2 * 48000, 48000.0));
@@ -121,7 +121,7 @@ TEST(AnalysisFrame, RoutedStemsShowInTheMainOnlyFoldWhileTheFullFoldStaysExact)
 TEST(AnalysisFrame, BassSplitShowsInTheFoldMatchAndTheBassSum)
 {
     EngineSettings s;
-    s.lfeMode = 2;
+    s.lfeMode = qmsk::LfeMode::bassSplit;
     EngineRig rig(s);
     rig.render(musicLike(2 * 48000, 48000.0));
     const FieldFrame& f = rig.engine().frame;
@@ -176,7 +176,7 @@ TEST(AnalysisFrame, OppositePolaritySourceEngagesPhaseLock)
 TEST(AnalysisFrame, ResetRestoresTheFrameButKeepsTheFoldLevelAndCorrelation)
 {
     EngineSettings s;
-    s.stemMode = 1;
+    s.stemMode = qmsk::StemMode::complementaryObject;
     s.directBusActive = true;
     s.binauralGuard = 100.0f;
     s.separation = 100.0f;

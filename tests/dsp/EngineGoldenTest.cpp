@@ -81,9 +81,9 @@ qmsk::EngineSettings everySetting(unsigned seed)
     auto coin = [&] { return std::bernoulli_distribution(0.5)(g); };
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(g); };
     s.lowAnchor = coin() ? std::uniform_real_distribution<float>(40, 300)(g) : 0.0f;
-    s.lfeMode = pick(3);
+    s.lfeMode = static_cast<qmsk::LfeMode>(pick(3));
     s.downmixIncludeLfe = coin();
-    s.monitor = pick(4);
+    s.monitor = static_cast<qmsk::Monitor>(pick(4));
     s.kill = pick(8) == 0;
     for (float* feature : {&s.microPunch, &s.decoPrecision, &s.midProtect, &s.binauralGuard})
         if (coin())

@@ -181,7 +181,7 @@ inline qmsk::EngineSettings randomSettings(unsigned seed)
     auto coin = [&] { return std::bernoulli_distribution(0.5)(g); };
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(g); };
     qmsk::EngineSettings s;
-    s.centerMode = pick(3);
+    s.centerMode = static_cast<qmsk::CenterMode>(pick(3));
     s.dropVox = coin();
     s.directWidth = uniform(0, 100);
     s.onPhase = uniform(0, 100);
@@ -199,13 +199,13 @@ inline qmsk::EngineSettings randomSettings(unsigned seed)
     s.ambienceLevel = uniform(0, 150);
     s.surroundLevel = uniform(0, 100);
     s.rearLevel = uniform(0, 100);
-    s.lfeMode = pick(2);
+    s.lfeMode = static_cast<qmsk::LfeMode>(pick(2));
     s.lfeLpf = uniform(40, 120);
-    s.lfeSlope = coin() ? 24 : 12;
+    s.lfeSlope = static_cast<qmsk::LfeSlope>(coin() ? 24 : 12);
     s.lfeGain = uniform(-24, 6);
     s.lfePhase = uniform(-180, 180);
     s.verticalLfeExclude = coin();
-    s.stemMode = seed % 2 == 1 ? 1 : pick(2);
+    s.stemMode = static_cast<qmsk::StemMode>(seed % 2 == 1 ? 1 : pick(2));
     s.excludeDirect = coin();
     s.excludeAmbience = coin();
     s.excludeLfe = coin();
@@ -215,15 +215,15 @@ inline qmsk::EngineSettings randomSettings(unsigned seed)
     s.directBusActive = seed % 2 == 1 || coin();
     s.ambienceBusActive = seed % 2 == 1 || coin();
     s.lfeBusActive = seed % 2 == 1 || coin();
-    s.compatibility = pick(2);
+    s.compatibility = static_cast<qmsk::Compatibility>(pick(2));
     s.phaseLock = coin();
     s.decoPrecision = uniform(0, 100);
     s.midProtect = uniform(0, 100);
     s.anchorTrim = uniform(-3, 3);
-    s.anchorTarget = pick(2);
+    s.anchorTarget = static_cast<qmsk::AnchorTarget>(pick(2));
     s.anchorMono = coin();
     s.anchorLfe = coin();
-    s.anchorStem = pick(2);
+    s.anchorStem = static_cast<qmsk::AnchorStem>(pick(2));
     s.binauralGuard = uniform(0, 100);
     s.outputGain = uniform(-24, 12);
     return s;
@@ -240,9 +240,9 @@ inline qmsk::EngineSettings everyFeature()
     s.anchorMono = true;
     s.anchorLfe = true;
     s.microPunch = 100.0f;
-    s.monitor = 3;
-    s.lfeMode = 1;
-    s.stemMode = 1;
+    s.monitor = qmsk::Monitor::binaural;
+    s.lfeMode = qmsk::LfeMode::parallelSend;
+    s.stemMode = qmsk::StemMode::complementaryObject;
     s.directBusActive = s.ambienceBusActive = s.lfeBusActive = true;
     return s;
 }

@@ -37,8 +37,8 @@ EngineSettings preset(int centerMode, int compatibility, bool dropVox, bool vert
                       int lfeSlope)
 {
     EngineSettings s;
-    s.centerMode = centerMode;
-    s.compatibility = compatibility;
+    s.centerMode = static_cast<qmsk::CenterMode>(centerMode);
+    s.compatibility = static_cast<qmsk::Compatibility>(compatibility);
     s.dropVox = dropVox;
     s.verticalLfeExclude = verticalLfeExclude;
     s.excludeLfe = excludeLfe;
@@ -56,7 +56,7 @@ EngineSettings preset(int centerMode, int compatibility, bool dropVox, bool vert
     s.rearHighCut = cuts[0];
     s.heightHighCut = cuts[1];
     s.lfeLpf = cuts[2];
-    s.lfeSlope = lfeSlope;
+    s.lfeSlope = static_cast<qmsk::LfeSlope>(lfeSlope);
     return s;
 }
 
@@ -128,7 +128,7 @@ TEST_P(FoldDownProperty, FullBedFoldsToTheSourceAndBedPlusStemsIsTheFullBed)
     EngineRig rig(s, c.sampleRate);
     const qmsk::StemFrame& stems = rig.engine().stems;
 
-    const bool complementary = s.stemMode == 1;
+    const bool complementary = s.stemMode == qmsk::StemMode::complementaryObject;
     const bool directToAux = complementary && s.excludeDirect && s.directBusActive;
     const bool ambienceToAux = complementary && s.excludeAmbience && s.ambienceBusActive;
     const bool lfeToAux = complementary && s.excludeLfe && s.lfeBusActive;
@@ -146,7 +146,7 @@ TEST_P(FoldDownProperty, FullBedFoldsToTheSourceAndBedPlusStemsIsTheFullBed)
         input, 1,
         [&](int n, int)
         {
-            const Pair dm = ituDownmix(stems.full, s.compatibility == 1);
+            const Pair dm = ituDownmix(stems.full, s.compatibility == qmsk::Compatibility::exact);
             worstFold = std::max({worstFold, std::abs(dm.left - input.left[n]),
                                   std::abs(dm.right - input.right[n])});
             heightEnergy += double(stems.full[Ltf]) * stems.full[Ltf];
@@ -215,11 +215,11 @@ EngineSettings anchorSettings(const AnchorCase& c)
 {
     EngineSettings s;
     s.lowAnchor = c.lowAnchor;
-    s.anchorTarget = c.target;
-    s.anchorStem = c.stem;
+    s.anchorTarget = static_cast<qmsk::AnchorTarget>(c.target);
+    s.anchorStem = static_cast<qmsk::AnchorStem>(c.stem);
     s.anchorLfe = c.anchorLfe;
-    s.lfeMode = c.lfeMode;
-    s.monitor = 1; // the fold on L and R
+    s.lfeMode = static_cast<qmsk::LfeMode>(c.lfeMode);
+    s.monitor = qmsk::Monitor::ituDownmix; // the fold on L and R
     s.separation = 80.0f;
     s.offPhase = 80.0f;
     return s;
@@ -264,9 +264,9 @@ TEST(AnchorMonoFold, LowsOfOneSideReachBothSidesAtHalfLevel)
 TEST(BassSplitFold, FoldLacksExactlyTheBandSentToTheLfe)
 {
     EngineSettings s;
-    s.lfeMode = 2;
+    s.lfeMode = qmsk::LfeMode::bassSplit;
     s.lfeLpf = 100.0f;
-    s.monitor = 1;
+    s.monitor = qmsk::Monitor::ituDownmix;
     const StereoSignal input = musicLike(9600, 48000.0);
     EngineRig rig(s);
     rig.render(input);

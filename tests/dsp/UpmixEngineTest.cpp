@@ -25,7 +25,7 @@ EngineSettings busyBed()
     s.heightRear = 90.0f;
     s.separation = 70.0f;
     s.directWidth = 60.0f;
-    s.centerMode = 2;
+    s.centerMode = qmsk::CenterMode::composite;
     s.outputGain = -3.0f;
     return s;
 }
@@ -61,7 +61,7 @@ TEST_P(BedWidthFold, FoldOfTheHostBedIsTheSource)
 {
     const WidthCase& c = GetParam();
     EngineSettings s = busyBed();
-    s.compatibility = c.compatibility;
+    s.compatibility = static_cast<qmsk::Compatibility>(c.compatibility);
     const StereoSignal input = musicLike(9600, 48000.0, 0.3f);
     EngineRig rig(s, 48000.0, c.width);
     rig.render(input);
@@ -123,7 +123,7 @@ TEST(BedWidth, MonoBedIsTheFoldedStereoPair)
 TEST(BedWidth, ExactStereoBedCarriesTheRearHeightDifference)
 {
     EngineSettings s = busyBed();
-    s.compatibility = 1;
+    s.compatibility = qmsk::Compatibility::exact;
     const StereoSignal input = musicLike(9600, 48000.0, 0.3f);
     EngineRig stereo(s, 48000.0, 2);
     EngineRig full(s, 48000.0, 12);
@@ -159,8 +159,8 @@ TEST(BedWidth, FiveChannelBedIsTheFirstFiveCanonicalChannels)
 EngineSettings routedStems()
 {
     EngineSettings s;
-    s.stemMode = 1;
-    s.lfeMode = 1;
+    s.stemMode = qmsk::StemMode::complementaryObject;
+    s.lfeMode = qmsk::LfeMode::parallelSend;
     s.directBusActive = s.ambienceBusActive = s.lfeBusActive = true;
     return s;
 }
@@ -174,7 +174,7 @@ void expectSilent(const std::vector<float>& channel, const char* what)
 TEST(Monitor, ExactSourcePutsTheSourceOnLeftAndRightAndSilencesTheRest)
 {
     EngineSettings s = routedStems();
-    s.monitor = 2;
+    s.monitor = qmsk::Monitor::exactSource;
     s.outputGain = -6.0f;
     const StereoSignal input = musicLike(4800, 48000.0);
     EngineRig rig(s);
@@ -195,7 +195,7 @@ TEST(Monitor, ExactSourcePutsTheSourceOnLeftAndRightAndSilencesTheRest)
 TEST(Monitor, ItuDownmixPutsTheFoldOnLeftAndRight)
 {
     EngineSettings s = busyBed();
-    s.monitor = 1;
+    s.monitor = qmsk::Monitor::ituDownmix;
     const StereoSignal input = musicLike(4800, 48000.0, 0.3f);
     EngineRig rig(s);
     rig.render(input);
@@ -216,7 +216,7 @@ TEST(Monitor, BinauralRendersTheBed)
     s.outputGain = 0.0f;
     const StereoSignal input = musicLike(9600, 48000.0, 0.3f);
     EngineRig bedRig(s);
-    s.monitor = 3;
+    s.monitor = qmsk::Monitor::binaural;
     EngineRig binauralRig(s);
     bedRig.render(input);
     binauralRig.render(input);
@@ -271,7 +271,7 @@ TEST(OutputStage, KillRampsEveryOutputToExactSilenceAndHoldsIt)
 TEST(OutputStage, GainActsAfterTheClip)
 {
     EngineSettings s;
-    s.monitor = 2;
+    s.monitor = qmsk::Monitor::exactSource;
     s.outputGain = 12.0f;
     StereoSignal input = silence(512);
     std::fill(input.left.begin(), input.left.end(), 1.5f);
@@ -319,7 +319,7 @@ TEST(StemRouting, AbsentBusKeepsItsStemInTheBed)
     EngineSettings fullBed;
     const DirectCall reference = renderWithDirectBuffer(fullBed, input);
     EngineSettings s = fullBed;
-    s.stemMode = 1;
+    s.stemMode = qmsk::StemMode::complementaryObject;
     s.directBusActive = false;
     const DirectCall routed = renderWithDirectBuffer(s, input);
     EXPECT_EQ(routed.bed, reference.bed);
@@ -335,7 +335,7 @@ TEST(StemRouting, TrimTakesTheStemOutAtTheTrimmedLevel)
     s.onPhase = 30.0f;
     s.directWidth = 50.0f;
     EngineRig full(s);
-    s.stemMode = 1;
+    s.stemMode = qmsk::StemMode::complementaryObject;
     s.directBusActive = true;
     s.excludeAmbience = s.excludeLfe = false;
     EngineRig atUnity(s);
@@ -422,7 +422,7 @@ TEST(Lifecycle, ResetLeavesNoRampInAnySmoothedGain)
 {
     EngineSettings s = routedStems();
     s.outputGain = 6.0f;
-    s.monitor = 2;
+    s.monitor = qmsk::Monitor::exactSource;
     s.lfeGain = -3.0f;
     s.auxDirectTrim = -4.0f;
     s.lowAnchor = 120.0f;
@@ -464,7 +464,7 @@ TEST(Lifecycle, SilenceAfterLoudSignalReachesExactZeroEverywhere)
     for (int monitor : {0, 3})
     {
         EngineSettings s = everyFeature();
-        s.monitor = monitor;
+        s.monitor = static_cast<qmsk::Monitor>(monitor);
         const int rate = 48000;
         EngineRig rig(s);
         rig.render(concatenate(musicLike(rate, rate, 0.9f), silence(12 * rate)));

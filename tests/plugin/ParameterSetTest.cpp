@@ -1,4 +1,5 @@
 #include "ExpectedParameters.h"
+#include "ParameterIds.h"
 #include "Parameters.h"
 #include "PluginProcessor.h"
 
@@ -43,6 +44,10 @@ TEST_F(ParameterSet, HostSeesEveryParameterInOrderWithItsRangeDefaultAndText)
 {
     const auto& params = processor.getParameters();
     ASSERT_EQ(params.size(), static_cast<int>(std::size(table)));
+    // The plug-in's own list of ids, which every table of its names from, is the same list.
+    ASSERT_EQ(qmsk::numParameters, static_cast<int>(std::size(table)));
+    for (int i = 0; i < qmsk::numParameters; ++i)
+        EXPECT_STREQ(qmsk::parameterIds[i], table[i].id);
 
     for (int i = 0; i < params.size(); ++i)
     {
@@ -154,6 +159,27 @@ TEST_F(ParameterSet, TypedValues)
     };
     for (const auto& c : cases)
         EXPECT_NEAR(parse(c.id, c.text), c.plain, 1e-3f) << c.id << " <- '" << c.text << "'";
+}
+
+// Every number family refuses a text that reads as no finite number, whatever its spelling;
+// a finite number beyond the range is only clamped.
+TEST_F(ParameterSet, TypedNonFiniteNumbersAreRefused)
+{
+    const char* families[] = {"separation", "outputGain", "rearHighCut", "binauralComp",
+                              "lfePhase",   "lowAnchor",  "anchorTrim"};
+    const char* refused[] = {"nan",      "NaN",       "-nan",    "inf",      "+inf",  "-INF",
+                             "Infinity", "-infinity", "inf kHz", " nan Hz ", "1e999", "-1e400 dB"};
+    for (const auto* id : families)
+    {
+        for (const auto* text : refused)
+            EXPECT_FALSE(qmsk::normalisedForText(param(id), text)) << id << " <- '" << text << "'";
+        const auto huge = qmsk::normalisedForText(param(id), "1e30");
+        ASSERT_TRUE(huge) << id;
+        EXPECT_EQ(*huge, 1.0f) << id;
+        const auto typed = qmsk::normalisedForText(param(id), "2");
+        ASSERT_TRUE(typed) << id;
+        EXPECT_EQ(*typed, param(id).getValueForText("2")) << id;
+    }
 }
 
 TEST_F(ParameterSet, LowAnchorHasAnOffZoneThenWholeHertz)

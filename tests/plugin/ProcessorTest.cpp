@@ -123,7 +123,7 @@ TEST(ProcessorSettings, SnapshotConvertsParametersAndReadsBusFlags)
 {
     QuillmoorSkyfoldProcessor processor;
     auto s = processor.readParameters();
-    EXPECT_EQ(s.lfeSlope, 24);
+    EXPECT_EQ(s.lfeSlope, qmsk::LfeSlope::db24);
     EXPECT_FLOAT_EQ(s.lfeGain, -10.0f);
     EXPECT_TRUE(s.hfCoherent);
     EXPECT_FALSE(s.directBusActive);
@@ -140,10 +140,10 @@ TEST(ProcessorSettings, SnapshotConvertsParametersAndReadsBusFlags)
     ASSERT_TRUE(processor.setBusesLayout(makeLayout(Set::stereo(), Set::create7point1point4(),
                                                     Set::stereo(), Set::disabled(), Set::mono())));
     s = processor.readParameters();
-    EXPECT_EQ(s.lfeSlope, 12);
-    EXPECT_EQ(s.monitor, 3);
-    EXPECT_EQ(s.centerMode, 2);
-    EXPECT_EQ(s.stemMode, 1);
+    EXPECT_EQ(s.lfeSlope, qmsk::LfeSlope::db12);
+    EXPECT_EQ(s.monitor, qmsk::Monitor::binaural);
+    EXPECT_EQ(s.centerMode, qmsk::CenterMode::composite);
+    EXPECT_EQ(s.stemMode, qmsk::StemMode::complementaryObject);
     EXPECT_FLOAT_EQ(s.lowAnchor, 150.0f);
     EXPECT_NEAR(s.rearHighCut, 12000.0f, 0.5f);
     EXPECT_TRUE(s.kill);

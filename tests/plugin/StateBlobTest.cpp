@@ -1,3 +1,5 @@
+#include "StateBlob.h"
+#include "NestedStateBlob.h"
 #include "ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -71,9 +73,10 @@ TEST(StateBlob, WrapsSingleLineXmlWithParametersSlotsAndDetailFlag)
     ASSERT_NE(xml, nullptr);
     EXPECT_EQ(xml->getTagName(), "PARAMETERS");
     EXPECT_EQ(xml->getStringAttribute("uiExpanded"), "0");
-    ASSERT_EQ(xml->getNumChildElements(), 49);
+    // One PARAM per parameter, then the slots.
+    ASSERT_EQ(xml->getNumChildElements(), qmsk::numParameters + 1);
     juce::StringArray ids;
-    for (int i = 0; i < 48; ++i)
+    for (int i = 0; i < qmsk::numParameters; ++i)
     {
         const auto* child = xml->getChildElement(i);
         EXPECT_EQ(child->getTagName(), "PARAM");
@@ -86,7 +89,7 @@ TEST(StateBlob, WrapsSingleLineXmlWithParametersSlotsAndDetailFlag)
     for (const auto* p : processor.getParameters())
         EXPECT_TRUE(ids.contains(dynamic_cast<const juce::RangedAudioParameter*>(p)->paramID));
 
-    const auto* ab = xml->getChildElement(48);
+    const auto* ab = xml->getChildElement(qmsk::numParameters);
     EXPECT_EQ(ab->getTagName(), "AB");
     EXPECT_EQ(ab->getStringAttribute("active"), "0");
     ASSERT_EQ(ab->getNumChildElements(), 2);
@@ -97,7 +100,9 @@ TEST(StateBlob, WrapsSingleLineXmlWithParametersSlotsAndDetailFlag)
     EXPECT_EQ(a->getAttributeName(1), "valid");
     EXPECT_EQ(a->getStringAttribute("index"), "0");
     EXPECT_EQ(a->getStringAttribute("valid"), "1");
-    ASSERT_EQ(a->getNumAttributes(), 2 + 47);
+    // "index", "valid", then every parameter but "bypass".
+    const int slotAttributes = 2 + qmsk::numParameters - 1;
+    ASSERT_EQ(a->getNumAttributes(), slotAttributes);
     EXPECT_EQ(a->getAttributeName(2), "preset");
     EXPECT_FALSE(a->hasAttribute("bypass"));
     EXPECT_FLOAT_EQ(static_cast<float>(a->getDoubleAttribute("outputGain")), 19.5f / 36.0f);
@@ -110,7 +115,7 @@ TEST(StateBlob, WrapsSingleLineXmlWithParametersSlotsAndDetailFlag)
     const auto second = juce::parseXML(xmlText(saveState(processor)));
     EXPECT_EQ(second->getStringAttribute("uiExpanded"), "1");
     EXPECT_EQ(second->getChildByName("AB")->getStringAttribute("active"), "1");
-    EXPECT_EQ(second->getChildByName("AB")->getChildElement(1)->getNumAttributes(), 2 + 47);
+    EXPECT_EQ(second->getChildByName("AB")->getChildElement(1)->getNumAttributes(), slotAttributes);
 }
 
 TEST(StateBlob, RoundTripRestoresEverythingAndAppliesNoPreset)
@@ -206,11 +211,48 @@ TEST(StateBlob, EditedBlobs)
              EXPECT_EQ(plainValue(restored, "separation"), 40.0f);
              EXPECT_EQ(plainValue(restored, "outputGain"), -7.0f);
          }},
+        // Values that are not finite numbers count as missing: the default, not the value the
+        // instance had, and nothing of them is saved again.
+        {"PARAM values that are no numbers",
+         [](juce::XmlElement& xml)
+         {
+             const std::pair<const char*, const char*> damaged[] = {
+                 {"outputGain", "nan"},   {"separation", "-Infinity"}, {"lfeGain", "INF"},
+                 {"directWidth", "wide"}, {"lowAnchor", ""},           {"hfCut", "1e999"}};
+             for (auto* child : xml.getChildWithTagNameIterator("PARAM"))
+                 for (const auto& [id, value] : damaged)
+                     if (child->getStringAttribute("id") == id)
+                         child->setAttribute("value", value);
+             xml.getChildByName("AB")->getChildElement(0)->setAttribute("rearLevel", "nan");
+         },
+         [](Processor& restored, const juce::MemoryBlock&)
+         {
+             for (const auto& [id, value] : {std::pair{"outputGain", 0.0f},
+                                             {"separation", 40.0f},
+                                             {"lfeGain", -10.0f},
+                                             {"directWidth", 25.0f},
+                                             {"lowAnchor", 0.0f},
+                                             {"hfCut", 5000.0f}})
+                 EXPECT_EQ(plainValue(restored, id), value) << id;
+             EXPECT_EQ(plainValue(restored, "rearHighCut"), 12500.0f);
+             const auto text = xmlText(saveState(restored)).toLowerCase();
+             EXPECT_FALSE(text.contains("nan") || text.contains("inf")) << text;
+         }},
+        {"a huge PARAM value",
+         [](juce::XmlElement& xml)
+         {
+             for (auto* child : xml.getChildWithTagNameIterator("PARAM"))
+                 if (child->getStringAttribute("id") == "separation")
+                     child->setAttribute("value", "-1e30");
+         },
+         [](Processor& restored, const juce::MemoryBlock&)
+         { EXPECT_EQ(plainValue(restored, "separation"), 0.0f); }},
     };
 
     Processor source;
     setPlain(source, "separation", 61.0f);
     setPlain(source, "outputGain", -7.0f);
+    setPlain(source, "rearHighCut", 12500.0f);
     const auto xml = juce::parseXML(xmlText(saveState(source)));
 
     for (const auto& c : cases)
@@ -281,6 +323,55 @@ TEST(StateBlob, DamagedBlobsNeverCrashAndInvalidOnesChangeNothing)
         attempt(noise);
     }
     EXPECT_GT(invalid, 2500);
+}
+
+// The parser recurses once per level: a blob nested far deeper than any state, or far larger,
+// is refused before it is parsed and changes nothing. Up to the bound a state still restores.
+TEST(StateBlob, OverdeepAndOversizedBlobsChangeNothing)
+{
+    Processor source;
+    setPlain(source, "separation", 61.0f);
+    const auto xml = juce::parseXML(xmlText(saveState(source)));
+
+    // An unknown child of the root, nested so the deepest element sits at `depth`.
+    auto nestedTo = [&](int depth)
+    {
+        auto edited = *xml;
+        auto* parent = &edited;
+        for (int level = 2; level <= depth; ++level)
+            parent = parent->createNewChildElement("EXTRA");
+        return wrap(edited);
+    };
+    auto padded = [&](int bytes)
+    {
+        auto edited = *xml;
+        edited.setAttribute("padding", juce::String::repeatedString("x", bytes));
+        return wrap(edited);
+    };
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock blob;
+        bool restores;
+    };
+    const Case cases[] = {
+        {"at the nesting bound", nestedTo(qmsk::maxStateNesting), true},
+        {"one level deeper", nestedTo(qmsk::maxStateNesting + 1), false},
+        {"50,000 levels", nestedStateBlob(50000), false},
+        {"just within the size bound", padded(qmsk::maxStateBytes - 8 * 1024), true},
+        {"over the size bound", padded(qmsk::maxStateBytes), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Processor processor;
+        const auto before = saveState(processor);
+        restoreState(processor, c.blob);
+        if (c.restores)
+            EXPECT_EQ(plainValue(processor, "separation"), 61.0f);
+        else
+            EXPECT_EQ(saveState(processor), before);
+    }
 }
 
 // Without a prepared engine nothing else will pick a restore up, so it is taken at once; while

@@ -91,6 +91,25 @@ TEST_F(ControlsTest, TypedValuesAreParsedByTheParameterAsOneGesture)
     EXPECT_EQ(valueBox->getText(), "12.0 kHz");
 }
 
+TEST_F(ControlsTest, ATypedNonFiniteNumberKeepsTheValueAndItsText)
+{
+    qmui::Knob knob(tree, "outputGain", "Output", {});
+    knob.setSize(104, 104);
+    uitest::GestureCounter gestures(parameter("outputGain"));
+    auto* valueBox = valueBoxOf(knob.getSlider());
+    ASSERT_NE(valueBox, nullptr);
+    valueBox->setText("-6.5", juce::sendNotificationSync);
+    ASSERT_FLOAT_EQ(uitest::plainValue(processor, "outputGain"), -6.5f);
+
+    for (const char* text : {"nan", "-inf", "Infinity", "1e999"})
+    {
+        valueBox->setText(text, juce::sendNotificationSync);
+        EXPECT_FLOAT_EQ(uitest::plainValue(processor, "outputGain"), -6.5f) << text;
+        EXPECT_EQ(valueBox->getText(), "-6.5") << text;
+    }
+    EXPECT_EQ(gestures.begins, 1);
+}
+
 TEST_F(ControlsTest, KnobLaysOutFaceValueBoxAndTooltip)
 {
     qmui::Knob knob(tree, "lfeGain", "LFE Gain", {});

@@ -33,7 +33,8 @@ void snapshot(bool expanded)
                 << child->getComponentID() << " draws nothing";
             ++checked;
         }
-    EXPECT_EQ(checked, expanded ? 46 : 20);
+    EXPECT_EQ(checked, static_cast<int>(expanded ? qmui::layout::kDetail.size()
+                                                 : qmui::layout::kCompact.size()));
 }
 } // namespace
 

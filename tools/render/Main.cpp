@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 #include "DemoProgramme.h"
 #include "Failure.h"
+#include "FiniteOutput.h"
 #include "InputFile.h"
 #include "OutputTransaction.h"
 #include "PluginSettings.h"
@@ -103,6 +104,7 @@ ExitCode render(const Options& options)
             processor, *programme, job,
             [&](const RenderedBlock& block)
             {
+                requireFiniteOutput(block, bed);
                 bedOutput.write(block.bed, block.numSamples);
                 for (size_t s = 0; s < numStems; ++s)
                     if (stemOutputs[s] != nullptr)

@@ -3,15 +3,15 @@
 #include "Failure.h"
 #include "RegularFile.h"
 
+#include "Parameters.h"
+#include "StateBlob.h"
+
 #include <cmath>
 
 namespace skyfold::render
 {
 namespace
 {
-
-// A saved state is a few kilobytes of text; anything far larger is not one.
-constexpr size_t maxStateBytes = 16 << 20;
 
 juce::RangedAudioParameter* findParameter(juce::AudioProcessor& processor, const juce::String& id)
 {
@@ -101,8 +101,12 @@ float normalisedFromText(const juce::RangedAudioParameter& parameter, const juce
         return parameter.getValueForText(text.toLowerCase());
     }
 
+    const auto parsed = qmsk::normalisedForText(parameter, text);
+    if (!parsed)
+        failUsage(id + ": '" + text + "' is not a finite number (" + describeRange(parameter) +
+                  ")");
+    const float value = *parsed;
     const auto number = leadingNumber(text);
-    const float value = parameter.getValueForText(text);
     if (number.isEmpty())
     {
         // A word means something to the parameter when it reads differently from nonsense
@@ -120,16 +124,33 @@ float normalisedFromText(const juce::RangedAudioParameter& parameter, const juce
 
 void restoreState(juce::AudioProcessor& processor, const juce::File& file)
 {
-    const auto blob = readSmallFile(file, maxStateBytes, "saved state");
+    // The plug-in quietly ignores a blob it cannot use; the tool says so instead. The bounds
+    // come first: nothing parses a blob that breaks them, nor loads one far too large.
+    const auto blob = readSmallFile(file, static_cast<size_t>(qmsk::maxStateBytes), "saved state");
+    const auto notAState =
+        file.getFullPathName() + " is not a saved " + processor.getName() + " state";
+    const auto tooLarge =
+        notAState + ": larger than " + juce::String(qmsk::maxStateBytes / 1024) + " KiB";
 
-    // The plug-in quietly ignores a blob it cannot use; the tool says so instead.
+    switch (qmsk::checkStateBlob(blob.getData(), (int)blob.getSize()))
+    {
+        case qmsk::StateBlobFault::none:
+            break;
+        case qmsk::StateBlobFault::tooLarge:
+            failFile(tooLarge);
+        case qmsk::StateBlobFault::nestedTooDeep:
+            failFile(notAState + ": nested deeper than " + juce::String(qmsk::maxStateNesting) +
+                     " levels");
+        case qmsk::StateBlobFault::notXml:
+            failFile(notAState);
+    }
     juce::MemoryBlock current;
     processor.getStateInformation(current);
     const auto expected =
         juce::AudioProcessor::getXmlFromBinary(current.getData(), (int)current.getSize());
     const auto given = juce::AudioProcessor::getXmlFromBinary(blob.getData(), (int)blob.getSize());
     if (given == nullptr || expected == nullptr || given->getTagName() != expected->getTagName())
-        failFile(file.getFullPathName() + " is not a saved " + processor.getName() + " state");
+        failFile(notAState);
 
     processor.setStateInformation(blob.getData(), (int)blob.getSize());
 }

@@ -103,18 +103,24 @@ ExitCode render(const Options& options)
     const double startMs = juce::Time::getMillisecondCounterHiRes();
     {
         Progress progress(!options.quiet, programme->lengthInSamples, rate);
+        std::vector<BlockStage> stages{[&](const RenderedBlock& block) { meter.addSource(block); },
+                                       [&](const RenderedBlock& block) { meter.addFold(block); },
+                                       [&](const RenderedBlock& block) { meter.addPeaks(block); },
+                                       [&](const RenderedBlock& block)
+                                       {
+                                           bedOutput.write(block.bed, block.numSamples);
+                                           for (size_t s = 0; s < numStems; ++s)
+                                               if (stemOutputs[s] != nullptr)
+                                                   stemOutputs[s]->write(block.stems[s],
+                                                                         block.numSamples);
+                                       }};
         renderProgramme(
-            processor, *programme, job,
-            [&](const RenderedBlock& block)
+            processor, *programme, job, std::move(stages),
+            [&](int numSamples)
             {
-                bedOutput.write(block.bed, block.numSamples);
-                for (size_t s = 0; s < numStems; ++s)
-                    if (stemOutputs[s] != nullptr)
-                        stemOutputs[s]->write(block.stems[s], block.numSamples);
-                meter.add(block);
                 unitySumErrorDb =
                     std::max<double>(unitySumErrorDb, processor.published.unitySumErrorDb.load());
-                progress.update(done += block.numSamples);
+                progress.update(done += numSamples);
             },
             stopRequested);
     }

@@ -2,17 +2,17 @@
 #include "DemoProgramme.h"
 #include "Failure.h"
 #include "InputFile.h"
-#include "PendingFile.h"
+#include "OutputTransaction.h"
 #include "PluginSettings.h"
 #include "Progress.h"
 #include "QcReport.h"
 #include "RenderLoop.h"
+#include "StopSignals.h"
 #include "WavOutput.h"
 
 #include "EditorSnapshot.h"
 #include "PluginProcessor.h"
 
-#include <csignal>
 #include <cstdio>
 #include <numeric>
 
@@ -20,13 +20,6 @@ namespace skyfold::render
 {
 namespace
 {
-
-std::atomic<bool> stopRequested{false};
-
-void requestStop(int)
-{
-    stopRequested.store(true);
-}
 
 void print(const juce::String& text)
 {
@@ -73,8 +66,10 @@ ExitCode render(const Options& options)
         options.demo ? juce::String("demo programme") : options.input.getFileName();
 
     // Every output is opened before the render, so a bad path fails before any work is done.
+    OutputTransaction outputs;
     const BedFormat& bed = *options.bed;
-    WavOutput bedOutput(options.bedOutput, rate, bed.channelMask(), bed.fileOrder(), options.bits);
+    WavOutput bedOutput(outputs.add(options.bedOutput), rate, bed.channelMask(), bed.fileOrder(),
+                        options.bits);
     RenderJob job{bed};
     job.blockSize = options.blockSize;
     std::array<std::unique_ptr<WavOutput>, numStems> stemOutputs;
@@ -85,15 +80,15 @@ ExitCode render(const Options& options)
             continue;
         const auto& format = stemFormat(static_cast<Stem>(s));
         const int channels = juce::countNumberOfBits(format.channelMask);
-        stemOutputs[(size_t)s] = std::make_unique<WavOutput>(target, rate, format.channelMask,
-                                                             identityOrder(channels), options.bits);
+        stemOutputs[(size_t)s] = std::make_unique<WavOutput>(
+            outputs.add(target), rate, format.channelMask, identityOrder(channels), options.bits);
         job.stems[(size_t)s] = true;
     }
-    std::unique_ptr<PendingFile> stateOutput, jsonOutput;
-    if (options.stateOutput != juce::File())
-        stateOutput = std::make_unique<PendingFile>(options.stateOutput);
-    if (options.jsonOutput != juce::File())
-        jsonOutput = std::make_unique<PendingFile>(options.jsonOutput);
+    auto pending = [&](const juce::File& target)
+    { return target == juce::File() ? nullptr : &outputs.add(target); };
+    PendingFile* const stateOutput = pending(options.stateOutput);
+    PendingFile* const jsonOutput = pending(options.jsonOutput);
+    PendingFile* const snapshotOutput = pending(options.snapshotOutput);
 
     const FoldSettings fold{plainParameterValue(processor, "compatibility", 0.0f) >= 0.5f,
                             plainParameterValue(processor, "downmixIncludeLfe", 0.0f) >= 0.5f};
@@ -122,7 +117,7 @@ ExitCode render(const Options& options)
                     std::max<double>(unitySumErrorDb, processor.published.unitySumErrorDb.load());
                 progress.update(done += numSamples);
             },
-            stopRequested);
+            stopRequested());
     }
     const double renderSeconds = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
     auto report = meter.finish(sourceName, renderSeconds);
@@ -131,25 +126,24 @@ ExitCode render(const Options& options)
         std::any_of(job.stems.begin(), job.stems.end(), [](bool s) { return s; }) &&
         plainParameterValue(processor, "stemMode", 0.0f) >= 0.5f;
 
-    bedOutput.commit();
+    bedOutput.finish();
     for (auto& output : stemOutputs)
         if (output != nullptr)
-            output->commit();
+            output->finish();
     if (stateOutput != nullptr)
     {
         juce::MemoryBlock blob;
         processor.getStateInformation(blob);
         stateOutput->check(stateOutput->stream().write(blob.getData(), blob.getSize()));
-        stateOutput->commit();
     }
     if (jsonOutput != nullptr)
-    {
         jsonOutput->check(jsonOutput->stream().writeText(report.json(), false, false, nullptr));
-        jsonOutput->commit();
-    }
-    if (options.snapshotOutput != juce::File() &&
-        !writeEditorSnapshot(processor, options.snapshotDetail, options.snapshotOutput))
-        failFile("cannot write the snapshot " + options.snapshotOutput.getFullPathName());
+    if (snapshotOutput != nullptr)
+        snapshotOutput->check(juce::PNGImageFormat().writeImageToStream(
+            snapshotEditor(processor, options.snapshotDetail), snapshotOutput->stream()));
+    if (stopRequested().load())
+        throw Failure(ExitCode::interrupted, "interrupted; no file was written");
+    outputs.commit();
     if (!options.quiet)
         print(report.text());
     return ExitCode::ok;
@@ -192,8 +186,8 @@ int main(int argc, char* argv[])
     using namespace skyfold::render;
     // The processor's timers and deferred updates need a message manager on this thread.
     const juce::ScopedJuceInitialiser_GUI juceSystem;
-    std::signal(SIGINT, requestStop);
-    std::signal(SIGTERM, requestStop);
+    openMissingStandardStreams();
+    installStopSignals();
 
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
@@ -204,6 +198,12 @@ int main(int argc, char* argv[])
     }
     catch (const Failure& failure)
     {
+        if (failure.code == ExitCode::interrupted && stopSignal() != 0)
+        {
+            std::fprintf(stderr, "skyfold-render: stopped by %s; no file was written\n",
+                         signalName(stopSignal()).toRawUTF8());
+            return 128 + stopSignal();
+        }
         std::fprintf(stderr, "skyfold-render: %s\n", failure.what());
         return static_cast<int>(failure.code);
     }

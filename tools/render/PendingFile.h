@@ -3,33 +3,45 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <string>
 
 namespace skyfold::render
 {
 
-// An output written to a hidden temporary file beside its target and moved into place only by
-// commit(), so a failed or interrupted run never leaves a partial file nor replaces a good one.
+// One output on its way to its target: a hidden temporary file beside the target, written
+// through a buffered stream that keeps the system's reason for the first error. Only an
+// OutputTransaction moves it into place; until then the target is left as it was.
 class PendingFile
 {
 public:
-    // Throws a file Failure when the temporary file cannot be created.
+    // Throws a usage Failure when the target exists and is not a regular file (it would be
+    // replaced by one), and a file Failure when the temporary file cannot be created.
     explicit PendingFile(const juce::File& target);
+    ~PendingFile(); // removes the temporary file unless it was moved into place
 
-    juce::OutputStream& stream() { return *output; }
-    const juce::File& target() const { return file.getTargetFile(); }
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
 
-    // Throws a file Failure when writing or renaming failed.
-    void commit();
+    juce::OutputStream& stream();
+    const juce::File& target() const { return targetFile; }
+    const std::string& temporaryPath() const { return tempPath; }
 
-    // Throws a file Failure naming the target when `ok` is false.
+    // Throws a file Failure naming the target, with the system's reason, when `ok` is false or
+    // a write failed.
     void check(bool ok) const;
 
-private:
-    juce::TemporaryFile file;
-    std::unique_ptr<juce::FileOutputStream> output;
-};
+    // Writes out what is buffered, makes it durable and closes the file. Throws like check().
+    void finish();
 
-// Writes `data` to `target` through a PendingFile.
-void writeFileAtomically(const juce::File& target, const void* data, size_t size);
+    // The temporary file has been renamed and must not be removed.
+    void release() { tempPath.clear(); }
+
+private:
+    class Sink;
+
+    juce::File targetFile;
+    std::string tempPath;
+    std::unique_ptr<Sink> sink;
+};
 
 } // namespace skyfold::render

@@ -1,7 +1,7 @@
 #include "PluginSettings.h"
 
 #include "Failure.h"
-#include "PendingFile.h"
+#include "RegularFile.h"
 
 #include <cmath>
 
@@ -9,6 +9,9 @@ namespace skyfold::render
 {
 namespace
 {
+
+// A saved state is a few kilobytes of text; anything far larger is not one.
+constexpr size_t maxStateBytes = 16 << 20;
 
 juce::RangedAudioParameter* findParameter(juce::AudioProcessor& processor, const juce::String& id)
 {
@@ -117,11 +120,7 @@ float normalisedFromText(const juce::RangedAudioParameter& parameter, const juce
 
 void restoreState(juce::AudioProcessor& processor, const juce::File& file)
 {
-    juce::MemoryBlock blob;
-    if (!file.existsAsFile())
-        failFile(file.getFullPathName() + ": no such file");
-    if (!file.loadFileAsData(blob))
-        failFile(file.getFullPathName() + ": cannot be read");
+    const auto blob = readSmallFile(file, maxStateBytes, "saved state");
 
     // The plug-in quietly ignores a blob it cannot use; the tool says so instead.
     juce::MemoryBlock current;
@@ -133,13 +132,6 @@ void restoreState(juce::AudioProcessor& processor, const juce::File& file)
         failFile(file.getFullPathName() + " is not a saved " + processor.getName() + " state");
 
     processor.setStateInformation(blob.getData(), (int)blob.getSize());
-}
-
-void saveState(juce::AudioProcessor& processor, const juce::File& file)
-{
-    juce::MemoryBlock blob;
-    processor.getStateInformation(blob);
-    writeFileAtomically(file, blob.getData(), blob.getSize());
 }
 
 void applyPreset(QuillmoorSkyfoldProcessor& processor, const juce::String& name)

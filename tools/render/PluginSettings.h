@@ -11,9 +11,6 @@ namespace skyfold::render
 // Restores a state blob saved by the plug-in (file problems and foreign blobs are refused).
 void restoreState(juce::AudioProcessor& processor, const juce::File& file);
 
-// Writes the plug-in's current state blob.
-void saveState(juce::AudioProcessor& processor, const juce::File& file);
-
 // Selects a factory preset by name, matched without regard to case.
 void applyPreset(QuillmoorSkyfoldProcessor& processor, const juce::String& name);
 

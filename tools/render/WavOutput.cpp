@@ -3,10 +3,10 @@
 namespace skyfold::render
 {
 
-WavOutput::WavOutput(const juce::File& target, double sampleRate, std::uint32_t channelMask,
+WavOutput::WavOutput(PendingFile& pending, double sampleRate, std::uint32_t channelMask,
                      std::vector<int> fileOrder, int bitsPerSample)
-    : file(target), writer(file.stream(), sampleRate, static_cast<int>(fileOrder.size()),
-                           channelMask, bitsPerSample),
+    : file(pending), writer(file.stream(), sampleRate, static_cast<int>(fileOrder.size()),
+                            channelMask, bitsPerSample),
       order(std::move(fileOrder)), reordered(order.size())
 {
 }
@@ -18,10 +18,9 @@ void WavOutput::write(const float* const* channels, int numSamples)
     file.check(writer.write(reordered.data(), numSamples));
 }
 
-void WavOutput::commit()
+void WavOutput::finish()
 {
     file.check(writer.finish());
-    file.commit();
 }
 
 } // namespace skyfold::render

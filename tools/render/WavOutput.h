@@ -8,20 +8,21 @@
 namespace skyfold::render
 {
 
-// A WAV output on its way to its target: channels arrive in the processor's order and are
+// A WAV output written into a pending file: channels arrive in the processor's order and are
 // stored in the file's order.
 class WavOutput
 {
 public:
     // `fileOrder[k]` is the processor channel that file channel k carries.
-    WavOutput(const juce::File& target, double sampleRate, std::uint32_t channelMask,
+    WavOutput(PendingFile& file, double sampleRate, std::uint32_t channelMask,
               std::vector<int> fileOrder, int bitsPerSample);
 
     void write(const float* const* channels, int numSamples);
-    void commit();
+    // Completes the header; the file's transaction moves it into place.
+    void finish();
 
 private:
-    PendingFile file;
+    PendingFile& file;
     WavWriter writer;
     const std::vector<int> order;
     std::vector<const float*> reordered;

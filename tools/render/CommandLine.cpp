@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <tuple>
 
 namespace skyfold::render
 {
@@ -11,12 +12,26 @@ namespace
 {
 
 constexpr int maxBlockSize = 65536;
+constexpr int maxJobs = 1024;
 
-juce::File pathArgument(const juce::String& text)
+juce::File resolvePath(const juce::File& base, const juce::String& text)
 {
     if (text.isEmpty())
         failUsage("an empty path was given");
-    return juce::File::getCurrentWorkingDirectory().getChildFile(text);
+    return base.getChildFile(text);
+}
+
+// "K/N" of --shard: the K-th of N slices, 1 <= K <= N.
+std::pair<int, int> shardArgument(const juce::String& text)
+{
+    const auto index = text.upToFirstOccurrenceOf("/", false, false);
+    const auto count = text.fromFirstOccurrenceOf("/", false, false);
+    const bool digits = index.isNotEmpty() && count.isNotEmpty() && index.length() <= 9 &&
+                        count.length() <= 9 && index.containsOnly("0123456789") &&
+                        count.containsOnly("0123456789");
+    if (!digits || index.getIntValue() < 1 || index.getIntValue() > count.getIntValue())
+        failUsage("--shard takes K/N with 1 <= K <= N, not '" + text + "'");
+    return {index.getIntValue(), count.getIntValue()};
 }
 
 int integerArgument(const juce::String& option, const juce::String& text, int low, int high)
@@ -95,10 +110,14 @@ void checkPaths(const Options& options)
 
 } // namespace
 
-Options parseCommandLine(const juce::StringArray& args)
+Options parseCommandLine(const juce::StringArray& args, const juce::File& base)
 {
     Options options;
     juce::String bedName = "7.1.4";
+    juce::StringArray positional;
+    auto pathArgument = [&base](const juce::String& text) { return resolvePath(base, text); };
+
+    auto& batch = options.batch;
 
     for (int i = 0; i < args.size(); ++i)
     {
@@ -179,12 +198,43 @@ Options parseCommandLine(const juce::StringArray& args)
                 failUsage("--bits takes 16, 24 or 32, not '" + text + "'");
             options.bits = text.getIntValue();
         }
+        else if (option == "--batch-worker")
+        {
+            flag();
+            options.worker = options.quiet = true;
+        }
+        else if (option == "--batch")
+        {
+            flag();
+            batch.enabled = true;
+        }
+        else if (option == "--manifest")
+        {
+            batch.enabled = true;
+            batch.manifest = pathArgument(value());
+        }
+        else if (option == "-j" || option == "--jobs")
+            batch.jobs = integerArgument(option, value(), 1, maxJobs);
+        else if (option == "--shard")
+            std::tie(batch.shardIndex, batch.shardCount) = shardArgument(value());
+        else if (option == "--force")
+        {
+            flag();
+            batch.force = true;
+        }
+        else if (option == "--stems")
+        {
+            flag();
+            batch.stems = true;
+        }
+        else if (option == "--summary-csv")
+            batch.summaryCsv = pathArgument(value());
+        else if (option == "--summary-json")
+            batch.summaryJson = pathArgument(value());
         else if (option.startsWithChar('-') && option != "-")
             failUsage("unknown option '" + option + "' (see --help)");
-        else if (options.input != juce::File())
-            failUsage("more than one input given: '" + option + "'");
         else
-            options.input = pathArgument(option);
+            positional.add(option);
     }
 
     if (options.action != Options::Action::render)
@@ -193,6 +243,14 @@ Options parseCommandLine(const juce::StringArray& args)
     options.bed = findBedFormat(bedName);
     if (options.bed == nullptr)
         failUsage("--bed takes " + bedFormatNames() + ", not '" + bedName + "'");
+    for (const auto& text : positional)
+        batch.inputs.push_back(pathArgument(text));
+    if (batch.enabled)
+        return options;
+    if (positional.size() > 1)
+        failUsage("more than one input given: '" + positional[1] + "'");
+    if (!positional.isEmpty())
+        options.input = batch.inputs.front();
     if (options.demo == (options.input != juce::File()))
         failUsage(options.demo ? "--demo takes no input file"
                                : "no input file given (or --demo; see --help)");
@@ -202,6 +260,32 @@ Options parseCommandLine(const juce::StringArray& args)
         failUsage("--detail only goes with --snapshot FILE");
     checkPaths(options);
     return options;
+}
+
+juce::StringArray commandLineFor(const Options& options)
+{
+    juce::StringArray args{"--bed",   options.bed->name,
+                           "--bits",  juce::String(options.bits),
+                           "--block", juce::String(options.blockSize)};
+    auto path = [&args](const char* option, const juce::File& file)
+    {
+        if (file != juce::File())
+            args.addArray({option, file.getFullPathName()});
+    };
+    if (options.input != juce::File())
+        args.add(options.input.getFullPathName());
+    path("-o", options.bedOutput);
+    for (int s = 0; s < numStems; ++s)
+        path((juce::String("--") + stemFormat(static_cast<Stem>(s)).name).toRawUTF8(),
+             options.stemOutputs[(size_t)s]);
+    path("--state", options.stateInput);
+    if (options.preset.isNotEmpty())
+        args.addArray({"--preset", options.preset});
+    for (const auto& [id, text] : options.settings)
+        args.addArray({"--set", id + "=" + text});
+    path("--save-state", options.stateOutput);
+    path("--json", options.jsonOutput);
+    return args;
 }
 
 juce::String usageText()

@@ -265,7 +265,7 @@ juce::String QcReport::text() const
     return out;
 }
 
-juce::String QcReport::json() const
+juce::String QcReport::json(bool oneLine) const
 {
     auto object = std::make_unique<juce::DynamicObject>();
     object->setProperty("source", sourceName);
@@ -298,7 +298,7 @@ juce::String QcReport::json() const
     object->setProperty("clippedSamples", clipped.release());
     object->setProperty("renderSeconds", renderSeconds);
     object->setProperty("speed", speed());
-    return juce::JSON::toString(juce::var(object.release())) + "\n";
+    return juce::JSON::toString(juce::var(object.release()), oneLine) + "\n";
 }
 
 } // namespace skyfold::render

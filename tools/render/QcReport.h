@@ -43,7 +43,7 @@ struct QcReport
 
     double speed() const { return renderSeconds > 0.0 ? seconds / renderSeconds : 0.0; }
     juce::String text() const;
-    juce::String json() const;
+    juce::String json(bool oneLine = false) const;
 };
 
 // Measures a render block by block: loudness and true peak (EBU R128, libebur128) of the source

@@ -39,6 +39,7 @@ juce::String withoutTimings(const juce::String& qcText)
     return lines.joinIntoString("\n");
 }
 
+// The QC report as JSON without its timings.
 juce::String jsonWithoutTimings(const juce::File& json)
 {
     auto report = juce::JSON::parse(json);
@@ -46,6 +47,9 @@ juce::String jsonWithoutTimings(const juce::File& json)
     {
         object->removeProperty("renderSeconds");
         object->removeProperty("speed");
+        // Warnings came later; these renders have none.
+        if (const auto* warnings = report["warnings"].getArray(); warnings && warnings->isEmpty())
+            object->removeProperty("warnings");
     }
     return juce::JSON::toString(report);
 }

@@ -51,6 +51,9 @@ Verdict verdictOf(const BatchResult& result)
         return {result.status == BatchResult::Status::skipped ? "skipped" : "failed", {}};
     const auto& qc = result.qc;
     Verdict verdict;
+    if (const auto* warnings = qc["warnings"].getArray())
+        for (const auto& warning : *warnings)
+            verdict.notes.add(warning.toString());
     if (clippedSamples(qc) > 0)
         verdict.notes.add("clipped samples");
     if (above(qc["unitySumErrorDb"], exactBelowDb))

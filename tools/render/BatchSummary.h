@@ -13,9 +13,9 @@ struct Verdict
     juce::StringArray notes;
 };
 
-// "check" when samples clipped, when the unity sum of bed and stems is off by more than
-// -60 dB, or when the fold differs from the source by more than -60 dB although no stem was
-// routed out of the bed.
+// "check" when the render warned (of a truncated source, say), when samples clipped, when the unity
+// sum of bed and stems is off by more than -60 dB, or when the fold differs from the source by more
+// than -60 dB although no stem was routed out of the bed.
 Verdict verdictOf(const BatchResult& result);
 
 // The QC of every file of the batch, one row each: the input, its outputs, the verdict and the

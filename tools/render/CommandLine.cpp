@@ -154,6 +154,11 @@ Options parseCommandLine(const juce::StringArray& args, const juce::File& base)
             flag();
             options.demo = true;
         }
+        else if (option == "--allow-truncated")
+        {
+            flag();
+            options.allowTruncated = true;
+        }
         else if (option == "--quiet" || option == "-q")
         {
             flag();
@@ -279,6 +284,8 @@ juce::StringArray commandLineFor(const Options& options)
         path((juce::String("--") + stemFormat(static_cast<Stem>(s)).name).toRawUTF8(),
              options.stemOutputs[(size_t)s]);
     path("--state", options.stateInput);
+    if (options.allowTruncated)
+        args.add("--allow-truncated");
     if (options.preset.isNotEmpty())
         args.addArray({"--preset", options.preset});
     for (const auto& [id, text] : options.settings)
@@ -298,7 +305,10 @@ Upmixes a stereo (or mono) WAV, AIFF or FLAC file into a speaker bed through the
 Quillmoor Skyfold processor, at the file's own sample rate, and prints a QC report.
 
 Input and output
-  INPUT                 WAV, AIFF or FLAC, mono or stereo
+  INPUT                 WAV (RIFF or RF64), AIFF, AIFF-C or FLAC, mono or stereo,
+                        8 to 384 kHz, recognised by content whatever its name
+  --allow-truncated     render what a truncated input holds (the QC warns) instead
+                        of refusing it
   --demo                render the built-in 20-second demo programme instead
   -o, --output FILE     the bed (WAV)
   --bed LAYOUT          7.1.4 (default), 7.1.2, 7.1, 5.1, stereo or mono
@@ -343,7 +353,8 @@ on), the largest difference between the fold and the source, the fold's L/R
 correlation, the channel peaks, clipped samples (at or above full scale) and speed.
 Output files appear only when complete; a failed render leaves existing files alone.
 
-Exit status: 0 done, 1 file problem, 2 usage problem, 130 interrupted.
+Exit status: 0 done, 1 file problem, 2 usage problem, 128 + N stopped by signal N
+(130 for Ctrl-C); a stopped run leaves no file behind.
 )";
 }
 

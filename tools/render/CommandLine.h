@@ -37,6 +37,7 @@ struct Options
     int blockSize = 512;
     int bits = 32;
     bool quiet = false;
+    bool allowTruncated = false; // render what a truncated input holds instead of refusing it
     // A batch's worker: progress and the QC report go to standard output as lines.
     bool worker = false;
 

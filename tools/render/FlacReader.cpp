@@ -1,9 +1,24 @@
 #include "FlacReader.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <unistd.h>
 
 namespace skyfold::render
 {
+
+namespace
+{
+
+juce::int64 firstSample(const FLAC__FrameHeader& header)
+{
+    return header.number_type == FLAC__FRAME_NUMBER_TYPE_SAMPLE_NUMBER
+               ? static_cast<juce::int64>(header.number.sample_number)
+               : static_cast<juce::int64>(header.number.frame_number) *
+                     static_cast<juce::int64>(header.blocksize);
+}
+
+} // namespace
 
 FlacReader::FlacReader() : juce::AudioFormatReader(nullptr, "FLAC file") {}
 
@@ -13,15 +28,23 @@ FlacReader::~FlacReader()
         FLAC__stream_decoder_delete(decoder);
 }
 
-std::unique_ptr<FlacReader> FlacReader::open(const juce::File& file)
+std::unique_ptr<FlacReader> FlacReader::open(const RegularFile& input)
 {
     std::unique_ptr<FlacReader> reader(new FlacReader());
     reader->decoder = FLAC__stream_decoder_new();
     if (reader->decoder == nullptr)
         return nullptr;
-    const auto path = file.getFullPathName();
-    if (FLAC__stream_decoder_init_file(reader->decoder, path.toRawUTF8(), onFrame, onMetadata,
-                                       onError,
+    // The decoder gets its own handle on the file already checked, and closes it when done.
+    const int fd = dup(input.descriptor());
+    FILE* const stream = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+    if (stream == nullptr)
+    {
+        if (fd >= 0)
+            close(fd);
+        return nullptr;
+    }
+    std::fseek(stream, 0, SEEK_SET);
+    if (FLAC__stream_decoder_init_FILE(reader->decoder, stream, onFrame, onMetadata, onError,
                                        reader.get()) != FLAC__STREAM_DECODER_INIT_STATUS_OK ||
         !FLAC__stream_decoder_process_until_end_of_metadata(reader->decoder) ||
         !reader->hasStreamInfo || reader->failed)
@@ -51,16 +74,18 @@ FLAC__StreamDecoderWriteStatus FlacReader::onFrame(const FLAC__StreamDecoder*,
 {
     auto& reader = *static_cast<FlacReader*>(self);
     const auto& header = decoded->header;
+    if (reader.counting)
+    {
+        reader.countedEnd = std::max(reader.countedEnd, firstSample(header) + header.blocksize);
+        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+    }
     if (header.channels != static_cast<unsigned>(reader.numChannels) ||
         header.blocksize > reader.frame.front().size())
     {
         reader.failed = true;
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     }
-    reader.frameStart = header.number_type == FLAC__FRAME_NUMBER_TYPE_SAMPLE_NUMBER
-                            ? static_cast<juce::int64>(header.number.sample_number)
-                            : static_cast<juce::int64>(header.number.frame_number) *
-                                  static_cast<juce::int64>(header.blocksize);
+    reader.frameStart = firstSample(header);
     reader.frameLength = static_cast<int>(header.blocksize);
     const int shift = 32 - static_cast<int>(header.bits_per_sample);
     for (unsigned ch = 0; ch < header.channels; ++ch)
@@ -73,6 +98,26 @@ FLAC__StreamDecoderWriteStatus FlacReader::onFrame(const FLAC__StreamDecoder*,
 void FlacReader::onError(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* self)
 {
     static_cast<FlacReader*>(self)->failed = true;
+}
+
+juce::int64 FlacReader::framesHeld(juce::int64 statedLength)
+{
+    if (statedLength > 0 &&
+        FLAC__stream_decoder_seek_absolute(decoder, static_cast<FLAC__uint64>(statedLength - 1)) &&
+        !failed && FLAC__stream_decoder_seek_absolute(decoder, 0) && !failed)
+        return statedLength;
+
+    counting = true;
+    countedEnd = 0;
+    FLAC__stream_decoder_reset(decoder);
+    FLAC__stream_decoder_process_until_end_of_stream(decoder);
+    counting = false;
+    failed = false;
+    frameStart = frameLength = 0;
+    if (!FLAC__stream_decoder_reset(decoder) ||
+        !FLAC__stream_decoder_process_until_end_of_metadata(decoder))
+        failed = true;
+    return failed ? 0 : countedEnd;
 }
 
 bool FlacReader::decodeFrameHolding(juce::int64 sample)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RegularFile.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <FLAC/stream_decoder.h>
@@ -16,8 +18,12 @@ class FlacReader : public juce::AudioFormatReader
 {
 public:
     // nullptr when the file is not a FLAC stream this reader can decode.
-    static std::unique_ptr<FlacReader> open(const juce::File& file);
+    static std::unique_ptr<FlacReader> open(const RegularFile& input);
     ~FlacReader() override;
+
+    // The frames the stream holds. A stream that states its length and whose last frame can be
+    // found holds all of it; any other (no length, or cut short) is decoded once to count them.
+    juce::int64 framesHeld(juce::int64 statedLength);
 
     bool readSamples(int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                      juce::int64 startSampleInFile, int numSamples) override;
@@ -36,6 +42,8 @@ private:
     FLAC__StreamDecoder* decoder = nullptr;
     bool hasStreamInfo = false;
     bool failed = false;
+    bool counting = false; // decoding only to find where the stream ends
+    juce::int64 countedEnd = 0;
     // The last decoded frame, left-justified to 32 bits, and where it starts in the file.
     std::vector<std::vector<int>> frame;
     juce::int64 frameStart = 0;

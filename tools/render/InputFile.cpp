@@ -2,37 +2,43 @@
 
 #include "Failure.h"
 #include "FlacReader.h"
+#include "InputProbe.h"
+#include "PcmReader.h"
 
 namespace skyfold::render
 {
 
-std::unique_ptr<juce::AudioFormatReader> openInputFile(const juce::File& file)
+InputFile openInputFile(const juce::File& file, bool allowTruncated)
 {
+    InputFile opened;
+    opened.file = std::make_unique<RegularFile>(file);
     const auto name = file.getFullPathName();
-    if (file.isDirectory())
-        failFile(name + " is a directory, not an audio file");
-    if (!file.existsAsFile())
-        failFile(name + ": no such file");
-    if (!file.hasReadAccess() || juce::FileInputStream(file).failedToOpen())
-        failFile(name + ": cannot be read (permission denied?)");
+    const auto layout = probeInput(*opened.file);
 
-    juce::AudioFormatManager formats;
-    formats.registerFormat(new juce::WavAudioFormat(), true);
-    formats.registerFormat(new juce::AiffAudioFormat(), false);
-    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
-    if (reader == nullptr)
-        reader = FlacReader::open(file);
-    if (reader == nullptr)
-        failFile(name + " is not a WAV, AIFF or FLAC file this tool can read");
-
-    if (reader->numChannels < 1 || reader->numChannels > 2)
-        failFile(name + " has " + juce::String(reader->numChannels) +
-                 " channels; only mono and stereo sources can be upmixed");
-    if (!(reader->sampleRate > 0.0))
-        failFile(name + " has no valid sample rate");
-    if (reader->lengthInSamples <= 0)
+    juce::int64 held = layout.heldFrames;
+    if (layout.encoding == SampleEncoding::flac)
+    {
+        auto flac = FlacReader::open(*opened.file);
+        if (flac == nullptr)
+            failFile(name + " has a FLAC header, but its stream cannot be decoded");
+        held = flac->framesHeld(layout.promisedFrames);
+        opened.reader = std::move(flac);
+    }
+    if (held <= 0)
         failFile(name + " holds no audio");
-    return reader;
+    const auto promised = layout.promisedFrames;
+    if (promised > held)
+    {
+        const auto counts = "its header promises " + juce::String(promised) +
+                            " frames, the file holds " + juce::String(held);
+        if (!allowTruncated)
+            failFile(name + " is truncated: " + counts + " (--allow-truncated renders those)");
+        opened.warnings.add("the source is truncated: " + counts + "; only those were rendered");
+    }
+    if (opened.reader == nullptr)
+        opened.reader = std::make_unique<PcmReader>(*opened.file, layout, held);
+    opened.reader->lengthInSamples = held;
+    return opened;
 }
 
 } // namespace skyfold::render

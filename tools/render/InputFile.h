@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RegularFile.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
@@ -7,8 +9,19 @@
 namespace skyfold::render
 {
 
-// Opens a mono or stereo WAV, AIFF or FLAC file for reading. Throws a file Failure naming what
-// is wrong: missing, unreadable, not one of those formats, empty or with too many channels.
-std::unique_ptr<juce::AudioFormatReader> openInputFile(const juce::File& file);
+// An input file checked and opened for the render.
+struct InputFile
+{
+    std::unique_ptr<RegularFile> file;
+    std::unique_ptr<juce::AudioFormatReader> reader; // reads from `file`
+    juce::StringArray warnings;                      // for the QC report
+};
+
+// Opens a mono or stereo WAV (RIFF or RF64), AIFF, AIFF-C or FLAC file, recognised by its
+// content. Throws a file Failure naming what is wrong: missing, not a regular file, not one of
+// those formats or an encoding this tool cannot decode, a sample rate, channel count or bit
+// depth it cannot render, no audio, or truncated. With `allowTruncated` a truncated file
+// renders what it holds, with a warning.
+InputFile openInputFile(const juce::File& file, bool allowTruncated);
 
 } // namespace skyfold::render

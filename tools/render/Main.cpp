@@ -64,7 +64,8 @@ ExitCode render(const Options& options)
     QuillmoorSkyfoldProcessor processor;
     configure(processor, options);
 
-    const auto programme = options.demo ? createDemoProgramme() : openInputFile(options.input);
+    auto input = options.demo ? InputFile{} : openInputFile(options.input, options.allowTruncated);
+    const auto programme = options.demo ? createDemoProgramme() : std::move(input.reader);
     const double rate = programme->sampleRate;
     const auto sourceName =
         options.demo ? juce::String("demo programme") : options.input.getFileName();
@@ -129,6 +130,7 @@ ExitCode render(const Options& options)
     const double renderSeconds = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
     auto report = meter.finish(sourceName, renderSeconds);
     report.unitySumErrorDb = unitySumErrorDb;
+    report.warnings = input.warnings;
     report.stemsRoutedOut =
         std::any_of(job.stems.begin(), job.stems.end(), [](bool s) { return s; }) &&
         plainParameterValue(processor, "stemMode", 0.0f) >= 0.5f;

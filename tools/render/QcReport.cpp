@@ -262,6 +262,8 @@ juce::String QcReport::text() const
     row("clipped samples", clipped.isEmpty() ? juce::String("none") : clipped.joinIntoString(", "));
     row("speed", juce::String(seconds, 1) + " s in " + juce::String(renderSeconds, 2) + " s, " +
                      juce::String(speed(), 1) + "x real time");
+    for (const auto& warning : warnings)
+        row("warning", warning);
     return out;
 }
 
@@ -296,6 +298,7 @@ juce::String QcReport::json(bool oneLine) const
     for (const auto& [output, count] : clippedSamples)
         clipped->setProperty(output, count);
     object->setProperty("clippedSamples", clipped.release());
+    object->setProperty("warnings", juce::Array<juce::var>(warnings.begin(), warnings.size()));
     object->setProperty("renderSeconds", renderSeconds);
     object->setProperty("speed", speed());
     return juce::JSON::toString(juce::var(object.release()), oneLine) + "\n";

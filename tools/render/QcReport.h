@@ -40,6 +40,7 @@ struct QcReport
     double unitySumErrorDb = -240.0;
     std::vector<ChannelPeak> peaks;
     std::vector<std::pair<juce::String, juce::int64>> clippedSamples; // per output
+    juce::StringArray warnings; // what the figures cannot show, such as a truncated source
 
     double speed() const { return renderSeconds > 0.0 ? seconds / renderSeconds : 0.0; }
     juce::String text() const;

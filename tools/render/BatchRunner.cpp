@@ -217,7 +217,7 @@ public:
 
     std::vector<BatchResult> run()
     {
-        while (next < plan.jobs.size() || !running.empty())
+        while ((!stopping && next < plan.jobs.size()) || !running.empty())
         {
             if (!stopping && stopRequested().load())
                 stopAll();

@@ -299,6 +299,8 @@ juce::String usageText()
 {
     return R"(usage: skyfold-render INPUT -o BED.wav [options]
        skyfold-render --demo -o BED.wav [options]
+       skyfold-render --batch FILE|FOLDER... -o FOLDER [options]
+       skyfold-render --manifest LIST [options]
        skyfold-render --list-parameters | --list-presets | --help | --version
 
 Upmixes a stereo (or mono) WAV, AIFF or FLAC file into a speaker bed through the
@@ -337,6 +339,30 @@ Report
   -h, --help            this text
   --version             the version
 
+Batch: many files, each rendered with the options above by a process of its own
+  --batch               render the files given and the audio files (.wav .wave .aif
+                        .aiff .aifc .flac) in the folders given, with their subfolders
+                        (hidden names skipped), into the folder of -o as NAME.714.wav
+                        (the bed's name without dots), keeping the folders' layout
+  --stems               write NAME.direct.wav, NAME.ambience.wav, NAME.lfe.wav as well
+  --manifest LIST       render the lines of LIST, one file per line:
+                          INPUT OUTPUT [--bed, --preset, --set, --direct, --json...]
+                        fields split at blanks, "quoted" or 'quoted' when they hold
+                        one, # starts a comment; relative paths are taken from the
+                        folder of LIST; a line's options come after those given here
+  -j, --jobs N          files rendered at a time (default: one per core)
+  --shard K/N           render only the K-th of N slices of the batch (every N-th file
+                        from the K-th on): one slice per machine or per array task
+  --force               render again files whose outputs are all there and complete
+                        (otherwise they are skipped)
+  --summary-csv FILE    write the QC of every file as CSV
+  --summary-json FILE   write the QC of every file as JSON
+Every file's settings are checked before the first render. A failed file is reported
+and the batch goes on; the exit status is then 1. Verdicts: ok; check (clipped
+samples, a unity-sum error or a fold difference above -60 dB when no stem is routed
+out, or a warning); skipped; failed. On a terminal one line shows the files done,
+the hours of audio, the speed and the time left.
+
 WAV files are WAVE_FORMAT_EXTENSIBLE with a channel mask, channels in WAV order:
   7.1.4   FL FR FC LFE BL BR SL SR TFL TFR TBL TBR
           = L R C LFE Lrs Rrs Lss Rss Ltf Rtf Ltr Rtr
@@ -353,8 +379,9 @@ on), the largest difference between the fold and the source, the fold's L/R
 correlation, the channel peaks, clipped samples (at or above full scale) and speed.
 Output files appear only when complete; a failed render leaves existing files alone.
 
-Exit status: 0 done, 1 file problem, 2 usage problem, 128 + N stopped by signal N
-(130 for Ctrl-C); a stopped run leaves no file behind.
+Exit status: 0 done, 1 file problem (in a batch: any file failed), 2 usage problem,
+128 + N stopped by signal N (130 for Ctrl-C); a stopped run leaves no file behind
+(a stopped batch keeps the files it finished).
 )";
 }
 

@@ -3,6 +3,10 @@
 #include <FLAC/stream_encoder.h>
 
 #include <cmath>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace skyfold::test
 {
@@ -206,6 +210,95 @@ double foldError(const juce::AudioBuffer<float>& bed, std::uint32_t channelMask,
 bool isSilent(const juce::AudioBuffer<float>& audio)
 {
     return audio.getNumSamples() > 0 && audio.getMagnitude(0, audio.getNumSamples()) == 0.0f;
+}
+
+} // namespace skyfold::test
+
+namespace skyfold::test
+{
+
+RenderProcess::RenderProcess(const juce::StringArray& args, const Setting& setting)
+{
+    const auto cwd = setting.workingDirectory.toStdString();
+    std::vector<std::string> words{SKYFOLD_RENDER};
+    for (const auto& arg : args)
+        words.push_back(arg.toStdString());
+    std::vector<char*> argv;
+    for (auto& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    int pipeEnds[2] = {-1, -1};
+    if (setting.err < 0 && pipe(pipeEnds) != 0)
+        return;
+    const int devNull = open("/dev/null", O_RDWR);
+    startMs = juce::Time::getMillisecondCounterHiRes();
+    pid = fork();
+    if (pid == 0)
+    {
+        // Only async-signal-safe calls between fork and exec.
+        dup2(devNull, STDIN_FILENO);
+        dup2(setting.out >= 0 ? setting.out : devNull, STDOUT_FILENO);
+        dup2(setting.err >= 0 ? setting.err : pipeEnds[1], STDERR_FILENO);
+        if (setting.fileSizeLimit > 0)
+        {
+            const auto bytes = static_cast<rlim_t>(setting.fileSizeLimit);
+            const rlimit limit{bytes, bytes};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+            _exit(126);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(devNull);
+    if (pipeEnds[1] >= 0)
+        close(pipeEnds[1]);
+    errorPipe = pipeEnds[0];
+}
+
+RenderProcess::~RenderProcess()
+{
+    if (pid > 0)
+        wait(0);
+    if (errorPipe >= 0)
+        close(errorPipe);
+}
+
+void RenderProcess::signal(int number) const
+{
+    if (pid > 0)
+        kill(pid, number);
+}
+
+bool RenderProcess::wait(int timeoutMs)
+{
+    if (pid <= 0)
+        return false;
+    const double deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    int status = 0;
+    rusage usage{};
+    pid_t done = 0;
+    while ((done = wait4(pid, &status, WNOHANG, &usage)) == 0 &&
+           juce::Time::getMillisecondCounterHiRes() < deadline)
+        juce::Thread::sleep(5);
+    const bool ended = done == pid;
+    if (!ended)
+    {
+        kill(pid, SIGKILL);
+        wait4(pid, &status, 0, &usage);
+    }
+    elapsedMs = juce::Time::getMillisecondCounterHiRes() - startMs;
+    pid = -1;
+    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    maxResidentKb = usage.ru_maxrss;
+    if (errorPipe >= 0)
+    {
+        char buffer[4096];
+        for (ssize_t got; (got = read(errorPipe, buffer, sizeof(buffer))) > 0;)
+            errorText += juce::String::fromUTF8(buffer, static_cast<int>(got));
+    }
+    return ended;
 }
 
 } // namespace skyfold::test

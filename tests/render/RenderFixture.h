@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sys/types.h>
 
 namespace skyfold::test
 {
@@ -64,5 +65,42 @@ double foldError(const juce::AudioBuffer<float>& bed, std::uint32_t channelMask,
                  const juce::AudioBuffer<float>& source);
 
 bool isSilent(const juce::AudioBuffer<float>& audio);
+
+} // namespace skyfold::test
+
+namespace skyfold::test
+{
+
+// skyfold-render as a child process under the test's full control: its standard streams, a
+// file size limit, signals, a deadline and what it used.
+class RenderProcess
+{
+public:
+    struct Setting
+    {
+        int out = -1;           // a descriptor for its standard output; -1: /dev/null
+        int err = -1;           // for its standard error; -1: a pipe that is read into `errorText`
+        long fileSizeLimit = 0; // bytes; 0: none
+        juce::String workingDirectory; // empty: the test's own
+    };
+
+    RenderProcess(const juce::StringArray& args, const Setting& setting);
+    ~RenderProcess();
+
+    void signal(int number) const;
+
+    // Waits up to `timeoutMs`; false (and the process killed) when it did not end by then.
+    bool wait(int timeoutMs);
+
+    int exitCode = -1; // 128 + the signal when a signal ended it
+    long maxResidentKb = 0;
+    double elapsedMs = 0.0;
+    juce::String errorText;
+
+private:
+    pid_t pid = -1;
+    int errorPipe = -1;
+    double startMs = 0.0;
+};
 
 } // namespace skyfold::test

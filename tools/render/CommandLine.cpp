@@ -309,9 +309,9 @@ Quillmoor Skyfold processor, at the file's own sample rate, and prints a QC repo
 Input and output
   INPUT                 WAV (RIFF or RF64), AIFF, AIFF-C or FLAC, mono or stereo,
                         8 to 384 kHz, recognised by content whatever its name
-  --allow-truncated     render what a truncated input holds (the QC warns) instead
-                        of refusing it
   --demo                render the built-in 20-second demo programme instead
+  --allow-truncated     render what a truncated input holds, with a warning in the
+                        QC, instead of refusing it
   -o, --output FILE     the bed (WAV)
   --bed LAYOUT          7.1.4 (default), 7.1.2, 7.1, 5.1, stereo or mono
   --direct FILE         enable the "Direct / Lead" output and write it (stereo WAV)
@@ -377,7 +377,8 @@ fold (L + 0.707 of C and of each left surround and height; the rear heights at 0
 when downmix compatibility is "Exact"; the LFE at 0.5 when "Downmix Include LFE" is
 on), the largest difference between the fold and the source, the fold's L/R
 correlation, the channel peaks, clipped samples (at or above full scale) and speed.
-Output files appear only when complete; a failed render leaves existing files alone.
+The output files of a run appear together and only when all are complete; a failed
+render leaves existing files alone, and only regular files are ever replaced.
 
 Exit status: 0 done, 1 file problem (in a batch: any file failed), 2 usage problem,
 128 + N stopped by signal N (130 for Ctrl-C); a stopped run leaves no file behind

@@ -24,17 +24,15 @@ InputFile openInputFile(const juce::File& file, bool allowTruncated)
         held = flac->framesHeld(layout.promisedFrames);
         opened.reader = std::move(flac);
     }
+    const auto promised = layout.promisedFrames;
+    const auto counts = "its header promises " + juce::String(promised) +
+                        " frames, the file holds " + juce::String(held);
+    if (promised > held && !allowTruncated)
+        failFile(name + " is truncated: " + counts + " (--allow-truncated renders those)");
     if (held <= 0)
         failFile(name + " holds no audio");
-    const auto promised = layout.promisedFrames;
     if (promised > held)
-    {
-        const auto counts = "its header promises " + juce::String(promised) +
-                            " frames, the file holds " + juce::String(held);
-        if (!allowTruncated)
-            failFile(name + " is truncated: " + counts + " (--allow-truncated renders those)");
         opened.warnings.add("the source is truncated: " + counts + "; only those were rendered");
-    }
     if (opened.reader == nullptr)
         opened.reader = std::make_unique<PcmReader>(*opened.file, layout, held);
     opened.reader->lengthInSamples = held;

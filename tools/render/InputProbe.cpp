@@ -127,6 +127,7 @@ private:
         {
             const std::uint64_t size = littleEndian(header + 4, 4);
             const juce::int64 body = at + 8;
+            std::uint64_t span = size;
             if (named(header, "ds64") && rf64 && size >= 24)
             {
                 Bytes ds64{};
@@ -144,12 +145,10 @@ private:
                 dataBytes = rf64 && size == 0xffffffffu && ds64DataSize ? *ds64DataSize : size;
                 if (haveFormat)
                     break;
-                at = body +
-                     static_cast<juce::int64>(std::min<std::uint64_t>(*dataBytes, 1ull << 62));
-                at += at & 1;
-                continue;
+                // Bounded so that a lying size cannot overflow the position.
+                span = std::min<std::uint64_t>(*dataBytes, 1ull << 62);
             }
-            at = body + static_cast<juce::int64>(size + (size & 1));
+            at = body + static_cast<juce::int64>(span + (span & 1));
         }
         if (!haveFormat)
             failFile(name + " is a " + layout.format + " file without a format chunk");

@@ -266,10 +266,11 @@ ExitCode run(const juce::StringArray& args)
 int main(int argc, char* argv[])
 {
     using namespace skyfold::render;
-    // The processor's timers and deferred updates need a message manager on this thread.
-    const juce::ScopedJuceInitialiser_GUI juceSystem;
+    // Before anything opens a file that could take the number of a closed standard stream.
     openMissingStandardStreams();
     installStopSignals();
+    // The processor's timers and deferred updates need a message manager on this thread.
+    const juce::ScopedJuceInitialiser_GUI juceSystem;
 
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)

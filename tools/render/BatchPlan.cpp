@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <sched.h>
 #include <set>
 
 namespace skyfold::render
@@ -72,6 +73,16 @@ juce::StringArray audioFilesIn(const juce::File& folder)
     return found;
 }
 
+// The cores this process may run on: a scheduler's allocation (Slurm, a container) narrows
+// them to fewer than the machine has.
+int availableCores()
+{
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof(cores), &cores) == 0 && CPU_COUNT(&cores) > 0)
+        return CPU_COUNT(&cores);
+    return juce::SystemStats::getNumCpus();
+}
+
 class Planner
 {
 public:
@@ -128,8 +139,7 @@ public:
     BatchPlan finish()
     {
         BatchPlan plan;
-        plan.parallel =
-            options.batch.jobs > 0 ? options.batch.jobs : juce::SystemStats::getNumCpus();
+        plan.parallel = options.batch.jobs > 0 ? options.batch.jobs : availableCores();
         plan.batchSize = jobs.size();
         for (const auto index :
              shardSlice(jobs.size(), options.batch.shardIndex, options.batch.shardCount))

@@ -350,7 +350,7 @@ Batch: many files, each rendered with the options above by a process of its own
                         fields split at blanks, "quoted" or 'quoted' when they hold
                         one, # starts a comment; relative paths are taken from the
                         folder of LIST; a line's options come after those given here
-  -j, --jobs N          files rendered at a time (default: one per core)
+  -j, --jobs N          files rendered at a time (default: one per core it may use)
   --shard K/N           render only the K-th of N slices of the batch (every N-th file
                         from the K-th on): one slice per machine or per array task
   --force               render again files whose outputs are all there and complete

@@ -351,6 +351,26 @@ TEST_F(Batch, AStopSignalKeepsTheFinishedFilesAndLeavesNoPartialOne)
     }
 }
 
+TEST_F(Batch, OnATerminalOneLineShowsTheWholeBatch)
+{
+    const auto second = programme(2, 48000);
+    for (const char* name : {"in/1.wav", "in/2.wav"})
+    {
+        file(name).getParentDirectory().createDirectory();
+        writeWav(file(name), second, 16);
+    }
+    // script(1) gives the batch a terminal to draw on.
+    const auto result = runCommand({"script", "-qfec",
+                                    juce::String(SKYFOLD_RENDER) + " --batch '" + path("in") +
+                                        "' -o '" + path("out") + "' -j 1",
+                                    "/dev/null"});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    for (const char* part : {"/2 files, ", " of audio, ", "x real time, ", " left\033[K",
+                             "2 files: 2 rendered (0 to check), 0 skipped, 0 failed"})
+        EXPECT_TRUE(result.output.contains(part)) << part << " missing from " << result.output;
+    EXPECT_FALSE(result.output.contains("% [")) << "a file's own progress bar was drawn";
+}
+
 struct SplitCase
 {
     const char* line;

@@ -87,24 +87,25 @@ void writeExtended(ByteWriter& out, double value)
 
 } // namespace
 
-CraftedAudio craftWav(const WavSpec& spec)
+CraftedAudio craftWav(const WavRecipe& recipe)
 {
-    const int container = spec.containerBits != 0 ? spec.containerBits : (spec.bits + 7) / 8 * 8;
+    const int container =
+        recipe.containerBits != 0 ? recipe.containerBits : (recipe.bits + 7) / 8 * 8;
     const int bytes = container / 8;
-    const int channelsWritten = static_cast<int>(std::min<std::uint32_t>(spec.channels, 2));
-    const bool extensible = spec.formatTag == 0xfffe;
-    const bool isFloat = (extensible ? spec.subFormat : spec.formatTag) == 3;
-    const bool rf64 = std::strcmp(spec.magic, "RIFF") != 0;
+    const int channelsWritten = static_cast<int>(std::min<std::uint32_t>(recipe.channels, 2));
+    const bool extensible = recipe.formatTag == 0xfffe;
+    const bool isFloat = (extensible ? recipe.subFormat : recipe.formatTag) == 3;
+    const bool rf64 = std::strcmp(recipe.magic, "RIFF") != 0;
 
     CraftedAudio audio;
-    audio.samples.setSize(std::max(channelsWritten, 1), spec.frames);
+    audio.samples.setSize(std::max(channelsWritten, 1), recipe.frames);
     ByteWriter data;
-    writeSamples(data, audio.samples, spec.bits, bytes, isFloat, false, bytes == 1);
+    writeSamples(data, audio.samples, recipe.bits, bytes, isFloat, false, bytes == 1);
     const auto sampleData = data.take();
 
-    const auto blockAlign = spec.channels * static_cast<std::uint32_t>(bytes);
+    const auto blockAlign = recipe.channels * static_cast<std::uint32_t>(bytes);
     ByteWriter out;
-    out.text(spec.magic);
+    out.text(recipe.magic);
     out.le(rf64 ? 0xffffffffu : 0, 4); // a RIFF size nobody should need
     out.text("WAVE");
     if (rf64)
@@ -113,63 +114,65 @@ CraftedAudio craftWav(const WavSpec& spec)
         out.le(28, 4);
         out.le(0, 8);
         out.le(sampleData.getSize(), 8);
-        out.le(static_cast<std::uint64_t>(spec.frames), 8);
+        out.le(static_cast<std::uint64_t>(recipe.frames), 8);
         out.le(0, 4);
     }
     out.text("fmt ");
     out.le(extensible ? 40 : 16, 4);
-    out.le(spec.formatTag, 2);
-    out.le(spec.channels, 2);
-    out.le(spec.sampleRate, 4);
-    out.le(static_cast<std::uint64_t>(spec.sampleRate) * blockAlign, 4);
+    out.le(recipe.formatTag, 2);
+    out.le(recipe.channels, 2);
+    out.le(recipe.sampleRate, 4);
+    out.le(static_cast<std::uint64_t>(recipe.sampleRate) * blockAlign, 4);
     out.le(blockAlign, 2);
-    out.le(static_cast<std::uint64_t>(extensible ? container : spec.bits), 2);
+    out.le(static_cast<std::uint64_t>(extensible ? container : recipe.bits), 2);
     if (extensible)
     {
         static const std::uint8_t tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                               0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71};
         out.le(22, 2);
-        out.le(static_cast<std::uint64_t>(spec.bits), 2);
-        out.le(spec.channels == 1 ? 0x4 : 0x3, 4);
-        out.le(spec.subFormat, 2);
+        out.le(static_cast<std::uint64_t>(recipe.bits), 2);
+        out.le(recipe.channels == 1 ? 0x4 : 0x3, 4);
+        out.le(recipe.subFormat, 2);
         out.raw(tail, sizeof(tail));
     }
     out.text("data");
-    out.le(rf64 ? 0xffffffffu
-                : spec.claimedDataBytes.value_or(static_cast<std::uint32_t>(sampleData.getSize())),
+    out.le(rf64
+               ? 0xffffffffu
+               : recipe.claimedDataBytes.value_or(static_cast<std::uint32_t>(sampleData.getSize())),
            4);
     out.raw(sampleData.getData(), sampleData.getSize());
     audio.bytes = out.take();
     return audio;
 }
 
-CraftedAudio craftAiff(const AiffSpec& spec)
+CraftedAudio craftAiff(const AiffRecipe& recipe)
 {
-    const int bytes = (spec.bits + 7) / 8;
+    const int bytes = (recipe.bits + 7) / 8;
     const bool isFloat =
-        spec.compression != nullptr &&
-        (std::strcmp(spec.compression, "fl32") == 0 || std::strcmp(spec.compression, "fl64") == 0);
-    const bool little = spec.compression != nullptr && std::strcmp(spec.compression, "sowt") == 0;
+        recipe.compression != nullptr && (std::strcmp(recipe.compression, "fl32") == 0 ||
+                                          std::strcmp(recipe.compression, "fl64") == 0);
+    const bool little =
+        recipe.compression != nullptr && std::strcmp(recipe.compression, "sowt") == 0;
 
     CraftedAudio audio;
-    audio.samples.setSize(spec.channels, spec.frames);
+    audio.samples.setSize(recipe.channels, recipe.frames);
     ByteWriter data;
-    writeSamples(data, audio.samples, spec.bits, bytes, isFloat, !little, false);
+    writeSamples(data, audio.samples, recipe.bits, bytes, isFloat, !little, false);
     const auto sampleData = data.take();
 
     ByteWriter out;
     out.text("FORM");
     out.be(0, 4); // a FORM size nobody should need
-    out.text(spec.compression != nullptr ? "AIFC" : "AIFF");
+    out.text(recipe.compression != nullptr ? "AIFC" : "AIFF");
     out.text("COMM");
-    out.be(spec.compression != nullptr ? 24 : 18, 4);
-    out.be(static_cast<std::uint64_t>(spec.channels), 2);
-    out.be(spec.claimedFrames.value_or(static_cast<std::uint32_t>(spec.frames)), 4);
-    out.be(static_cast<std::uint64_t>(spec.bits), 2);
-    writeExtended(out, spec.sampleRate);
-    if (spec.compression != nullptr)
+    out.be(recipe.compression != nullptr ? 24 : 18, 4);
+    out.be(static_cast<std::uint64_t>(recipe.channels), 2);
+    out.be(recipe.claimedFrames.value_or(static_cast<std::uint32_t>(recipe.frames)), 4);
+    out.be(static_cast<std::uint64_t>(recipe.bits), 2);
+    writeExtended(out, recipe.sampleRate);
+    if (recipe.compression != nullptr)
     {
-        out.text(spec.compression);
+        out.text(recipe.compression);
         out.be(0, 2); // an empty name, padded
     }
     out.text("SSND");

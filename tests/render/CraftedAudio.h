@@ -22,7 +22,7 @@ struct CraftedAudio
     }
 };
 
-struct WavSpec
+struct WavRecipe
 {
     const char* magic = "RIFF";  // "RF64" adds a ds64 chunk
     std::uint16_t formatTag = 1; // 1 PCM, 3 float, 0xfffe extensible, others encoded as PCM
@@ -35,7 +35,7 @@ struct WavSpec
     std::optional<std::uint32_t> claimedDataBytes; // the data chunk's size field, if it lies
 };
 
-struct AiffSpec
+struct AiffRecipe
 {
     const char* compression = nullptr; // AIFF-C with this compression type, else plain AIFF
     int channels = 2;
@@ -45,8 +45,8 @@ struct AiffSpec
     std::optional<std::uint32_t> claimedFrames; // the COMM chunk's frame count, if it lies
 };
 
-CraftedAudio craftWav(const WavSpec& spec);
-CraftedAudio craftAiff(const AiffSpec& spec);
+CraftedAudio craftWav(const WavRecipe& recipe);
+CraftedAudio craftAiff(const AiffRecipe& recipe);
 
 // Rewrites the sample rate and the stated length in a FLAC file's stream header.
 void patchFlacStreamInfo(const juce::File& flac, std::optional<std::uint32_t> sampleRate,

@@ -7,10 +7,10 @@
 namespace
 {
 
-using skyfold::test::AiffSpec;
+using skyfold::test::AiffRecipe;
 using skyfold::test::craftAiff;
 using skyfold::test::craftWav;
-using skyfold::test::WavSpec;
+using skyfold::test::WavRecipe;
 
 // Writes the input (when it is a file of the scratch folder) and returns the samples a correct
 // render must fold back to; empty when the run is meant to fail.
@@ -29,21 +29,21 @@ struct HostileCase
 class HostileInput : public skyfold::test::RenderFixture
 {
 protected:
-    static MakeInput wav(WavSpec spec, bool good = false)
+    static MakeInput wav(WavRecipe recipe, bool good = false)
     {
-        return [spec, good](const juce::File& file)
+        return [recipe, good](const juce::File& file)
         {
-            const auto audio = craftWav(spec);
+            const auto audio = craftWav(recipe);
             audio.writeTo(file);
             return good ? audio.samples : juce::AudioBuffer<float>();
         };
     }
 
-    static MakeInput aiff(AiffSpec spec, bool good = false)
+    static MakeInput aiff(AiffRecipe recipe, bool good = false)
     {
-        return [spec, good](const juce::File& file)
+        return [recipe, good](const juce::File& file)
         {
-            const auto audio = craftAiff(spec);
+            const auto audio = craftAiff(recipe);
             audio.writeTo(file);
             return good ? audio.samples : juce::AudioBuffer<float>();
         };
@@ -99,39 +99,39 @@ protected:
 
 TEST_F(HostileInput, WavHeadersAreCheckedAndWhatTheyHoldIsDecoded)
 {
-    WavSpec extensible24in32;
+    WavRecipe extensible24in32;
     extensible24in32.formatTag = 0xfffe;
     extensible24in32.bits = 24;
     extensible24in32.containerBits = 32;
-    WavSpec rf64;
+    WavRecipe rf64;
     rf64.magic = "RF64";
-    WavSpec floats64;
+    WavRecipe floats64;
     floats64.formatTag = 3;
     floats64.bits = 64;
-    WavSpec tooManyChannels;
+    WavRecipe tooManyChannels;
     tooManyChannels.channels = 65535;
-    WavSpec noChannels;
+    WavRecipe noChannels;
     noChannels.channels = 0;
-    WavSpec muLaw;
+    WavRecipe muLaw;
     muLaw.formatTag = 7;
     muLaw.bits = 8;
-    WavSpec headerOnly;
+    WavRecipe headerOnly;
     headerOnly.frames = 0;
     headerOnly.claimedDataBytes = 24000 * 4;
-    WavSpec hugeClaim;
+    WavRecipe hugeClaim;
     hugeClaim.claimedDataBytes = 0xffffffffu;
-    WavSpec empty;
+    WavRecipe empty;
     empty.frames = 0;
 
     auto at = [](std::uint32_t rate)
     {
-        WavSpec s;
+        WavRecipe s;
         s.sampleRate = rate;
         return s;
     };
     auto bits = [](int b)
     {
-        WavSpec s;
+        WavRecipe s;
         s.bits = b;
         return s;
     };
@@ -187,18 +187,18 @@ TEST_F(HostileInput, WavHeadersAreCheckedAndWhatTheyHoldIsDecoded)
 
 TEST_F(HostileInput, AiffAndAiffCAreReadByContent)
 {
-    AiffSpec twelve;
+    AiffRecipe twelve;
     twelve.bits = 12;
-    AiffSpec littleEndian;
+    AiffRecipe littleEndian;
     littleEndian.compression = "sowt";
-    AiffSpec floats;
+    AiffRecipe floats;
     floats.compression = "fl32";
     floats.bits = 32;
-    AiffSpec muLaw;
+    AiffRecipe muLaw;
     muLaw.compression = "ulaw";
-    AiffSpec lying;
+    AiffRecipe lying;
     lying.claimedFrames = 48000;
-    AiffSpec slow;
+    AiffRecipe slow;
     slow.sampleRate = 4.0;
 
     runCases({

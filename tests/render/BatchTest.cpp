@@ -221,6 +221,14 @@ TEST_F(Batch, BadBatchesAreRefusedBeforeAnythingIsRendered)
         {"output folder with a manifest", "a.wav x.wav\n", {"-o", "DIR/out"}, "-o does not go"},
         {"shard out of range", "a.wav x.wav\n", {"--shard", "3/2"}, "--shard takes K/N"},
         {"shard not a fraction", "a.wav x.wav\n", {"--shard", "1"}, "--shard takes K/N"},
+        {"summary over an input",
+         "a.wav x.wav\n",
+         {"--summary-csv", "DIR/a.wav"},
+         "--summary-csv names " /* the input's path follows */},
+        {"summary in no folder",
+         "a.wav x.wav\n",
+         {"--summary-json", "DIR/none/qc.json"},
+         "no such directory"},
     };
     for (const auto& c : cases)
     {

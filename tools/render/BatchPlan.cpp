@@ -136,6 +136,19 @@ public:
                 failUsage(writer->second + ": would overwrite " + path + ", the input of " + where);
     }
 
+    // A summary must not take the place of any file the batch reads or writes.
+    void checkSummary(const juce::File& summary, const juce::String& option) const
+    {
+        if (summary == juce::File())
+            return;
+        const auto path = summary.getFullPathName();
+        if (!summary.getParentDirectory().isDirectory())
+            failUsage("cannot write " + path + " (" + option + "): no such directory");
+        for (const auto* taken : {&writers, &inputs})
+            if (const auto user = taken->find(path); user != taken->end())
+                failUsage(option + " names " + path + ", which " + user->second + " uses");
+    }
+
     BatchPlan finish()
     {
         BatchPlan plan;
@@ -253,6 +266,10 @@ BatchPlan planBatch(const Options& options)
             planner.addListed(input, options.bedOutput);
     }
     planner.checkInputsAreKept();
+    planner.checkSummary(batch.summaryCsv, "--summary-csv");
+    planner.checkSummary(batch.summaryJson, "--summary-json");
+    if (batch.summaryCsv != juce::File() && batch.summaryCsv == batch.summaryJson)
+        failUsage("--summary-csv and --summary-json name the same file");
     return planner.finish();
 }
 

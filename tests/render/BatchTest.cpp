@@ -224,7 +224,7 @@ TEST_F(Batch, BadBatchesAreRefusedBeforeAnythingIsRendered)
         {"summary over an input",
          "a.wav x.wav\n",
          {"--summary-csv", "DIR/a.wav"},
-         "--summary-csv names " /* the input's path follows */},
+         "which m.txt:1 uses"},
         {"summary in no folder",
          "a.wav x.wav\n",
          {"--summary-json", "DIR/none/qc.json"},

@@ -47,21 +47,23 @@ peak_mb() {
 programme 60 "$work/in.wav"
 
 echo "single file, 60 s of 48 kHz stereo (skyfold-render: 7.1.4 bed; ffmpeg: surround=chl_out=7.1)"
-ours=() theirs=()
+ours=() theirs=() ratios=()
 for round in $(seq "$rounds"); do
     rm -f "$work/bed.wav" "$work/ffmpeg.wav"
     t_ours=$(elapsed "$render" "$work/in.wav" -o "$work/bed.wav" -q)
     t_theirs=$(elapsed ffmpeg -v error -y -i "$work/in.wav" -af surround=chl_out=7.1 -c:a pcm_f32le "$work/ffmpeg.wav")
     ours+=("$t_ours")
     theirs+=("$t_theirs")
+    ratios+=("$(awk -v a="$t_ours" -v b="$t_theirs" 'BEGIN { printf "%.3f", b / a }')")
     awk -v r="$round" -v a="$t_ours" -v b="$t_theirs" \
         'BEGIN { printf "  round %d: skyfold-render %.3f s, ffmpeg %.3f s, %.2fx its speed\n", r, a, b, b / a }'
 done
 single=$(echo "${ours[*]}" | median)
 peer=$(echo "${theirs[*]}" | median)
-awk -v a="$single" -v b="$peer" 'BEGIN {
-    printf "  median:  skyfold-render %.3f s (%.0fx real time), ffmpeg %.3f s: %.2fx its speed (target 2x)\n",
-        a, 60 / a, b, b / a }'
+ratio=$(echo "${ratios[*]}" | median)
+awk -v a="$single" -v b="$peer" -v r="$ratio" 'BEGIN {
+    printf "  median:  skyfold-render %.3f s (%.0fx real time), ffmpeg %.3f s;\n", a, 60 / a, b
+    printf "           skyfold-render at %.2fx the speed of ffmpeg (median of the rounds; target 2x)\n", r }'
 rm -f "$work/bed.wav" "$work/ffmpeg.wav"
 
 echo "peak memory of one render (16-bit bed)"

@@ -252,6 +252,16 @@ Options parseCommandLine(const juce::StringArray& args, const juce::File& base)
         batch.inputs.push_back(pathArgument(text));
     if (batch.enabled)
         return options;
+    const std::pair<bool, const char*> batchOptions[] = {
+        {batch.jobs != 0, "-j"},
+        {batch.shardCount != 1, "--shard"},
+        {batch.force, "--force"},
+        {batch.stems, "--stems"},
+        {batch.summaryCsv != juce::File(), "--summary-csv"},
+        {batch.summaryJson != juce::File(), "--summary-json"}};
+    for (const auto& [given, name] : batchOptions)
+        if (given)
+            failUsage(juce::String(name) + " only goes with --batch or --manifest");
     if (positional.size() > 1)
         failUsage("more than one input given: '" + positional[1] + "'");
     if (!positional.isEmpty())

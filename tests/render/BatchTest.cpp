@@ -137,7 +137,8 @@ TEST_F(Batch, AFailedFileFailsTheBatchWhileTheOthersRenderAndReRunsSkipWhatIsCom
 
     const auto first = run(args);
     EXPECT_EQ(first.exitCode, 1);
-    EXPECT_TRUE(first.output.contains(path("in/2.wav") + ": ")) << first.output;
+    EXPECT_TRUE(first.output.contains("skyfold-render: " + path("in/2.wav") + " is not a WAV"))
+        << first.output;
     EXPECT_EQ(filesBelow("out"), juce::StringArray({"1.714.wav", "3.714.wav"}));
     auto summary = juce::JSON::parse(file("qc.json"));
     EXPECT_EQ((int)summary["ok"], 2);

@@ -316,8 +316,10 @@ private:
         ++counts.finished;
         ++counts.failed;
         progress.clear();
-        std::fprintf(stderr, "skyfold-render: %s: %s\n", plan.jobs[job].where.toRawUTF8(),
-                     message.toRawUTF8());
+        // Most messages name the input already.
+        const auto& where = plan.jobs[job].where;
+        const auto line = message.startsWith(where) ? message : where + ": " + message;
+        std::fprintf(stderr, "skyfold-render: %s\n", line.toRawUTF8());
         std::fflush(stderr);
     }
 

@@ -14,7 +14,7 @@
 namespace skyfold::render
 {
 
-// One host block after the processor ran over it.
+// Rendered audio: one or more whole host blocks after the processor ran over them.
 struct RenderedBlock
 {
     // The programme as the processor heard it; a mono programme feeds both sides.

@@ -1,4 +1,3 @@
-#include "BedChannelOrder.h"
 #include "EngineSettingsFields.h"
 #include "ExpectedParameters.h"
 #include "Parameters.h"
@@ -199,7 +198,21 @@ std::vector<float> render(Processor& processor)
 double foldError(const std::vector<float>& out)
 {
     const int numChannels = static_cast<int>(out.size()) / (numBlocks * blockSize);
-    const auto order = bedChannelOrder(Set::create7point1point4(), 12);
+    // The buffer channel of each speaker of the engine's frame, L R C LFE Lss Rss Lrs Rrs Ltf
+    // Rtf Ltr Rtr: the host's 7.1.4 set orders them by channel type.
+    const auto bed = Set::create7point1point4();
+    constexpr Set::ChannelType frame[] = {Set::left,
+                                          Set::right,
+                                          Set::centre,
+                                          Set::LFE,
+                                          Set::leftSurroundSide,
+                                          Set::rightSurroundSide,
+                                          Set::leftSurroundRear,
+                                          Set::rightSurroundRear,
+                                          Set::topFrontLeft,
+                                          Set::topFrontRight,
+                                          Set::topRearLeft,
+                                          Set::topRearRight};
     const double k = 1.0 / std::sqrt(2.0);
     double worst = 0.0;
     for (int block = 0; block < numBlocks; ++block)
@@ -209,7 +222,7 @@ double foldError(const std::vector<float>& out)
         {
             auto at = [&](int canonical)
             {
-                const int ch = order[(size_t)canonical];
+                const int ch = bed.getChannelIndexForType(frame[canonical]);
                 return (double)out[(size_t)((block * numChannels + ch) * blockSize + i)];
             };
             // L R C LFE Lss Rss Lrs Rrs Ltf Rtf Ltr Rtr

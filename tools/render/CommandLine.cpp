@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <tuple>
 
 namespace skyfold::render
 {
@@ -11,12 +12,26 @@ namespace
 {
 
 constexpr int maxBlockSize = 65536;
+constexpr int maxJobs = 1024;
 
-juce::File pathArgument(const juce::String& text)
+juce::File resolvePath(const juce::File& base, const juce::String& text)
 {
     if (text.isEmpty())
         failUsage("an empty path was given");
-    return juce::File::getCurrentWorkingDirectory().getChildFile(text);
+    return base.getChildFile(text);
+}
+
+// "K/N" of --shard: the K-th of N slices, 1 <= K <= N.
+std::pair<int, int> shardArgument(const juce::String& text)
+{
+    const auto index = text.upToFirstOccurrenceOf("/", false, false);
+    const auto count = text.fromFirstOccurrenceOf("/", false, false);
+    const bool digits = index.isNotEmpty() && count.isNotEmpty() && index.length() <= 9 &&
+                        count.length() <= 9 && index.containsOnly("0123456789") &&
+                        count.containsOnly("0123456789");
+    if (!digits || index.getIntValue() < 1 || index.getIntValue() > count.getIntValue())
+        failUsage("--shard takes K/N with 1 <= K <= N, not '" + text + "'");
+    return {index.getIntValue(), count.getIntValue()};
 }
 
 int integerArgument(const juce::String& option, const juce::String& text, int low, int high)
@@ -95,10 +110,14 @@ void checkPaths(const Options& options)
 
 } // namespace
 
-Options parseCommandLine(const juce::StringArray& args)
+Options parseCommandLine(const juce::StringArray& args, const juce::File& base)
 {
     Options options;
     juce::String bedName = "7.1.4";
+    juce::StringArray positional;
+    auto pathArgument = [&base](const juce::String& text) { return resolvePath(base, text); };
+
+    auto& batch = options.batch;
 
     for (int i = 0; i < args.size(); ++i)
     {
@@ -184,12 +203,43 @@ Options parseCommandLine(const juce::StringArray& args)
                 failUsage("--bits takes 16, 24 or 32, not '" + text + "'");
             options.bits = text.getIntValue();
         }
+        else if (option == "--batch-worker")
+        {
+            flag();
+            options.worker = options.quiet = true;
+        }
+        else if (option == "--batch")
+        {
+            flag();
+            batch.enabled = true;
+        }
+        else if (option == "--manifest")
+        {
+            batch.enabled = true;
+            batch.manifest = pathArgument(value());
+        }
+        else if (option == "-j" || option == "--jobs")
+            batch.jobs = integerArgument(option, value(), 1, maxJobs);
+        else if (option == "--shard")
+            std::tie(batch.shardIndex, batch.shardCount) = shardArgument(value());
+        else if (option == "--force")
+        {
+            flag();
+            batch.force = true;
+        }
+        else if (option == "--stems")
+        {
+            flag();
+            batch.stems = true;
+        }
+        else if (option == "--summary-csv")
+            batch.summaryCsv = pathArgument(value());
+        else if (option == "--summary-json")
+            batch.summaryJson = pathArgument(value());
         else if (option.startsWithChar('-') && option != "-")
             failUsage("unknown option '" + option + "' (see --help)");
-        else if (options.input != juce::File())
-            failUsage("more than one input given: '" + option + "'");
         else
-            options.input = pathArgument(option);
+            positional.add(option);
     }
 
     if (options.action != Options::Action::render)
@@ -198,6 +248,24 @@ Options parseCommandLine(const juce::StringArray& args)
     options.bed = findBedFormat(bedName);
     if (options.bed == nullptr)
         failUsage("--bed takes " + bedFormatNames() + ", not '" + bedName + "'");
+    for (const auto& text : positional)
+        batch.inputs.push_back(pathArgument(text));
+    if (batch.enabled)
+        return options;
+    const std::pair<bool, const char*> batchOptions[] = {
+        {batch.jobs != 0, "-j"},
+        {batch.shardCount != 1, "--shard"},
+        {batch.force, "--force"},
+        {batch.stems, "--stems"},
+        {batch.summaryCsv != juce::File(), "--summary-csv"},
+        {batch.summaryJson != juce::File(), "--summary-json"}};
+    for (const auto& [given, name] : batchOptions)
+        if (given)
+            failUsage(juce::String(name) + " only goes with --batch or --manifest");
+    if (positional.size() > 1)
+        failUsage("more than one input given: '" + positional[1] + "'");
+    if (!positional.isEmpty())
+        options.input = batch.inputs.front();
     if (options.demo == (options.input != juce::File()))
         failUsage(options.demo ? "--demo takes no input file"
                                : "no input file given (or --demo; see --help)");
@@ -209,10 +277,40 @@ Options parseCommandLine(const juce::StringArray& args)
     return options;
 }
 
+juce::StringArray commandLineFor(const Options& options)
+{
+    juce::StringArray args{"--bed",   options.bed->name,
+                           "--bits",  juce::String(options.bits),
+                           "--block", juce::String(options.blockSize)};
+    auto path = [&args](const char* option, const juce::File& file)
+    {
+        if (file != juce::File())
+            args.addArray({option, file.getFullPathName()});
+    };
+    if (options.input != juce::File())
+        args.add(options.input.getFullPathName());
+    path("-o", options.bedOutput);
+    for (int s = 0; s < numStems; ++s)
+        path((juce::String("--") + stemFormat(static_cast<Stem>(s)).name).toRawUTF8(),
+             options.stemOutputs[(size_t)s]);
+    path("--state", options.stateInput);
+    if (options.allowTruncated)
+        args.add("--allow-truncated");
+    if (options.preset.isNotEmpty())
+        args.addArray({"--preset", options.preset});
+    for (const auto& [id, text] : options.settings)
+        args.addArray({"--set", id + "=" + text});
+    path("--save-state", options.stateOutput);
+    path("--json", options.jsonOutput);
+    return args;
+}
+
 juce::String usageText()
 {
     return R"(usage: skyfold-render INPUT -o BED.wav [options]
        skyfold-render --demo -o BED.wav [options]
+       skyfold-render --batch FILE|FOLDER... -o FOLDER [options]
+       skyfold-render --manifest LIST [options]
        skyfold-render --list-parameters | --list-presets | --help | --version
 
 Upmixes a stereo (or mono) WAV, AIFF or FLAC file into a speaker bed through the
@@ -252,6 +350,30 @@ Report
   -h, --help            this text
   --version             the version
 
+Batch: many files, each rendered with the options above by a process of its own
+  --batch               render the files given and the audio files (.wav .wave .aif
+                        .aiff .aifc .flac) in the folders given, with their subfolders
+                        (hidden names skipped), into the folder of -o as NAME.714.wav
+                        (the bed's name without dots), keeping the folders' layout
+  --stems               write NAME.direct.wav, NAME.ambience.wav, NAME.lfe.wav as well
+  --manifest LIST       render the lines of LIST, one file per line:
+                          INPUT OUTPUT [--bed, --preset, --set, --direct, --json...]
+                        fields split at blanks, "quoted" or 'quoted' when they hold
+                        one, # starts a comment; relative paths are taken from the
+                        folder of LIST; a line's options come after those given here
+  -j, --jobs N          files rendered at a time (default: one per core it may use)
+  --shard K/N           render only the K-th of N slices of the batch (every N-th file
+                        from the K-th on): one slice per machine or per array task
+  --force               render again files whose outputs are all there and complete
+                        (otherwise they are skipped)
+  --summary-csv FILE    write the QC of every file as CSV
+  --summary-json FILE   write the QC of every file as JSON
+Every file's settings are checked before the first render. A failed file is reported
+and the batch goes on; the exit status is then 1. Verdicts: ok; check (clipped
+samples, a unity-sum error or a fold difference above -60 dB when no stem is routed
+out, or a warning); skipped; failed. On a terminal one line shows the files done,
+the hours of audio, the speed and the time left.
+
 WAV files are WAVE_FORMAT_EXTENSIBLE with a channel mask, channels in WAV order:
 )" + wavOrderText() +
            R"(Stems: direct and ambience FL FR, LFE as LFE.
@@ -264,8 +386,9 @@ correlation, the channel peaks, clipped samples (at or above full scale) and spe
 The output files of a run appear together and only when all are complete; a failed
 render leaves existing files alone, and only regular files are ever replaced.
 
-Exit status: 0 done, 1 file problem, 2 usage problem, 128 + N stopped by signal N
-(130 for Ctrl-C and SIGTERM); a stopped run leaves no file behind.
+Exit status: 0 done, 1 file problem (in a batch: any file failed), 2 usage problem,
+128 + N stopped by signal N (130 for Ctrl-C and SIGTERM); a stopped run leaves no file
+behind (a stopped batch keeps the files it finished).
 )";
 }
 

@@ -1,3 +1,6 @@
+#include "BatchPlan.h"
+#include "BatchRunner.h"
+#include "BatchSummary.h"
 #include "CommandLine.h"
 #include "DemoProgramme.h"
 #include "Failure.h"
@@ -15,6 +18,7 @@
 #include "PluginProcessor.h"
 
 #include <cstdio>
+#include <map>
 #include <numeric>
 
 namespace skyfold::render
@@ -99,20 +103,29 @@ ExitCode render(const Options& options)
     juce::int64 done = 0;
     const double startMs = juce::Time::getMillisecondCounterHiRes();
     {
-        Progress progress(!options.quiet, programme->lengthInSamples, rate);
+        Progress progress(options.worker  ? Progress::Style::lines
+                          : options.quiet ? Progress::Style::none
+                                          : Progress::Style::terminal,
+                          programme->lengthInSamples, rate);
+        std::vector<BlockStage> stages{[&](const RenderedBlock& block) { meter.addSource(block); },
+                                       [&](const RenderedBlock& block) { meter.addFold(block); },
+                                       [&](const RenderedBlock& block) { meter.addPeaks(block); },
+                                       [&](const RenderedBlock& block)
+                                       {
+                                           requireFiniteOutput(block, bed);
+                                           bedOutput.write(block.bed, block.numSamples);
+                                           for (size_t s = 0; s < numStems; ++s)
+                                               if (stemOutputs[s] != nullptr)
+                                                   stemOutputs[s]->write(block.stems[s],
+                                                                         block.numSamples);
+                                       }};
         renderProgramme(
-            processor, *programme, job,
-            [&](const RenderedBlock& block)
+            processor, *programme, job, std::move(stages),
+            [&](int numSamples)
             {
-                requireFiniteOutput(block, bed);
-                bedOutput.write(block.bed, block.numSamples);
-                for (size_t s = 0; s < numStems; ++s)
-                    if (stemOutputs[s] != nullptr)
-                        stemOutputs[s]->write(block.stems[s], block.numSamples);
-                meter.add(block);
                 unitySumErrorDb =
                     std::max<double>(unitySumErrorDb, processor.published.unitySumErrorDb.load());
-                progress.update(done += block.numSamples);
+                progress.update(done += numSamples);
             },
             stopRequested());
     }
@@ -142,9 +155,82 @@ ExitCode render(const Options& options)
     if (stopRequested().load())
         throw Failure(ExitCode::interrupted, "interrupted; no file was written");
     outputs.commit();
+    if (options.worker)
+        print("qc " + report.json(true));
     if (!options.quiet)
         print(report.text());
     return ExitCode::ok;
+}
+
+// Writes the batch's summaries, each complete or not at all.
+void writeSummaries(const Options& options, const BatchPlan& plan,
+                    const std::vector<BatchResult>& results)
+{
+    OutputTransaction outputs;
+    const std::pair<juce::File, juce::String> summaries[] = {
+        {options.batch.summaryCsv, summaryCsv(plan, results)},
+        {options.batch.summaryJson, summaryJson(plan, results)}};
+    for (const auto& [target, text] : summaries)
+        if (target != juce::File())
+        {
+            auto& file = outputs.add(target);
+            file.check(file.stream().writeText(text, false, false, nullptr));
+        }
+    outputs.commit();
+}
+
+// Every file's settings are tried on a processor first, so a mistyped preset or parameter on
+// the last line of a catalogue is found before the first file is rendered.
+void checkBatchSettings(const BatchPlan& plan)
+{
+    QuillmoorSkyfoldProcessor processor;
+    for (const auto& job : plan.jobs)
+    {
+        try
+        {
+            configure(processor, job.options);
+        }
+        catch (const Failure& failure)
+        {
+            throw Failure(failure.code, job.where + ": " + failure.what());
+        }
+    }
+}
+
+ExitCode renderBatch(const Options& options)
+{
+    const auto plan = planBatch(options);
+    checkBatchSettings(plan);
+    for (const auto& folder : plan.folders)
+        if (const auto made = folder.createDirectory(); made.failed())
+            failFile("cannot make the folder " + folder.getFullPathName() + ": " +
+                     made.getErrorMessage());
+
+    const auto results = runBatch(plan, options.batch.force, options.quiet);
+    writeSummaries(options, plan, results);
+
+    std::map<juce::String, int> verdicts;
+    for (const auto& result : results)
+        ++verdicts[verdictOf(result).verdict];
+    if (!options.quiet)
+        print(juce::String(plan.jobs.size()) + (plan.jobs.size() == 1 ? " file" : " files") +
+              (plan.jobs.size() < plan.batchSize
+                   ? " (shard " + juce::String(options.batch.shardIndex) + "/" +
+                         juce::String(options.batch.shardCount) + " of " +
+                         juce::String(plan.batchSize) + ")"
+                   : juce::String()) +
+              ": " + juce::String(verdicts["ok"] + verdicts["check"]) + " rendered (" +
+              juce::String(verdicts["check"]) + " to check), " + juce::String(verdicts["skipped"]) +
+              " skipped, " + juce::String(verdicts["failed"]) + " failed\n");
+    if (stopSignal() != 0)
+    {
+        std::fprintf(stderr,
+                     "skyfold-render: stopped by %s; the files not rendered were left as "
+                     "they were\n",
+                     signalName(stopSignal()).toRawUTF8());
+        return static_cast<ExitCode>(exitCodeForStop(stopSignal()));
+    }
+    return verdicts["failed"] > 0 ? ExitCode::fileProblem : ExitCode::ok;
 }
 
 ExitCode run(const juce::StringArray& args)
@@ -173,7 +259,7 @@ ExitCode run(const juce::StringArray& args)
         case Options::Action::render:
             break;
     }
-    return render(options);
+    return options.batch.enabled ? renderBatch(options) : render(options);
 }
 
 } // namespace

@@ -118,22 +118,34 @@ struct QcMeter::Loudness
 };
 
 QcMeter::QcMeter(const BedFormat& format, double rate, FoldSettings settings)
-    : bed(format), sampleRate(rate), sourceLoudness(std::make_unique<Loudness>(2, rate)),
-      foldLoudness(
-          std::make_unique<Loudness>(format.channels.front().fold == FoldRole::mono ? 1 : 2, rate))
+    : bed(format), sampleRate(rate)
 {
+    source.loudness = std::make_unique<Loudness>(2, rate);
+    fold.loudness =
+        std::make_unique<Loudness>(format.channels.front().fold == FoldRole::mono ? 1 : 2, rate);
     for (const auto& channel : bed.channels)
-        foldGains.push_back(foldGain(channel.fold, settings));
+        fold.gains.push_back(foldGain(channel.fold, settings));
 }
 
 QcMeter::~QcMeter() = default;
 
-void QcMeter::add(const RenderedBlock& block)
+void QcMeter::addSource(const RenderedBlock& block)
 {
     const int n = block.numSamples;
-    const bool mono = foldLoudness->numChannels == 1;
-    sourceFrames.resize((size_t)n * 2);
-    foldFrames.resize((size_t)n * (mono ? 1 : 2));
+    source.frames.resize((size_t)n * 2);
+    for (int i = 0; i < n; ++i)
+    {
+        source.frames[(size_t)i * 2] = block.source[0][i];
+        source.frames[(size_t)i * 2 + 1] = block.source[1][i];
+    }
+    source.loudness->add(source.frames, n);
+}
+
+void QcMeter::addFold(const RenderedBlock& block)
+{
+    const int n = block.numSamples;
+    const bool mono = fold.loudness->numChannels == 1;
+    fold.frames.resize((size_t)n * (mono ? 1 : 2));
 
     for (int i = 0; i < n; ++i)
     {
@@ -141,35 +153,37 @@ void QcMeter::add(const RenderedBlock& block)
         double foldL = 0.0, foldR = 0.0;
         for (int ch = 0; ch < block.bedChannels; ++ch)
         {
-            foldL += foldGains[(size_t)ch][0] * block.bed[ch][i];
-            foldR += foldGains[(size_t)ch][1] * block.bed[ch][i];
+            foldL += fold.gains[(size_t)ch][0] * block.bed[ch][i];
+            foldR += fold.gains[(size_t)ch][1] * block.bed[ch][i];
         }
-        sourceFrames[(size_t)i * 2] = block.source[0][i];
-        sourceFrames[(size_t)i * 2 + 1] = block.source[1][i];
         if (mono)
         {
             // A mono bed is the two sides' sum at -3 dB.
-            maxDifference =
-                std::max(maxDifference, std::abs(foldL - minus3dB * (sourceL + sourceR)));
-            foldFrames[(size_t)i] = static_cast<float>(foldL);
+            fold.maxDifference =
+                std::max(fold.maxDifference, std::abs(foldL - minus3dB * (sourceL + sourceR)));
+            fold.frames[(size_t)i] = static_cast<float>(foldL);
             continue;
         }
-        maxDifference =
-            std::max({maxDifference, std::abs(foldL - sourceL), std::abs(foldR - sourceR)});
-        sumLL += foldL * foldL;
-        sumRR += foldR * foldR;
-        sumLR += foldL * foldR;
-        foldFrames[(size_t)i * 2] = static_cast<float>(foldL);
-        foldFrames[(size_t)i * 2 + 1] = static_cast<float>(foldR);
+        fold.maxDifference =
+            std::max({fold.maxDifference, std::abs(foldL - sourceL), std::abs(foldR - sourceR)});
+        fold.sumLL += foldL * foldL;
+        fold.sumRR += foldR * foldR;
+        fold.sumLR += foldL * foldR;
+        fold.frames[(size_t)i * 2] = static_cast<float>(foldL);
+        fold.frames[(size_t)i * 2 + 1] = static_cast<float>(foldR);
     }
-    sourceLoudness->add(sourceFrames, n);
-    foldLoudness->add(foldFrames, n);
+    fold.loudness->add(fold.frames, n);
+    fold.samples += n;
+}
 
-    trackPeaks(block.bed, block.bedChannels, n, bedPeaks, bedClipped);
+void QcMeter::addPeaks(const RenderedBlock& block)
+{
+    const int n = block.numSamples;
+    trackPeaks(block.bed, block.bedChannels, n, peaks.bed, peaks.bedClipped);
     for (size_t s = 0; s < numStems; ++s)
         if (block.stems[s] != nullptr)
-            trackPeaks(block.stems[s], block.stemChannels[s], n, stemPeaks[s], stemClipped[s]);
-    samples += n;
+            trackPeaks(block.stems[s], block.stemChannels[s], n, peaks.stems[s],
+                       peaks.stemClipped[s]);
 }
 
 QcReport QcMeter::finish(const juce::String& sourceName, double renderSeconds)
@@ -178,30 +192,32 @@ QcReport QcMeter::finish(const juce::String& sourceName, double renderSeconds)
     report.sourceName = sourceName;
     report.bedName = bed.name;
     report.lfeDropped = !bed.hasLfe;
-    report.seconds = static_cast<double>(samples) / sampleRate;
+    report.seconds = static_cast<double>(fold.samples) / sampleRate;
     report.renderSeconds = renderSeconds;
-    report.sourceLufs = sourceLoudness->integrated();
-    report.sourceTruePeakDb = sourceLoudness->truePeakDb();
-    report.foldLufs = foldLoudness->integrated();
-    report.foldTruePeakDb = foldLoudness->truePeakDb();
-    report.foldMaxDifferenceDb = toDb(maxDifference);
-    if (foldLoudness->numChannels == 2)
-        report.foldCorrelation =
-            sumLL > 0.0 && sumRR > 0.0 ? sumLR / std::sqrt(sumLL * sumRR) : 1.0;
+    report.sourceLufs = source.loudness->integrated();
+    report.sourceTruePeakDb = source.loudness->truePeakDb();
+    report.foldLufs = fold.loudness->integrated();
+    report.foldTruePeakDb = fold.loudness->truePeakDb();
+    report.foldMaxDifferenceDb = toDb(fold.maxDifference);
+    if (fold.loudness->numChannels == 2)
+        report.foldCorrelation = fold.sumLL > 0.0 && fold.sumRR > 0.0
+                                     ? fold.sumLR / std::sqrt(fold.sumLL * fold.sumRR)
+                                     : 1.0;
 
-    for (size_t ch = 0; ch < bedPeaks.size(); ++ch)
-        report.peaks.push_back({"bed", bed.channels[ch].label, toDb(bedPeaks[ch])});
-    report.clippedSamples.emplace_back("bed", bedClipped);
+    for (size_t ch = 0; ch < peaks.bed.size(); ++ch)
+        report.peaks.push_back({"bed", bed.channels[ch].label, toDb(peaks.bed[ch])});
+    report.clippedSamples.emplace_back("bed", peaks.bedClipped);
     for (size_t s = 0; s < numStems; ++s)
     {
-        if (stemPeaks[s].empty())
+        const auto& stemPeaks = peaks.stems[s];
+        if (stemPeaks.empty())
             continue;
         const juce::String name = stemFormat(static_cast<Stem>(s)).name;
-        const bool stereo = stemPeaks[s].size() > 1;
-        for (size_t ch = 0; ch < stemPeaks[s].size(); ++ch)
+        const bool stereo = stemPeaks.size() > 1;
+        for (size_t ch = 0; ch < stemPeaks.size(); ++ch)
             report.peaks.push_back(
-                {name, stereo ? (ch == 0 ? "L" : "R") : "M", toDb(stemPeaks[s][ch])});
-        report.clippedSamples.emplace_back(name, stemClipped[s]);
+                {name, stereo ? (ch == 0 ? "L" : "R") : "M", toDb(stemPeaks[ch])});
+        report.clippedSamples.emplace_back(name, peaks.stemClipped[s]);
     }
     return report;
 }
@@ -256,7 +272,7 @@ juce::String QcReport::text() const
     return out;
 }
 
-juce::String QcReport::json() const
+juce::String QcReport::json(bool oneLine) const
 {
     auto object = std::make_unique<juce::DynamicObject>();
     object->setProperty("source", sourceName);
@@ -291,7 +307,7 @@ juce::String QcReport::json() const
     object->setProperty("warnings", juce::Array<juce::var>(warnings.begin(), warnings.size()));
     object->setProperty("renderSeconds", renderSeconds);
     object->setProperty("speed", speed());
-    return juce::JSON::toString(juce::var(object.release())) + "\n";
+    return juce::JSON::toString(juce::var(object.release()), oneLine) + "\n";
 }
 
 } // namespace skyfold::render

@@ -45,19 +45,28 @@ struct QcReport
 
     double speed() const { return renderSeconds > 0.0 ? seconds / renderSeconds : 0.0; }
     juce::String text() const;
-    juce::String json() const;
+    juce::String json(bool oneLine = false) const;
 };
 
 // Measures a render block by block: loudness and true peak (EBU R128, libebur128) of the source
 // and of the bed's ITU stereo fold, how far the fold is from the source, the fold's
-// correlation, the channel peaks and the clipped samples.
+// correlation, the channel peaks and the clipped samples. The three parts keep state of their
+// own, so each may run on a thread of its own, as long as each sees every block in order.
 class QcMeter
 {
 public:
     QcMeter(const BedFormat& bed, double sampleRate, FoldSettings settings);
     ~QcMeter();
 
-    void add(const RenderedBlock& block);
+    void add(const RenderedBlock& block)
+    {
+        addSource(block);
+        addFold(block);
+        addPeaks(block);
+    }
+    void addSource(const RenderedBlock& block); // the source's loudness and true peak
+    void addFold(const RenderedBlock& block);   // the fold: loudness, difference, correlation
+    void addPeaks(const RenderedBlock& block);  // channel peaks and clipping of every output
     QcReport finish(const juce::String& sourceName, double renderSeconds);
 
 private:
@@ -65,16 +74,28 @@ private:
 
     const BedFormat& bed;
     const double sampleRate;
-    // Fold gains of each bed channel into the left and right side.
-    std::vector<std::array<double, 2>> foldGains;
-    std::unique_ptr<Loudness> sourceLoudness, foldLoudness;
-    std::vector<float> sourceFrames, foldFrames; // interleaved scratch for libebur128
-    double maxDifference = 0.0, sumLL = 0.0, sumRR = 0.0, sumLR = 0.0;
-    juce::int64 samples = 0;
-    std::vector<float> bedPeaks;
-    juce::int64 bedClipped = 0;
-    std::array<std::vector<float>, numStems> stemPeaks;
-    std::array<juce::int64, numStems> stemClipped{};
+    // Aligned apart, so the parts' threads do not share cache lines.
+    struct alignas(64) SourcePart
+    {
+        std::unique_ptr<Loudness> loudness;
+        std::vector<float> frames; // interleaved scratch for libebur128
+    } source;
+    struct alignas(64) FoldPart
+    {
+        // Fold gains of each bed channel into the left and right side.
+        std::vector<std::array<double, 2>> gains;
+        std::unique_ptr<Loudness> loudness;
+        std::vector<float> frames;
+        double maxDifference = 0.0, sumLL = 0.0, sumRR = 0.0, sumLR = 0.0;
+        juce::int64 samples = 0;
+    } fold;
+    struct alignas(64) PeakPart
+    {
+        std::vector<float> bed;
+        juce::int64 bedClipped = 0;
+        std::array<std::vector<float>, numStems> stems;
+        std::array<juce::int64, numStems> stemClipped{};
+    } peaks;
 };
 
 } // namespace skyfold::render

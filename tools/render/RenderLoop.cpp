@@ -1,11 +1,15 @@
 #include "RenderLoop.h"
 
+#include "BlockPipeline.h"
 #include "Failure.h"
 
 namespace skyfold::render
 {
 namespace
 {
+
+// Stages are handed a few thousand samples at a time, so handing over costs next to nothing.
+constexpr int chunkSamples = 8192;
 
 void setLayout(juce::AudioProcessor& processor, int inputChannels, const RenderJob& job)
 {
@@ -24,10 +28,37 @@ void setLayout(juce::AudioProcessor& processor, int inputChannels, const RenderJ
                   (inputChannels == 1 ? "mono" : "stereo") + " input");
 }
 
+// The stages' view of a filled chunk: the source, the bed in the bed format's order and the
+// active stems, all pointing into the chunk.
+void describeChunk(BlockPipeline::Slot& slot, juce::AudioProcessor& processor,
+                   const std::vector<int>& bedOrder, int hostChannels, int inputChannels,
+                   int numSamples)
+{
+    const auto* const* channels = slot.audio.getArrayOfReadPointers();
+    auto& block = slot.block;
+    block.source = {channels[hostChannels], channels[hostChannels + inputChannels - 1]};
+    slot.bed.resize(bedOrder.size());
+    for (size_t k = 0; k < bedOrder.size(); ++k)
+        slot.bed[k] = channels[bedOrder[k]];
+    block.bed = slot.bed.data();
+    block.bedChannels = processor.getMainBusNumOutputChannels();
+    for (int s = 0; s < numStems; ++s)
+    {
+        const auto* bus = processor.getBus(false, 1 + s);
+        const bool active = bus != nullptr && bus->isEnabled() && bus->getNumberOfChannels() > 0;
+        block.stems[(size_t)s] =
+            active ? channels + processor.getChannelIndexInProcessBlockBuffer(false, 1 + s, 0)
+                   : nullptr;
+        block.stemChannels[(size_t)s] = active ? bus->getNumberOfChannels() : 0;
+    }
+    block.numSamples = numSamples;
+}
+
 } // namespace
 
 void renderProgramme(juce::AudioProcessor& processor, juce::AudioFormatReader& programme,
-                     const RenderJob& job, const std::function<void(const RenderedBlock&)>& consume,
+                     const RenderJob& job, std::vector<BlockStage> stages,
+                     const std::function<void(int numSamples)>& afterBlock,
                      const std::atomic<bool>& stop)
 {
     const int inputChannels = static_cast<int>(programme.numChannels);
@@ -39,51 +70,48 @@ void renderProgramme(juce::AudioProcessor& processor, juce::AudioFormatReader& p
     processor.setRateAndBufferSizeDetails(sampleRate, blockSize);
     processor.prepareToPlay(sampleRate, blockSize);
 
-    RenderedBlock block;
-    block.bedChannels = processor.getMainBusNumOutputChannels();
-    juce::AudioBuffer<float> source(2, blockSize);
-    juce::AudioBuffer<float> host(
-        std::max(processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()),
-        blockSize);
-    juce::MidiBuffer midi;
+    // Each chunk holds the host buffer's channels, in which the processor works in place, and
+    // the source beside them, kept as the processor heard it.
+    const int hostChannels =
+        std::max(processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
+    const int chunkLength = blockSize * std::max(1, chunkSamples / blockSize);
+    BlockPipeline pipeline(std::move(stages), job.threaded, hostChannels + 2, chunkLength);
     const auto bedOrder = job.bed.bufferOrder();
-    std::vector<const float*> bedPointers(bedOrder.size());
+    std::vector<float*> hostPointers((size_t)hostChannels);
+    juce::MidiBuffer midi;
 
     for (juce::int64 done = 0; done < programme.lengthInSamples;)
     {
-        if (stop.load())
-            throw Failure(ExitCode::interrupted, "interrupted; no file was written");
-        const int n =
-            static_cast<int>(std::min<juce::int64>(blockSize, programme.lengthInSamples - done));
-        if (!programme.read(&source, 0, n, done, true, true))
-            failFile("reading the input failed at sample " + juce::String(done));
-
-        host.clear();
-        for (int ch = 0; ch < inputChannels; ++ch)
-            host.copyFrom(ch, 0, source, ch, 0, n);
-        juce::AudioBuffer<float> view(host.getArrayOfWritePointers(), host.getNumChannels(), n);
-        processor.processBlock(view, midi);
-        midi.clear();
-
-        block.source = {source.getReadPointer(0), source.getReadPointer(inputChannels - 1)};
-        for (std::size_t k = 0; k < bedOrder.size(); ++k)
-            bedPointers[k] = host.getReadPointer(bedOrder[k]);
-        block.bed = bedPointers.data();
-        for (int s = 0; s < numStems; ++s)
+        auto& slot = pipeline.acquire();
+        auto& audio = slot.audio;
+        juce::AudioBuffer<float> source(audio.getArrayOfWritePointers() + hostChannels, 2,
+                                        chunkLength);
+        int filled = 0;
+        while (filled < chunkLength && done < programme.lengthInSamples)
         {
-            const auto* bus = processor.getBus(false, 1 + s);
-            const bool active =
-                bus != nullptr && bus->isEnabled() && bus->getNumberOfChannels() > 0;
-            block.stems[(size_t)s] =
-                active ? host.getArrayOfReadPointers() +
-                             processor.getChannelIndexInProcessBlockBuffer(false, 1 + s, 0)
-                       : nullptr;
-            block.stemChannels[(size_t)s] = active ? bus->getNumberOfChannels() : 0;
+            if (stop.load())
+                throw Failure(ExitCode::interrupted, "interrupted; no file was written");
+            const int n = static_cast<int>(
+                std::min<juce::int64>(blockSize, programme.lengthInSamples - done));
+            if (!programme.read(&source, filled, n, done, true, true))
+                failFile("reading the input failed at sample " + juce::String(done));
+
+            for (int ch = 0; ch < hostChannels; ++ch)
+                hostPointers[(size_t)ch] = audio.getWritePointer(ch, filled);
+            juce::AudioBuffer<float> host(hostPointers.data(), hostChannels, n);
+            host.clear();
+            for (int ch = 0; ch < inputChannels; ++ch)
+                host.copyFrom(ch, 0, source, ch, filled, n);
+            processor.processBlock(host, midi);
+            midi.clear();
+            afterBlock(n);
+            filled += n;
+            done += n;
         }
-        block.numSamples = n;
-        consume(block);
-        done += n;
+        describeChunk(slot, processor, bedOrder, hostChannels, inputChannels, filled);
+        pipeline.publish();
     }
+    pipeline.finish();
     processor.releaseResources();
 }
 

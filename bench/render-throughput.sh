@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The renderer beside ffmpeg's surround upmixer (a 7.1 upmix without heights) on the same
+# 60-second 48 kHz stereo file, in one run and several rounds; its peak memory on a 10-second
+# and a 10-minute file; and the speed of a batch of 16 such files at several job counts, as
+# speed-up over rendering one file. Both tools write 32-bit float WAV.
+#
+# Usage: bench/render-throughput.sh SKYFOLD_RENDER [ROUNDS]   (needs ffmpeg and GNU time)
+#
+# The files go to /dev/shm, so the figures are the programs' and not the disk's (a batch writes
+# 2.2 GB); set SKYFOLD_BENCH_DIR to a folder on a disk to include it.
+set -euo pipefail
+
+render=$1
+rounds=${2:-5}
+cores=$(nproc)
+batch_files=16
+work=$(mktemp -d "${SKYFOLD_BENCH_DIR:-/dev/shm}/skyfold-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+echo "working in $work on $cores cores"
+
+# SECONDS FILE: a music-like programme: two detuned chords, a bass line and noise bursts.
+programme() {
+    local left="0.2*sin(2*PI*220*t)+0.15*sin(2*PI*277*t+sin(3*t))+0.2*sin(2*PI*55*t)*gt(mod(t,0.5),0.25)"
+    local right="0.2*sin(2*PI*330*t)+0.15*sin(2*PI*415*t)+0.2*sin(2*PI*55*t)*gt(mod(t,0.5),0.25)"
+    local burst="0.3*(random(0)-0.5)*lt(mod(t,0.25),0.01)"
+    ffmpeg -v error -y -f lavfi -i "aevalsrc='$left+$burst|$right+$burst':s=48000:d=$1" \
+        -c:a pcm_s24le "$2"
+}
+
+# Wall time of a command in seconds.
+elapsed() {
+    local start end
+    start=$(date +%s.%N)
+    "$@" >/dev/null
+    end=$(date +%s.%N)
+    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }'
+}
+
+median() {
+    tr ' ' '\n' | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+}
+
+peak_mb() {
+    /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -n 1 | awk '{ printf "%.1f", $1 / 1024 }'
+}
+
+programme 60 "$work/in.wav"
+
+echo "single file, 60 s of 48 kHz stereo (skyfold-render: 7.1.4 bed; ffmpeg: surround=chl_out=7.1)"
+ours=() theirs=() ratios=()
+for round in $(seq "$rounds"); do
+    rm -f "$work/bed.wav" "$work/ffmpeg.wav"
+    t_ours=$(elapsed "$render" "$work/in.wav" -o "$work/bed.wav" -q)
+    t_theirs=$(elapsed ffmpeg -v error -y -i "$work/in.wav" -af surround=chl_out=7.1 -c:a pcm_f32le "$work/ffmpeg.wav")
+    ours+=("$t_ours")
+    theirs+=("$t_theirs")
+    ratios+=("$(awk -v a="$t_ours" -v b="$t_theirs" 'BEGIN { printf "%.3f", b / a }')")
+    awk -v r="$round" -v a="$t_ours" -v b="$t_theirs" \
+        'BEGIN { printf "  round %d: skyfold-render %.3f s, ffmpeg %.3f s, %.2fx its speed\n", r, a, b, b / a }'
+done
+single=$(echo "${ours[*]}" | median)
+peer=$(echo "${theirs[*]}" | median)
+ratio=$(echo "${ratios[*]}" | median)
+awk -v a="$single" -v b="$peer" -v r="$ratio" 'BEGIN {
+    printf "  median:  skyfold-render %.3f s (%.0fx real time), ffmpeg %.3f s;\n", a, 60 / a, b
+    printf "           skyfold-render at %.2fx the speed of ffmpeg (median of the rounds; target 2x)\n", r }'
+rm -f "$work/bed.wav" "$work/ffmpeg.wav"
+
+echo "peak memory of one render (16-bit bed)"
+programme 10 "$work/short.wav"
+programme 600 "$work/long.wav"
+short=$(peak_mb "$render" "$work/short.wav" -o "$work/short.714.wav" --bits 16 -q)
+long=$(peak_mb "$render" "$work/long.wav" -o "$work/long.714.wav" --bits 16 -q)
+echo "  10-second file: $short MB, 10-minute file: $long MB"
+rm -f "$work"/short* "$work"/long*
+
+echo "batch of $batch_files files of 60 s, speed-up over one file ($single s)"
+mkdir -p "$work/batch"
+for i in $(seq -w "$batch_files"); do
+    ln "$work/in.wav" "$work/batch/$i.wav"
+done
+for jobs in $(printf '%s\n' 1 2 4 "$cores" | awk -v c="$cores" '$1 <= c' | sort -nu); do
+    rm -rf "$work/out"
+    t=$(elapsed "$render" --batch "$work/batch" -o "$work/out" -j "$jobs" -q)
+    awk -v j="$jobs" -v t="$t" -v s="$single" -v n="$batch_files" -v c="$cores" 'BEGIN {
+        printf "  -j %-3d %7.2f s, %5.1f files a minute, speed-up %.1f", j, t, 60 * n / t, n * s / t
+        if (j == c) printf " (target 0.7 x %d cores = %.1f)", c, 0.7 * c
+        printf "\n" }'
+done

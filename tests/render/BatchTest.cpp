@@ -1,0 +1,410 @@
+#include "RenderFixture.h"
+
+#include "Manifest.h"
+
+#include <set>
+
+namespace
+{
+
+using skyfold::test::RunResult;
+
+// A tenth of a second is enough for a file of a batch: the batch is what is tested.
+constexpr int shortLength = 4800;
+
+class Batch : public skyfold::test::RenderFixture
+{
+protected:
+    void SetUp() override
+    {
+        RenderFixture::SetUp();
+        source = programme(2, shortLength);
+    }
+
+    juce::File make(const juce::String& relative) const
+    {
+        const auto target = file(relative);
+        target.getParentDirectory().createDirectory();
+        writeWav(target, source, 24);
+        return target;
+    }
+
+    juce::String path(const juce::String& relative) const
+    {
+        return file(relative).getFullPathName();
+    }
+
+    // Every file below `folder` (hidden ones too), relative to it, sorted.
+    juce::StringArray filesBelow(const juce::String& folder) const
+    {
+        juce::StringArray names;
+        for (const auto& entry :
+             juce::RangedDirectoryIterator(file(folder), true, "*", juce::File::findFiles))
+            names.add(entry.getFile().getRelativePathFrom(file(folder)));
+        names.sort(false);
+        return names;
+    }
+
+    // Runs a command that is not the renderer itself; stdout and stderr together.
+    static RunResult runCommand(const juce::StringArray& command)
+    {
+        juce::ChildProcess process;
+        RunResult result;
+        if (!process.start(command))
+            return result;
+        result.output = process.readAllProcessOutput();
+        process.waitForProcessToFinish(60000);
+        result.exitCode = static_cast<int>(process.getExitCode());
+        return result;
+    }
+
+    juce::AudioBuffer<float> source;
+};
+
+// The inputs each file of a batch summary names, in order.
+juce::StringArray summaryInputs(const juce::var& summary)
+{
+    juce::StringArray inputs;
+    if (const auto* files = summary["files"].getArray())
+        for (const auto& entry : *files)
+            inputs.add(entry["input"].toString());
+    return inputs;
+}
+
+TEST_F(Batch, AFolderRendersEveryAudioFileAsItsOwnRenderWould)
+{
+    make("in/a.wav");
+    file("in/sub").createDirectory();
+    writeFlac(file("in/sub/b.flac"), source, 16);
+    make("in/.hidden.wav");
+    make("in/.cache/c.wav");
+    file("in/notes.txt").replaceWithText("not audio");
+
+    const juce::StringArray settings{"--set", "separation=70", "--bits", "16"};
+    juce::StringArray args{"--batch",
+                           path("in"),
+                           "-o",
+                           path("out"),
+                           "--stems",
+                           "--summary-csv",
+                           path("qc.csv"),
+                           "--summary-json",
+                           path("qc.json"),
+                           "-q"};
+    args.addArray(settings);
+    const auto result = run(args);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(filesBelow("out"),
+              juce::StringArray({"a.714.wav", "a.ambience.wav", "a.direct.wav", "a.lfe.wav",
+                                 "sub/b.714.wav", "sub/b.ambience.wav", "sub/b.direct.wav",
+                                 "sub/b.lfe.wav"}));
+
+    // Byte for byte what a render of that one file with the same options gives.
+    juce::StringArray single{path("in/a.wav"), "-o",         path("single.wav"), "--direct",
+                             path("d.wav"),    "--ambience", path("amb.wav"),    "--lfe",
+                             path("l.wav"),    "-q"};
+    single.addArray(settings);
+    ASSERT_EQ(run(single).exitCode, 0);
+    EXPECT_TRUE(file("out/a.714.wav").hasIdenticalContentTo(file("single.wav")));
+    EXPECT_TRUE(file("out/a.direct.wav").hasIdenticalContentTo(file("d.wav")));
+
+    const auto summary = juce::JSON::parse(file("qc.json"));
+    EXPECT_EQ(summaryInputs(summary), juce::StringArray(path("in/a.wav"), path("in/sub/b.flac")));
+    EXPECT_EQ((int)summary["ok"], 2);
+    const auto& first = summary["files"][0];
+    EXPECT_EQ(first["verdict"].toString(), "ok");
+    EXPECT_EQ(first["outputs"].size(), 4);
+    EXPECT_NEAR((double)first["qc"]["seconds"], 0.1, 1.0e-9);
+    EXPECT_LT((double)first["qc"]["foldMaxDifferenceDb"], -60.0);
+
+    juce::StringArray rows;
+    rows.addLines(file("qc.csv").loadFileAsString().trimEnd());
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_TRUE(rows[0].startsWith("input,outputs,bed,verdict,notes,seconds,sourceLoudnessLufs"))
+        << rows[0];
+    EXPECT_TRUE(rows[1].startsWith(path("in/a.wav") + "," + path("out/a.714.wav") + ";"))
+        << rows[1];
+    EXPECT_TRUE(rows[2].contains(",7.1.4,ok,,0.1,")) << rows[2];
+}
+
+TEST_F(Batch, AFailedFileFailsTheBatchWhileTheOthersRenderAndReRunsSkipWhatIsComplete)
+{
+    make("in/1.wav");
+    file("in/2.wav").replaceWithText("not audio at all");
+    make("in/3.wav");
+    const juce::StringArray args{"--batch", path("in"),       "-o",           path("out"), "-j",
+                                 "2",       "--summary-json", path("qc.json")};
+
+    const auto first = run(args);
+    EXPECT_EQ(first.exitCode, 1);
+    EXPECT_TRUE(first.output.contains("skyfold-render: " + path("in/2.wav") + " is not a WAV"))
+        << first.output;
+    EXPECT_EQ(filesBelow("out"), juce::StringArray({"1.714.wav", "3.714.wav"}));
+    auto summary = juce::JSON::parse(file("qc.json"));
+    EXPECT_EQ((int)summary["ok"], 2);
+    EXPECT_EQ((int)summary["failed"], 1);
+    EXPECT_EQ(summary["files"][1]["verdict"].toString(), "failed");
+    EXPECT_TRUE(summary["files"][1]["message"].toString().contains("not a WAV")) << first.output;
+
+    // A complete output is left alone; one cut short is rendered again.
+    const juce::Time longAgo(2001, 0, 1, 0, 0);
+    ASSERT_TRUE(file("out/1.714.wav").setLastModificationTime(longAgo));
+    juce::MemoryBlock complete;
+    ASSERT_TRUE(file("out/3.714.wav").loadFileAsData(complete));
+    ASSERT_TRUE(file("out/3.714.wav").replaceWithData(complete.getData(), complete.getSize() / 2));
+    EXPECT_EQ(run(args).exitCode, 1);
+    EXPECT_EQ(file("out/1.714.wav").getLastModificationTime(), longAgo);
+    EXPECT_EQ(file("out/3.714.wav").getSize(), (juce::int64)complete.getSize());
+    summary = juce::JSON::parse(file("qc.json"));
+    EXPECT_EQ(summary["files"][0]["verdict"].toString(), "skipped");
+    EXPECT_EQ(summary["files"][2]["verdict"].toString(), "ok");
+
+    auto forced = args;
+    forced.add("--force");
+    EXPECT_EQ(run(forced).exitCode, 1);
+    EXPECT_NE(file("out/1.714.wav").getLastModificationTime(), longAgo);
+    EXPECT_EQ(filesBelow("out"), juce::StringArray({"1.714.wav", "3.714.wav"}));
+}
+
+TEST_F(Batch, AManifestGivesEachLineItsOutputAndSettings)
+{
+    make("in/my song.wav");
+    make("in/other.wav");
+    file("list/out").createDirectory();
+    file("list/m.txt")
+        .replaceWithText("# the catalogue\n"
+                         "\n"
+                         "\"../in/my song.wav\" out/song.wav\n"
+                         "../in/other.wav 'out/other 51.wav' --bed 5.1 --set separation=90 "
+                         "--json out/other.json  # the odd one\n");
+    const auto result = run({"--manifest", path("list/m.txt"), "--bits", "16", "-q"});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(filesBelow("list/out"),
+              juce::StringArray({"other 51.wav", "other.json", "song.wav"}));
+    EXPECT_EQ(readHeader(file("list/out/song.wav")).bits, 16);
+
+    ASSERT_EQ(run({path("in/other.wav"), "-o", path("single.wav"), "--bits", "16", "--bed", "5.1",
+                   "--set", "separation=90", "-q"})
+                  .exitCode,
+              0);
+    EXPECT_TRUE(file("list/out/other 51.wav").hasIdenticalContentTo(file("single.wav")));
+}
+
+struct RefusedCase
+{
+    const char* what;
+    const char* manifest; // written to m.txt when not null
+    juce::StringArray args;
+    const char* message;
+};
+
+TEST_F(Batch, BadBatchesAreRefusedBeforeAnythingIsRendered)
+{
+    make("a.wav");
+    make("in/b.wav");
+    const RefusedCase cases[] = {
+        {"unclosed quote", "a.wav \"b.wav\n", {}, "m.txt:1: a double quote is not closed"},
+        {"one field", "a.wav\n", {}, "m.txt:1: a line needs an input and an output"},
+        {"batch option on a line", "a.wav x.wav -j 4\n", {}, "m.txt:1: -j belongs on the command"},
+        {"unknown parameter on a later line",
+         "a.wav x.wav\na.wav y.wav --set loudness=3\n",
+         {},
+         "m.txt:2: unknown parameter 'loudness'"},
+        {"two lines with one output", "a.wav x.wav\nin/b.wav x.wav\n", {}, "m.txt:1 as well"},
+        {"a line over another's input", "a.wav x.wav\nin/b.wav a.wav\n", {}, "would overwrite"},
+        {"no inputs", nullptr, {"--batch", "-o", "DIR/out"}, "no files or folders given"},
+        {"no output folder", nullptr, {"--batch", "DIR/in"}, "no output folder given"},
+        {"output inside the input", nullptr, {"--batch", "DIR/in", "-o", "DIR/in/up"}, "inside"},
+        {"one-file option",
+         nullptr,
+         {"--batch", "DIR/in", "-o", "DIR/out", "--json", "DIR/q.json"},
+         "--json names one file"},
+        {"output folder with a manifest", "a.wav x.wav\n", {"-o", "DIR/out"}, "-o does not go"},
+        {"shard out of range", "a.wav x.wav\n", {"--shard", "3/2"}, "--shard takes K/N"},
+        {"shard not a fraction", "a.wav x.wav\n", {"--shard", "1"}, "--shard takes K/N"},
+        {"summary over an input",
+         "a.wav x.wav\n",
+         {"--summary-csv", "DIR/a.wav"},
+         "which m.txt:1 uses"},
+        {"batch option without a batch",
+         nullptr,
+         {"DIR/a.wav", "-o", "DIR/x.wav", "-j", "2"},
+         "-j only goes with --batch"},
+        {"summary in no folder",
+         "a.wav x.wav\n",
+         {"--summary-json", "DIR/none/qc.json"},
+         "no such directory"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        juce::StringArray args;
+        if (c.manifest != nullptr)
+        {
+            file("m.txt").replaceWithText(c.manifest);
+            args.addArray({"--manifest", path("m.txt")});
+        }
+        for (const auto& arg : c.args)
+            args.add(arg.replace("DIR", dir.getFullPathName()));
+        const auto before = filesBelow("");
+        const auto result = run(args);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(result.output.contains(c.message)) << result.output;
+        EXPECT_EQ(filesBelow(""), before);
+    }
+}
+
+TEST_F(Batch, TheShardsOfAManifestCoverEveryFileExactlyOnce)
+{
+    make("a.wav");
+    juce::String manifest;
+    juce::StringArray outputs;
+    for (int line = 1; line <= 7; ++line)
+    {
+        manifest << "a.wav out" << line << ".wav\n";
+        outputs.add(path("out" + juce::String(line) + ".wav"));
+    }
+    file("m.txt").replaceWithText(manifest);
+
+    for (const int shards : {1, 3, 9})
+    {
+        SCOPED_TRACE(shards);
+        std::multiset<juce::String> rendered;
+        for (int shard = 1; shard <= shards; ++shard)
+        {
+            const auto result = run({"--manifest", path("m.txt"), "--shard",
+                                     juce::String(shard) + "/" + juce::String(shards), "--force",
+                                     "-q", "--summary-json", path("qc.json")});
+            ASSERT_EQ(result.exitCode, 0) << result.output;
+            const auto summary = juce::JSON::parse(file("qc.json"));
+            for (const auto* files = summary["files"].getArray(); const auto& entry : *files)
+                rendered.insert(entry["outputs"][0].toString());
+        }
+        EXPECT_EQ(rendered, std::multiset<juce::String>(outputs.begin(), outputs.end()));
+    }
+}
+
+struct SlurmCase
+{
+    const char* what;
+    juce::StringArray environment;
+    std::vector<int> lines; // the manifest lines the task renders
+};
+
+TEST_F(Batch, TheSlurmScriptRendersTheShardOfItsTask)
+{
+    make("a.wav");
+    juce::String manifest;
+    for (int line = 1; line <= 5; ++line)
+        manifest << "a.wav out" << line << ".wav\n";
+    file("m.txt").replaceWithText(manifest);
+    const SlurmCase cases[] = {
+        {"task 2 of 1-3",
+         {"SLURM_ARRAY_TASK_ID=2", "SLURM_ARRAY_TASK_MIN=1", "SLURM_ARRAY_TASK_COUNT=3"},
+         {2, 5}},
+        {"task 4 of 0-4:2",
+         {"SLURM_ARRAY_TASK_ID=4", "SLURM_ARRAY_TASK_MIN=0", "SLURM_ARRAY_TASK_STEP=2",
+          "SLURM_ARRAY_TASK_COUNT=3"},
+         {3}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        juce::StringArray command{"/usr/bin/env", "SLURM_CPUS_PER_TASK=2",
+                                  "SKYFOLD_RENDER=" SKYFOLD_RENDER,
+                                  "SKYFOLD_SUMMARY_DIR=" + dir.getFullPathName()};
+        command.addArray(c.environment);
+        command.addArray({"bash", SKYFOLD_SLURM_SCRIPT, path("m.txt"), "-q"});
+        const auto result = runCommand(command);
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+
+        juce::StringArray expected{"a.wav", "m.txt"};
+        for (const int line : c.lines)
+            expected.add("out" + juce::String(line) + ".wav");
+        const auto shard = c.environment[0] == "SLURM_ARRAY_TASK_ID=2" ? "2-of-3" : "3-of-3";
+        expected.add(juce::String("skyfold-batch-") + shard + ".csv");
+        expected.add(juce::String("skyfold-batch-") + shard + ".json");
+        expected.sort(false);
+        EXPECT_EQ(filesBelow(""), expected);
+        for (const auto& name : filesBelow(""))
+            if (name.startsWith("out") || name.startsWith("skyfold-batch"))
+                file(name).deleteFile();
+    }
+
+    // Outside a job array the script says so instead of rendering everything.
+    const auto outside = runCommand(
+        {"/usr/bin/env", "-u", "SLURM_ARRAY_TASK_ID", "bash", SKYFOLD_SLURM_SCRIPT, path("m.txt")});
+    EXPECT_EQ(outside.exitCode, 2);
+    EXPECT_TRUE(outside.output.contains("not a task of a job array")) << outside.output;
+}
+
+TEST_F(Batch, AStopSignalKeepsTheFinishedFilesAndLeavesNoPartialOne)
+{
+    const auto longer = programme(2, 48000 * 8);
+    for (const char* name : {"in/1.wav", "in/2.wav", "in/3.wav", "in/4.wav"})
+    {
+        file(name).getParentDirectory().createDirectory();
+        writeWav(file(name), longer, 16);
+    }
+    // The shell stops the batch as soon as its first file is in place (or after ten seconds).
+    const auto script = juce::String(SKYFOLD_RENDER) + " --batch '" + path("in") + "' -o '" +
+                        path("out") + "' -j 1 -q & batch=$!; for i in $(seq 1000); do [ -e '" +
+                        path("out/1.714.wav") + "' ] && break; sleep 0.01; done; " +
+                        "kill -TERM $batch; wait $batch; echo \"exit $?\"";
+    const auto result = runCommand({"bash", "-c", script});
+    EXPECT_TRUE(result.output.contains("exit 130")) << result.output;
+    EXPECT_TRUE(result.output.contains("stopped by SIGTERM")) << result.output;
+    const auto left = filesBelow("out");
+    EXPECT_TRUE(left.contains("1.714.wav"));
+    EXPECT_LT(left.size(), 4) << left.joinIntoString(" ");
+    for (const auto& name : left)
+    {
+        EXPECT_FALSE(name.startsWithChar('.')) << "a temporary file was left: " << name;
+        EXPECT_EQ(read(file("out/" + name)).getNumSamples(), longer.getNumSamples()) << name;
+    }
+}
+
+TEST_F(Batch, OnATerminalOneLineShowsTheWholeBatch)
+{
+    const auto second = programme(2, 48000);
+    for (const char* name : {"in/1.wav", "in/2.wav"})
+    {
+        file(name).getParentDirectory().createDirectory();
+        writeWav(file(name), second, 16);
+    }
+    // script(1) gives the batch a terminal to draw on.
+    const auto result = runCommand({"script", "-qfec",
+                                    juce::String(SKYFOLD_RENDER) + " --batch '" + path("in") +
+                                        "' -o '" + path("out") + "' -j 1",
+                                    "/dev/null"});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    for (const char* part : {"/2 files, ", " of audio, ", "x real time, ", " left\033[K",
+                             "2 files: 2 rendered (0 to check), 0 skipped, 0 failed"})
+        EXPECT_TRUE(result.output.contains(part)) << part << " missing from " << result.output;
+    EXPECT_FALSE(result.output.contains("% [")) << "a file's own progress bar was drawn";
+}
+
+struct SplitCase
+{
+    const char* line;
+    juce::StringArray fields;
+};
+
+TEST(ManifestLine, SplitsOnBlanksAndKeepsQuotedAndEscapedOnes)
+{
+    using skyfold::render::splitManifestLine;
+    const SplitCase cases[] = {
+        {"a.wav b.wav", {"a.wav", "b.wav"}},
+        {"  \"my song.wav\"\t'out put.wav' --set \"x=1 2\"\r",
+         {"my song.wav", "out put.wav", "--set", "x=1 2"}},
+        {"a\\ b.wav c.wav # a note", {"a b.wav", "c.wav"}},
+        {"\"say \\\"hi\\\".wav\" x#y.wav 'it\\s'", {"say \"hi\".wav", "x#y.wav", "it\\s"}},
+        {"# the whole line", {}},
+        {"'' b", {"", "b"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(splitManifestLine(c.line), c.fields) << c.line;
+    EXPECT_THROW(splitManifestLine("a.wav 'b.wav"), std::exception);
+}
+
+} // namespace

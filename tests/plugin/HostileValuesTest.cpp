@@ -1,3 +1,4 @@
+#include "BedSpeakers.h"
 #include "EngineSettingsFields.h"
 #include "ExpectedParameters.h"
 #include "Parameters.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -198,21 +200,13 @@ std::vector<float> render(Processor& processor)
 double foldError(const std::vector<float>& out)
 {
     const int numChannels = static_cast<int>(out.size()) / (numBlocks * blockSize);
-    // The buffer channel of each speaker of the engine's frame, L R C LFE Lss Rss Lrs Rrs Ltf
-    // Rtf Ltr Rtr: the host's 7.1.4 set orders them by channel type.
-    const auto bed = Set::create7point1point4();
-    constexpr Set::ChannelType frame[] = {Set::left,
-                                          Set::right,
-                                          Set::centre,
-                                          Set::LFE,
-                                          Set::leftSurroundSide,
-                                          Set::rightSurroundSide,
-                                          Set::leftSurroundRear,
-                                          Set::rightSurroundRear,
-                                          Set::topFrontLeft,
-                                          Set::topFrontRight,
-                                          Set::topRearLeft,
-                                          Set::topRearRight};
+    // The buffer channel of each channel of the engine's frame (L R C LFE Lss Rss Lrs Rrs Ltf
+    // Rtf Ltr Rtr), found by speaker: the host's 7.1.4 set orders them by channel type.
+    qmsk::BedSpeakers speakers;
+    bedSpeakersOf(Set::create7point1point4(), speakers);
+    std::array<int, qmsk::bed::kChannels> hostChannelOf{};
+    for (int i = 0; i < speakers.count; ++i)
+        hostChannelOf[(size_t)qmsk::speakerInfo(speakers.speakers[(size_t)i]).channel] = i;
     const double k = 1.0 / std::sqrt(2.0);
     double worst = 0.0;
     for (int block = 0; block < numBlocks; ++block)
@@ -222,7 +216,7 @@ double foldError(const std::vector<float>& out)
         {
             auto at = [&](int canonical)
             {
-                const int ch = bed.getChannelIndexForType(frame[canonical]);
+                const int ch = hostChannelOf[(size_t)canonical];
                 return (double)out[(size_t)((block * numChannels + ch) * blockSize + i)];
             };
             // L R C LFE Lss Rss Lrs Rrs Ltf Rtf Ltr Rtr

@@ -1,5 +1,6 @@
 #include "BedFold.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace qmsk
@@ -46,12 +47,13 @@ constexpr FoldRow kFold10[] = {copy(L),
 
 float foldRow(const BedFrame& f, const FoldRow& row)
 {
+    auto at = [&f](std::int8_t c) { return f[static_cast<std::size_t>(c)]; };
     float value = 0.0f;
     bool started = false;
     if (row.heights[0] != kNone)
     {
         const float heights =
-            row.heights[1] != kNone ? f[row.heights[0]] + f[row.heights[1]] : f[row.heights[0]];
+            row.heights[1] != kNone ? at(row.heights[0]) + at(row.heights[1]) : at(row.heights[0]);
         value = 0.70710677f * heights;
         started = true;
     }
@@ -59,7 +61,7 @@ float foldRow(const BedFrame& f, const FoldRow& row)
     {
         if (c == kNone)
             continue;
-        value = started ? value + f[c] : f[c];
+        value = started ? value + at(c) : at(c);
         started = true;
     }
     return value;
@@ -105,8 +107,7 @@ void fitToBedWidth(const BedFrame& f, int width, float* out)
             fold(kFold10);
             break;
         default:
-            for (int c = 0; c < width; ++c)
-                out[c] = f[c];
+            std::copy_n(f.begin(), width, out);
     }
 }
 

@@ -50,7 +50,4 @@ constexpr int numFactoryPresets = 10;
 // Preset for item index 1 … numFactoryPresets of "preset"; nullptr for any other index.
 const FactoryPreset* factoryPreset(int presetIndex);
 
-// Short label of bed channel `index` for a main output of `numChannels` channels.
-const char* outputChannelName(int numChannels, int index);
-
 } // namespace qmsk

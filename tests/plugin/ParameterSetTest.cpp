@@ -76,9 +76,13 @@ TEST_F(ParameterSet, HostSeesEveryParameterInOrderWithItsRangeDefaultAndText)
         EXPECT_NEAR(processor.parameters.getRawParameterValue(e.id)->load(), e.defaultValue, 1e-4f);
 
         if (e.text != nullptr)
+        {
             EXPECT_EQ(textFor(e.id, e.textValue), e.text);
+        }
         if (e.parseInput != nullptr)
+        {
             EXPECT_NEAR(parse(e.id, e.parseInput), e.parsed, 1e-3f);
+        }
     }
 }
 
@@ -193,23 +197,6 @@ TEST(PresetChoices, CustomThenTheTenFactoryPresets)
     EXPECT_EQ(qmsk::factoryPreset(11), nullptr);
     ASSERT_NE(qmsk::factoryPreset(10), nullptr);
     EXPECT_STREQ(qmsk::factoryPreset(10)->name, "Broadcast Safe");
-}
-
-TEST(BedChannelNames, TablesByChannelCount)
-{
-    struct Case
-    {
-        int channels;
-        int index;
-        const char* label;
-    };
-    const Case cases[] = {{1, 0, "M"},    {1, 1, ""},    {2, 1, "R"},     {2, 2, ""},
-                          {6, 4, "Ls"},   {6, 3, "LFE"}, {8, 7, "Rrs"},   {10, 8, "Ltm"},
-                          {12, 8, "Ltf"}, {7, 8, "Ltf"}, {16, 11, "Rtr"}, {16, 12, ""},
-                          {0, 0, "L"},    {-3, 2, "C"},  {12, -1, ""}};
-    for (const auto& c : cases)
-        EXPECT_STREQ(qmsk::outputChannelName(c.channels, c.index), c.label)
-            << c.channels << " channels, index " << c.index;
 }
 
 } // namespace

@@ -90,9 +90,9 @@ TEST(StatusPageMeters, BedMeterCountAndLabelsFollowTheBed)
 TEST(StatusPageMeters, AuxMetersShowTheirBusLevelInTheBusColour)
 {
     qmui::StatusState s;
-    s.directAuxPeakDb = {-20.0f, -12.0f};
-    s.ambienceAuxPeakDb = -18.0f;
-    s.lfeAuxPeakDb = -24.0f;
+    s.frame.directAuxPeakDb = {-20.0f, -12.0f};
+    s.frame.ambienceAuxPeakDb = -18.0f;
+    s.frame.lfeAuxPeakDb = -24.0f;
     s.directBusActive = true;
     s.lfeBusActive = true;
     const auto bank = qmui::meterBank(s, compact);
@@ -143,7 +143,7 @@ protected:
 TEST_F(PaintedPage, MetersFillFromTheBottom)
 {
     qmui::StatusState s;
-    s.inputPeakDb = {-30.0f, -200.0f};
+    s.frame.inputPeakDb = {-30.0f, -200.0f};
     for (const auto& view : {compact, detail})
     {
         const auto image = paint(s, view);
@@ -161,9 +161,9 @@ TEST_F(PaintedPage, MetersFillFromTheBottom)
 TEST_F(PaintedPage, VerdictBoxAndWarningTileColours)
 {
     qmui::StatusState s;
-    s.signalPresent = true;
-    s.foldInRange = false;
-    s.foldLevelDb = -3.2f;
+    s.frame.signalPresent = true;
+    s.frame.foldInRange = false;
+    s.frame.foldLevelDb = -3.2f;
     const auto image = paint(s, compact);
     EXPECT_EQ(image.getPixelAt(266, 115), accent);
 

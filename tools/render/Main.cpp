@@ -112,8 +112,8 @@ ExitCode render(const Options& options)
                     if (stemOutputs[s] != nullptr)
                         stemOutputs[s]->write(block.stems[s], block.numSamples);
                 meter.add(block);
-                unitySumErrorDb =
-                    std::max<double>(unitySumErrorDb, processor.published.unitySumErrorDb.load());
+                unitySumErrorDb = std::max<double>(
+                    unitySumErrorDb, processor.published.frame.read().unitySumErrorDb);
                 progress.update(done += block.numSamples);
             },
             stopRequested);

@@ -10,10 +10,11 @@
 
 namespace
 {
-// Larger than one cache line, odd-sized so the last word is partly padding of the copy.
+// Many cache lines, so a copy and a write often overlap; odd-sized, so the last word the lock
+// carries is partly padding.
 struct Record
 {
-    std::array<std::uint32_t, 37> words{};
+    std::array<std::uint32_t, 1021> words{};
     std::uint8_t tail = 0;
 };
 
@@ -38,35 +39,39 @@ TEST(SeqLock, ReadsBackTheInitialAndEachPublishedValue)
     }
 }
 
-// The writer publishes records whose words all hold one count; a reader that ever saw two
-// counts in one copy would have been handed halves of two writes.
+// The writer publishes records whose words all hold one count, until the reader has made
+// many copies; a reader that ever saw two counts in one copy was handed halves of two writes.
 TEST(SeqLock, ConcurrentReaderNeverSeesATornValue)
 {
     SeqLock<Record> lock(filled(0));
-    constexpr std::uint32_t kWrites = 200000;
-    std::atomic<bool> done{false};
-    int torn = 0, backwards = 0, reads = 0;
+    constexpr int kReads = 20000;
+    std::atomic<int> reads{0};
+    int torn = 0, backwards = 0;
     std::thread reader(
         [&]
         {
             std::uint32_t last = 0;
-            while (!done.load())
+            for (int n = 0; n < kReads; ++n)
             {
                 const Record r = lock.read();
                 const auto [low, high] = std::minmax_element(r.words.begin(), r.words.end());
                 torn += *low != *high || r.tail != static_cast<std::uint8_t>(*low);
                 backwards += *low < last;
                 last = *low;
-                ++reads;
+                reads.store(n + 1, std::memory_order_relaxed);
             }
         });
-    for (std::uint32_t v = 1; v <= kWrites; ++v)
-        lock.publish(filled(v));
-    done = true;
+    std::uint32_t writes = 0;
+    // A pause between writes, as between audio blocks: a writer that never stops would keep
+    // the reader retrying.
+    while (reads.load(std::memory_order_relaxed) < kReads)
+    {
+        lock.publish(filled(++writes));
+        std::this_thread::yield();
+    }
     reader.join();
     EXPECT_EQ(torn, 0);
     EXPECT_EQ(backwards, 0);
-    EXPECT_GT(reads, 0);
-    EXPECT_EQ(lock.read().words[0], kWrites);
+    EXPECT_EQ(lock.read().words[0], writes);
 }
 } // namespace

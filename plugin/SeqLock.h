@@ -24,11 +24,13 @@ public:
     {
         Words words{};
         std::memcpy(words.data(), static_cast<const void*>(&value), sizeof(T));
+        // A reader that sees any word of this write also sees the odd count stored before it
+        // (release word, acquire load), so it knows to try again. Acquire and release, not
+        // fences: they cost nothing extra on x86 and ThreadSanitizer understands them.
         const auto before = sequence.load(std::memory_order_relaxed);
         sequence.store(before + 1, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_release);
         for (std::size_t i = 0; i < kWords; ++i)
-            slots[i].store(words[i], std::memory_order_relaxed);
+            slots[i].store(words[i], std::memory_order_release);
         sequence.store(before + 2, std::memory_order_release);
     }
 
@@ -42,8 +44,7 @@ public:
             if ((before & 1u) == 0)
             {
                 for (std::size_t i = 0; i < kWords; ++i)
-                    words[i] = slots[i].load(std::memory_order_relaxed);
-                std::atomic_thread_fence(std::memory_order_acquire);
+                    words[i] = slots[i].load(std::memory_order_acquire);
                 if (sequence.load(std::memory_order_relaxed) == before)
                     break;
             }

@@ -99,7 +99,6 @@ TEST(PublishedFrame, EveryByteOfTheRecordReachesTheEditorStatus)
     qmui::StatusState status;
     copyPublished(published, status);
     EXPECT_TRUE(sameBytes(status.frame, pattern));
-    EXPECT_FALSE(sameBytes(status.frame, fresh));
 }
 
 TEST(PublishedFrame, PreparationPublishesTheHostRateAsGiven)

@@ -4,6 +4,9 @@
 add_library(skyfold_warnings INTERFACE)
 target_compile_options(skyfold_warnings INTERFACE
     -Wall -Wextra -Wconversion -Wsign-conversion -Wshadow
+    # What the framework's recommended set checked before this one replaced it.
+    -Wpedantic -Woverloaded-virtual -Wnon-virtual-dtor -Wzero-as-null-pointer-constant
+    -Wswitch-enum -Wredundant-decls -Wunreachable-code -Wcast-align
     $<$<CXX_COMPILER_ID:GNU>:-Wduplicated-cond -Wlogical-op>
     $<$<CXX_COMPILER_ID:Clang>:-Wshadow-uncaptured-local -Wimplicit-fallthrough>
     # An editor keeps its typed processor under the framework base's own name, as the framework's

@@ -4,6 +4,8 @@
 #include "BedRouting.h"
 #include "DoublePair.h"
 
+#include <cstddef>
+
 namespace qmsk
 {
 
@@ -35,7 +37,9 @@ inline HeightFold heightFoldFor(double exactness, const BedRouting& routing)
 inline DoublePair foldShare(const BedFrame& f, HeightFold heights)
 {
     using namespace bed;
-    auto pairFrom = [&f](int left) { return DoublePair::fromFloats({f[left], f[left + 1]}); };
+    auto pairFrom = [&f](std::size_t left) {
+        return DoublePair::fromFloats({f[left], f[left + 1]});
+    };
     const DoublePair k(kStereoFold);
     return heights.rear * pairFrom(Ltr) + heights.front * pairFrom(Ltf) + k * pairFrom(Lrs) +
            k * DoublePair(double(f[C])) + k * pairFrom(Lss);

@@ -15,7 +15,8 @@ void EarLine::setDelay(float delaySamples)
 {
     if (buffer.empty())
         return;
-    const double d = std::clamp(static_cast<double>(delaySamples), 1.0, buffer.size() - 3.0);
+    const double d = std::clamp(static_cast<double>(delaySamples), 1.0,
+                                static_cast<double>(buffer.size()) - 3.0);
     delayWhole = static_cast<int>(d);
     delayFraction = d - delayWhole;
 }
@@ -50,7 +51,7 @@ void BinauralMonitor::prepare(double newSampleRate)
     // Room for the widest interaural delay plus the interpolation's neighbour.
     const int length = static_cast<int>(std::ceil(sampleRate * 0.0009)) + 4;
     constexpr double toRadians = kPi / 180.0;
-    for (int k = 0; k < kSpeakers; ++k)
+    for (std::size_t k = 0; k < paths.size(); ++k)
     {
         // Lateral component of the speaker direction, negative to the left.
         const double s = std::clamp(std::sin(kPositions[k].azimuth * toRadians) *

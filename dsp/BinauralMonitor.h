@@ -30,8 +30,9 @@ struct EarLine
         const int p = writeIndex;
         // p - delayWhole lies in (-n, n), so one wrap replaces the modulo.
         const int r = p - delayWhole < 0 ? p - delayWhole + n : p - delayWhole;
-        const FloatPair t{buffer[r], buffer[r == 0 ? n - 1 : r - 1]};
-        buffer[p] = flushBelow(x, 1e-20f);
+        float* const line = buffer.data();
+        const FloatPair t{line[r], line[r == 0 ? n - 1 : r - 1]};
+        line[p] = flushBelow(x, 1e-20f);
         writeIndex = p + 1 == n ? 0 : p + 1;
         return t;
     }
@@ -96,7 +97,7 @@ struct BinauralMonitor
     void process(const float* speakers, float& leftEar, float& rightEar)
     {
         DoublePair sum{}; // left ear, right ear
-        for (int k = 0; k < kSpeakers; ++k)
+        for (std::size_t k = 0; k < paths.size(); ++k)
         {
             const float x = speakers[k];
             // Silent speakers cost nothing; their lines pause and resume where they stopped.

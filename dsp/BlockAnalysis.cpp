@@ -28,7 +28,7 @@ double matchPercent(double residual, double source)
 void analyseLevels(const BlockMeters& m, int numSamples, int bedWidth, double sampleRate,
                    AnalysisState& state, FieldFrame& frame)
 {
-    for (int side = 0; side < 2; ++side)
+    for (std::size_t side = 0; side < 2; ++side)
         frame.inputPeakDb[side] = levelDb(m.inputPeak[side]);
     const double sourcePeak = std::max(m.inputPeak[0], m.inputPeak[1]);
     if (sourcePeak > 1.0)
@@ -45,13 +45,14 @@ void analyseLevels(const BlockMeters& m, int numSamples, int bedWidth, double sa
     frame.signalPresent = state.hadSignal && state.silenceSeconds < 1.0;
 
     double outputPeak = 0.0;
-    for (int c = 0; c < bed::kChannels; ++c)
+    const auto width = static_cast<std::size_t>(std::max(bedWidth, 0));
+    for (std::size_t c = 0; c < bed::kChannels; ++c)
     {
-        frame.outputPeakDb[c] = c < bedWidth ? levelDb(m.outputPeak[c]) : -200.0f;
-        if (c < bedWidth)
+        frame.outputPeakDb[c] = c < width ? levelDb(m.outputPeak[c]) : -200.0f;
+        if (c < width)
             outputPeak = std::max(outputPeak, double(m.outputPeak[c]));
     }
-    for (int side = 0; side < 2; ++side)
+    for (std::size_t side = 0; side < 2; ++side)
         frame.directAuxPeakDb[side] = levelDb(m.directPeak[side]);
     frame.ambienceAuxPeakDb = levelDb(m.ambiencePeak);
     frame.lfeAuxPeakDb = levelDb(m.lfePeak);

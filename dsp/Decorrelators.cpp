@@ -11,10 +11,10 @@ void AllpassDecorrelator::prepare(double newSampleRate, const double* delaysMs, 
     sampleRate = validSampleRate(newSampleRate);
     stageCount = stages;
     gain = 0.6f;
-    for (int j = 0; j < kMaxStages; ++j)
+    for (std::size_t j = 0; j < buffers.size(); ++j)
     {
         std::vector<float>& line = buffers[j];
-        if (j < stages)
+        if (j < static_cast<std::size_t>(stages))
         {
             const long length = std::lround(delaysMs[j] * 0.001 * sampleRate);
             line.assign(static_cast<std::size_t>(length < 9 ? 8 : length), 0.0f);
@@ -37,7 +37,7 @@ void AllpassDecorrelator::reset()
 void DecorrelatorBank::prepare(double newSampleRate, double /*unused*/)
 {
     const double fs = validSampleRate(newSampleRate);
-    for (int i = 0; i < kChains; ++i)
+    for (std::size_t i = 0; i < main.size(); ++i)
     {
         main[i].prepare(fs, delays[i], kMainStages);
         micro[i].prepare(fs, microDelays[i], kMicroStages);

@@ -18,7 +18,7 @@ struct AllpassDecorrelator
     int stageCount = 0;
     float gain = 0.6f; // allpass coefficient g of every stage
     std::array<std::vector<float>, kMaxStages> buffers;
-    std::array<int, kMaxStages> writeIndex{};
+    std::array<std::size_t, kMaxStages> writeIndex{};
 
     // Sizes one line per stage from its delay in milliseconds (at least 8 samples) and clears it.
     void prepare(double newSampleRate, const double* delaysMs, int stages);
@@ -27,14 +27,14 @@ struct AllpassDecorrelator
     float process(float x)
     {
         float s = x;
-        for (int j = 0; j < stageCount; ++j)
+        for (std::size_t j = 0; j < stages(); ++j)
         {
             std::vector<float>& line = buffers[j];
             if (line.empty())
                 continue;
-            const int p = writeIndex[j];
+            const std::size_t p = writeIndex[j];
             s = step(line[p], s, gain);
-            writeIndex[j] = p + 1 == static_cast<int>(line.size()) ? 0 : p + 1;
+            writeIndex[j] = p + 1 == line.size() ? 0 : p + 1;
         }
         return flushBelow(s, 1e-20f);
     }
@@ -43,11 +43,11 @@ struct AllpassDecorrelator
     // wraps of a line every sample touches its own slot, so the inner loop carries no dependency.
     void processBlock(float* x, int n)
     {
-        for (int j = 0; j < stageCount; ++j)
+        for (std::size_t j = 0; j < stages(); ++j)
         {
             std::vector<float>& line = buffers[j];
             const int length = static_cast<int>(line.size());
-            int p = writeIndex[j];
+            int p = static_cast<int>(writeIndex[j]);
             // A local copy of the gain: the stores below cannot change it, so the loop vectorises.
             const float g = gain;
             for (int i = 0; length > 0 && i < n;)
@@ -60,13 +60,15 @@ struct AllpassDecorrelator
                 p = p + run == length ? 0 : p + run;
                 i += run;
             }
-            writeIndex[j] = p;
+            writeIndex[j] = static_cast<std::size_t>(p);
         }
         for (int i = 0; i < n; ++i)
             x[i] = flushBelow(x[i], 1e-20f);
     }
 
 private:
+    std::size_t stages() const { return static_cast<std::size_t>(stageCount); }
+
     // One Schroeder allpass stage: returns its output and stores what the line gives back later.
     static float step(float& slot, float s, float gain)
     {

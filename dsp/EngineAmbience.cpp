@@ -16,10 +16,10 @@ void protectMid(FloatPair& amb, FloatPair& height, float amount, ButterworthPair
 {
     const FloatPair mid{(amb.left + amb.right) * 0.5f, (height.left + height.right) * 0.5f};
     const FloatPair core = lowpass(lowpass2500, highpass(highpass250, mid));
-    auto protect = [amount](FloatPair& x, float mid, float core)
+    auto protect = [amount](FloatPair& x, float xMid, float xCore)
     {
         const float side = (x.left - x.right) * 0.5f;
-        const float kept = mid * (1.0f - 0.5f * amount) - 0.5f * amount * core;
+        const float kept = xMid * (1.0f - 0.5f * amount) - 0.5f * amount * xCore;
         x = {side + kept, kept - side};
     };
     protect(amb, mid.left, core.left);
@@ -79,31 +79,32 @@ void UpmixEngine::diffuseChunk(int length)
 {
     // Each sample's inputs go to all eight main chains, and to the micro chains only on the
     // samples that use them: those run over their own samples alone, packed at the front.
-    int microCount = 0;
-    for (int i = 0; i < length; ++i)
+    std::size_t microCount = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(length); ++i)
     {
         const DiffusionInputs& d = chunk.pending[i].diffusion;
-        const std::array<float, kFeeds> inputs = {d.amb.left,    d.amb.right,    d.amb.left,
-                                                  d.amb.right,   d.height.left,  d.height.right,
+        const std::array<float, kFeeds> inputs = {d.amb.left,    d.amb.right,   d.amb.left,
+                                                  d.amb.right,   d.height.left, d.height.right,
                                                   d.height.left, d.height.right};
-        for (int k = 0; k < kFeeds; ++k)
+        for (std::size_t k = 0; k < inputs.size(); ++k)
             chunk.main[k][i] = inputs[k];
         if (runsMicro(d))
         {
-            for (int k = 0; k < kFeeds; ++k)
+            for (std::size_t k = 0; k < inputs.size(); ++k)
                 chunk.micro[k][microCount] = inputs[k];
             ++microCount;
         }
     }
-    for (int k = 0; k < kFeeds; ++k)
+    const PendingSample* const pending = chunk.pending.data();
+    for (std::size_t k = 0; k < chunk.micro.size(); ++k)
     {
         float* const micro = chunk.micro[k].data();
         decorrelators.main[k].processBlock(chunk.main[k].data(), length);
-        decorrelators.micro[k].processBlock(micro, microCount);
+        decorrelators.micro[k].processBlock(micro, static_cast<int>(microCount));
         // From the back, so no result is overwritten before it has moved; once as many results
         // are left as samples, the rest already sit where they belong.
-        for (int i = length - 1, left = microCount; i >= left && left > 0; --i)
-            if (runsMicro(chunk.pending[i].diffusion))
+        for (int i = length - 1, left = static_cast<int>(microCount); i >= left && left > 0; --i)
+            if (runsMicro(pending[i].diffusion))
                 micro[i] = micro[--left];
     }
 }
@@ -133,13 +134,14 @@ AmbienceFeeds UpmixEngine::renderFeeds(const PendingSample& pending, int index, 
     const std::array<float, 4> levels = {surround, rear, off, heightRear};
 
     // One decorrelated side of a feed pair, before its filters.
-    auto diffuse = [&](int k, float a)
+    const auto at = static_cast<std::size_t>(index);
+    auto diffuse = [&](std::size_t k, float a)
     {
-        float f = chunk.main[k][index];
+        float f = chunk.main[k][at];
         if (precise)
         {
             // The micro diffusion takes over as precision rises; attacks bypass it to the dry.
-            const float m = chunk.micro[k][index];
+            const float m = chunk.micro[k][at];
             f += ((a - m) * transientAmount + m - f) * precision;
         }
         return guardGain >= 0.9999f ? f : a + (f - a) * guardGain;
@@ -147,9 +149,9 @@ AmbienceFeeds UpmixEngine::renderFeeds(const PendingSample& pending, int index, 
 
     // Feeds go by pairs, left and right of one position, unrolled at compile time: each pair
     // knows its source and its filters.
-    auto diffusePair = [&](auto index)
+    auto diffusePair = [&](auto pairIndex)
     {
-        constexpr int p = decltype(index)::value;
+        constexpr int p = decltype(pairIndex)::value;
         const FloatPair a = p < 2 ? amb : height;
         FloatPair l{diffuse(2 * p, a.left), diffuse(2 * p + 1, a.right)};
         if (precise)

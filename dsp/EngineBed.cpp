@@ -34,11 +34,11 @@ BedSignals UpmixEngine::assembleBed(const BlockContext& block, const SourceSigna
     // The front pair is whatever makes the stereo fold return the source: the source (upmix
     // input plus anchor band) minus the fold share of every other channel.
     const DoublePair share = foldShare(full, heights);
-    const FloatPair front = (DoublePair::fromFloats(
-                                 {directL + e.ambRawL + (1.0f - s.anchorToDirect) * s.lowL,
-                                  directR + e.ambRawR + (1.0f - s.anchorToDirect) * s.lowR}) -
-                             share)
-                                .toFloats();
+    const FloatPair front =
+        (DoublePair::fromFloats({directL + e.ambRawL + (1.0f - s.anchorToDirect) * s.lowL,
+                                 directR + e.ambRawR + (1.0f - s.anchorToDirect) * s.lowR}) -
+         share)
+            .toFloats();
     full[L] = front.left;
     full[R] = front.right;
 
@@ -51,13 +51,13 @@ BedSignals UpmixEngine::assembleBed(const BlockContext& block, const SourceSigna
     const bool routed = block.directToAux || block.ambienceToAux || block.lfeToAux;
     if (routed)
     {
-        stems.direct = {directL,    directR,    e.centre,   0.0f,       e.widthL,  e.widthR,
-                        0.0f,       0.0f,       e.onFrontL, e.onFrontR, e.onRearL, e.onRearR};
+        stems.direct = {directL, directR, e.centre,   0.0f,       e.widthL,  e.widthR,
+                        0.0f,    0.0f,    e.onFrontL, e.onFrontR, e.onRearL, e.onRearR};
         stems.ambience = {e.ambRawL, e.ambRawR, 0.0f,    0.0f,    feed[0], feed[1],
                           feed[2],   feed[3],   feed[4], feed[5], feed[6], feed[7]};
         stems.lfeStem = {};
         stems.lfeStem[LFE] = s.lfe;
-        for (int c = 0; c < kChannels; ++c)
+        for (std::size_t c = 0; c < kChannels; ++c)
         {
             const float toDirect = block.directToAux ? out.trimDirect * stems.direct[c] : 0.0f;
             const float toAmbience = block.ambienceToAux ? trimAmbience * stems.ambience[c] : 0.0f;
@@ -101,8 +101,9 @@ BedSignals UpmixEngine::assembleBed(const BlockContext& block, const SourceSigna
         routed ? stereoDownmix(out.bed, foldShare(out.bed, heights), includeLfe) : dm;
     meters.mainOnlyFoldEnergy += laneSum(mainOnly * mainOnly);
 
-    chunk.bassFront[index] = {out.bed[L], out.bed[R]};
-    chunk.bassLfe[index] = out.bed[LFE];
+    const auto at = static_cast<std::size_t>(index);
+    chunk.bassFront[at] = {out.bed[L], out.bed[R]};
+    chunk.bassLfe[at] = out.bed[LFE];
     return out;
 }
 
@@ -110,24 +111,25 @@ void UpmixEngine::meterBass(int length, BlockMeters& meters)
 {
     // One filter at a time over the chunk, each on a local copy so its states and coefficients
     // stay in registers; the energies still add up sample by sample, in order.
+    const auto count = static_cast<std::size_t>(length);
     std::array<double, kChunk> bedBass;
     std::array<double, kChunk> sourceBass;
     ButterworthPair front = bassMeterFront;
-    for (int i = 0; i < length; ++i)
+    for (std::size_t i = 0; i < count; ++i)
         bedBass[i] = laneSum(front.lowpass(DoublePair::fromFloats(chunk.bassFront[i])));
     bassMeterFront = front;
     Butterworth lfe = bassMeterLfe;
-    for (int i = 0; i < length; ++i)
+    for (std::size_t i = 0; i < count; ++i)
         bedBass[i] += lfe.lowpassFromRest(chunk.bassLfe[i]);
     bassMeterLfe = lfe;
     ButterworthPair source = bassMeterSource;
-    for (int i = 0; i < length; ++i)
+    for (std::size_t i = 0; i < count; ++i)
     {
         const SourceSignals& s = chunk.pending[i].source;
         sourceBass[i] = laneSum(source.lowpass(DoublePair::fromFloats({s.srcL, s.srcR})));
     }
     bassMeterSource = source;
-    for (int i = 0; i < length; ++i)
+    for (std::size_t i = 0; i < count; ++i)
     {
         meters.bedBassEnergy += bedBass[i] * bedBass[i];
         meters.sourceBassEnergy += sourceBass[i] * sourceBass[i];

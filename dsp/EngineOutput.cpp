@@ -98,12 +98,13 @@ void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s
     // All twelve at once, in separate passes so each vectorises; nothing reads a channel past
     // the bed width.
     std::array<float, kChannels> written;
-    for (int c = 0; c < kChannels; ++c)
+    for (std::size_t c = 0; c < kChannels; ++c)
         written[c] = fitted[c] * gain;
-    for (int c = 0; c < kChannels; ++c)
+    for (std::size_t c = 0; c < kChannels; ++c)
         meters.outputPeak[c] = std::max(meters.outputPeak[c], std::abs(written[c]));
-    for (int c = 0; c < kChannels; ++c)
-        chunk.bed[c][index] = written[c];
+    const auto at = static_cast<std::size_t>(index);
+    for (std::size_t c = 0; c < kChannels; ++c)
+        chunk.bed[c][at] = written[c];
     auto writePair = [&](float* const* bus, int channels, float left, float right)
     {
         if (bus == nullptr || channels < 1)

@@ -96,8 +96,8 @@ constexpr std::array<SmootherRow, kSmootherCount> kSmootherTable = {{
 
 constexpr bool tableFollowsEnum()
 {
-    for (int i = 0; i < kSmootherCount; ++i)
-        if (static_cast<int>(kSmootherTable[i].id) != i)
+    for (std::size_t i = 0; i < kSmootherTable.size(); ++i)
+        if (static_cast<std::size_t>(kSmootherTable[i].id) != i)
             return false;
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include "Butterworth.h"
 
+#include <initializer_list>
+
 namespace qmsk
 {
 

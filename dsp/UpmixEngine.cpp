@@ -262,7 +262,7 @@ void UpmixEngine::process(const float* const* in, int numIn, float* const* bed, 
             const float srcL = hasInput ? finiteOrZero(in[0][n]) : 0.0f;
             const float srcR = hasInput && numIn >= 2 ? finiteOrZero(in[1][n]) : srcL;
 
-            PendingSample& p = chunk.pending[i];
+            PendingSample& p = chunk.pending[static_cast<std::size_t>(i)];
             smoothers.step(SmootherStage::beforeDiffusion);
             p.punchPercent = smoothers.value(Smoother::microPunch);
             p.source = renderSource(srcL, srcR);
@@ -272,7 +272,7 @@ void UpmixEngine::process(const float* const* in, int numIn, float* const* bed, 
         diffuseChunk(length);
         for (int i = 0; i < length; ++i)
         {
-            const PendingSample& p = chunk.pending[i];
+            const PendingSample& p = chunk.pending[static_cast<std::size_t>(i)];
             smoothers.step(SmootherStage::afterDiffusion);
             const float guardGain = smoothers.next(Smoother::guardGain);
             const AmbienceFeeds feeds = renderFeeds(p, i, guardGain);
@@ -282,7 +282,7 @@ void UpmixEngine::process(const float* const* in, int numIn, float* const* bed, 
         }
         meterBass(length, meters);
         if (bed != nullptr)
-            for (int c = 0; c < block.bedWidth; ++c)
+            for (std::size_t c = 0; c < static_cast<std::size_t>(std::max(block.bedWidth, 0)); ++c)
                 std::copy_n(chunk.bed[c].data(), length, bed[c] + start);
     }
 

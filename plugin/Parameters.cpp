@@ -83,7 +83,7 @@ juce::String trimText(float value, int)
 // --- Text-to-value parsing ------------------------------------------------------------------
 
 // A typed "nan", "inf" or "-Infinity" reads as a number that is not finite: the parsers hand it
-// on as NaN, which every range passes through and normalisedForText refuses. An infinity left
+// on as NaN, which every range passes through and the typed-value check refuses. An infinity left
 // as it is would be clamped by the range and pass for its end. A finite number too large for a
 // float is only out of range, and the range clamps it like any other.
 float finiteOrNaN(double value)
@@ -396,15 +396,6 @@ juce::StringArray presetChoices()
 {
     const auto items = presetItems();
     return juce::StringArray(items.data(), static_cast<int>(items.size()));
-}
-
-std::optional<float> normalisedForText(const juce::RangedAudioParameter& parameter,
-                                       const juce::String& text)
-{
-    const float normalised = parameter.getValueForText(text);
-    if (!std::isfinite(normalised))
-        return std::nullopt;
-    return normalised;
 }
 
 const FactoryPreset* factoryPreset(int presetIndex)

@@ -3,7 +3,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdint>
-#include <optional>
 
 namespace qmsk
 {
@@ -13,12 +12,6 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
 // Items of "preset": "Custom", then the factory preset names in table order.
 juce::StringArray presetChoices();
-
-// The normalised value a typed text gives `parameter`, or nothing for a text it refuses: a
-// number that is not finite ("nan", "inf", "-Infinity" in any case). The value box and the
-// renderer's --set both read typed values through this.
-std::optional<float> normalisedForText(const juce::RangedAudioParameter& parameter,
-                                       const juce::String& text);
 
 // One factory preset: the 26 values it writes.
 struct FactoryPreset

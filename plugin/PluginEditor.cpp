@@ -226,7 +226,8 @@ void QuillmoorSkyfoldEditor::refresh()
         processor.published.bedChannelCount.load(std::memory_order_relaxed), mainBusChannels);
     showBedNames();
 
-    const auto qc = qmui::topBarQcStatus(parameters, status.signalPresent, status.foldInRange);
+    const auto qc =
+        qmui::topBarQcStatus(parameters, status.frame.signalPresent, status.frame.foldInRange);
     topBar.setStatus(qc.text, qc.warning);
 
     // A restore by the host may have changed the active slot.

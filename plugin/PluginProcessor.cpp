@@ -168,7 +168,7 @@ void QuillmoorSkyfoldProcessor::processBlock(juce::AudioBuffer<float>& buffer, j
 
 void QuillmoorSkyfoldProcessor::publishBlock(int numOut)
 {
-    published.storeFrame(engine.frame);
+    published.frame.publish(engine.frame);
     published.directBusActive.store(activeChannels(directBus) > 0, std::memory_order_relaxed);
     published.ambienceBusActive.store(activeChannels(ambienceBus) > 0, std::memory_order_relaxed);
     published.lfeBusActive.store(activeChannels(lfeBus) > 0, std::memory_order_relaxed);

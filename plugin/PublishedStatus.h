@@ -3,6 +3,6 @@
 #include "PublishedFrame.h"
 #include "StatusState.h"
 
-// Copies the processor's published analysis into the editor's status, one atomic load per field.
-// Fields may come from two consecutive blocks; each is shown as its own latest value.
+// Copies the processor's published analysis into the editor's status: the engine's frame whole,
+// as one block left it, and the processor's own values beside it.
 void copyPublished(const PublishedFrame&, qmui::StatusState&);

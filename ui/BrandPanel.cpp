@@ -59,12 +59,12 @@ void BrandPanel::paintInk(juce::Graphics& g) const
     const auto& fonts = Fonts::get();
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
-    const auto ink = product.textColour;
+    const auto textColour = product.textColour;
 
-    g.setColour(ink.withAlpha(juce::uint8(0xd9)));
+    g.setColour(textColour.withAlpha(juce::uint8(0xd9)));
     g.fillRect(w - 30.0f, 20.0f, 1.4f, h - 40.0f);
 
-    g.setColour(ink);
+    g.setColour(textColour);
     {
         // Reads downwards along the right margin.
         const juce::Graphics::ScopedSaveState state(g);
@@ -95,7 +95,7 @@ void BrandPanel::paintInk(juce::Graphics& g) const
              {22.0f, nameTop + lineStep * static_cast<float>(nameLines) + 10.0f, w - 52.0f, 14.0f});
 
     if (product.glyph && getHeight() >= kMinHeightForGlyph)
-        product.glyph(g, {22.0f, h - 150.0f, 80.0f, 80.0f}, ink);
+        product.glyph(g, {22.0f, h - 150.0f, 80.0f, 80.0f}, textColour);
 
     drawLine(g, kClosingLine, fonts.sans(10.5f, false, 0.16f),
              {22.0f, h - 35.0f, w - 52.0f, 15.0f});

@@ -3,7 +3,7 @@
 #include "Caption.h"
 #include "Colours.h"
 #include "GuideText.h"
-#include "Parameters.h"
+#include "TypedValue.h"
 
 namespace qmui
 {
@@ -68,7 +68,7 @@ Knob::Knob(juce::AudioProcessorValueTreeState& tree, const juce::String& paramId
         // A refused text ("nan", "inf") leaves the value as it was; the box then shows it again.
         slider.valueFromTextFunction = [parameter, this](const juce::String& text)
         {
-            const auto normalised = qmsk::normalisedForText(*parameter, text);
+            const auto normalised = qmui::normalisedForText(*parameter, text);
             return normalised ? static_cast<double>(parameter->convertFrom0to1(*normalised))
                               : slider.getValue();
         };

@@ -1,8 +1,8 @@
 #include "Meters.h"
 
+#include "BedLayouts.h"
 #include "Caption.h"
 #include "Colours.h"
-#include "Parameters.h"
 #include "StatusState.h"
 
 namespace qmui
@@ -50,20 +50,20 @@ MeterBank meterBank(const StatusState& s, const PageView& view)
             {x, geo.top, width, geo.height()}, level, bar, label};
     };
 
-    add(inputLeft, geo.width, s.inputPeakDb[0], view.accent);
-    add(inputLeft + geo.width + geo.inputGap, geo.width, s.inputPeakDb[1], view.accent);
+    add(inputLeft, geo.width, s.frame.inputPeakDb[0], view.accent);
+    add(inputLeft + geo.width + geo.inputGap, geo.width, s.frame.inputPeakDb[1], view.accent);
 
     const int bedMeters = juce::jlimit(1, maxBedMeters, s.bedChannels);
     for (int i = 0; i < bedMeters; ++i)
         add(bedLeft + static_cast<float>(i) * geo.outputPitch, geo.width,
-            s.outputPeakDb[static_cast<std::size_t>(i)], view.accent,
-            qmsk::outputChannelName(s.bedChannels, i));
+            s.frame.outputPeakDb[static_cast<std::size_t>(i)], view.accent,
+            qmsk::bedChannelNameForWidth(s.bedChannels, i));
 
     // Direct shows its louder side, so one meter per aux bus follows that bus's flag.
     const std::array<std::pair<float, bool>, 3> aux{{
-        {juce::jmax(s.directAuxPeakDb[0], s.directAuxPeakDb[1]), s.directBusActive},
-        {s.ambienceAuxPeakDb, s.ambienceBusActive},
-        {s.lfeAuxPeakDb, s.lfeBusActive},
+        {juce::jmax(s.frame.directAuxPeakDb[0], s.frame.directAuxPeakDb[1]), s.directBusActive},
+        {s.frame.ambienceAuxPeakDb, s.ambienceBusActive},
+        {s.frame.lfeAuxPeakDb, s.lfeBusActive},
     }};
     const float auxLeft = auxMetersLeft(view);
     for (std::size_t j = 0; j < aux.size(); ++j)

@@ -42,21 +42,22 @@ juce::String statusLineFor(const StatusState& s)
 {
     if (s.stemsToAux)
         return utf8("COMPLEMENTARY · AUX NOT RETURNED: BED LACKS ") + s.stemList;
-    if (s.guardPulling)
+    if (s.frame.guardPulling)
         return utf8("BINAURAL GUARD · diffusion depth ") +
-               juce::String(static_cast<double>(s.guardGain) * 100.0) + utf8(" · corr ") +
-               fixed(s.guardCorrelation, 2) + utf8(" · comb ") + fixed(s.guardCombDb, 1) + " dB";
-    if (s.phaseLockEngaged)
-        return utf8("PHASE LOCK · ambience held ") + fixed(s.phaseLockReductionDb, 1) + " dB";
+               juce::String(static_cast<double>(s.frame.guardGain) * 100.0) + utf8(" · corr ") +
+               fixed(s.frame.guardCorrelation, 2) + utf8(" · comb ") +
+               fixed(s.frame.guardCombDb, 1) + " dB";
+    if (s.frame.phaseLockEngaged)
+        return utf8("PHASE LOCK · ambience held ") + fixed(s.frame.phaseLockReductionDb, 1) + " dB";
     return {};
 }
 
 QcVerdict verdictFor(const StatusState& s, juce::Colour accent)
 {
-    if (!s.signalPresent)
+    if (!s.frame.signalPresent)
         return {Colours::hair, Colours::mute, "NO SIGNAL", 14.0f, 90.0f};
-    return {s.foldInRange ? Colours::ink : accent, Colours::cream,
-            s.foldInRange ? "IN RANGE" : "CHECK", 18.0f, 92.0f};
+    return {s.frame.foldInRange ? Colours::ink : accent, Colours::cream,
+            s.frame.foldInRange ? "IN RANGE" : "CHECK", 18.0f, 92.0f};
 }
 
 void drawVerdict(juce::Graphics& g, const QcVerdict& v)
@@ -116,32 +117,32 @@ float widestLabelAtLargestSize()
 
 QcContent qcContent(const StatusState& s, juce::Colour accent)
 {
-    const bool gate = s.signalPresent;
+    const bool gate = s.frame.signalPresent;
     const auto colourFor = [&](bool warn) { return gate && warn ? accent : Colours::ink; };
     const auto valueOr = [&](const juce::String& value) { return gate ? value : emDash(); };
 
-    const auto unity =
-        s.unitySumErrorDb < -60.0f ? juce::String("EXACT") : fixed(s.unitySumErrorDb, 1) + " dB";
+    const auto unity = s.frame.unitySumErrorDb < -60.0f ? juce::String("EXACT")
+                                                        : fixed(s.frame.unitySumErrorDb, 1) + " dB";
     const auto shapeNote =
-        std::isfinite(s.foldShapePercent)
-            ? "exact " + juce::String(static_cast<int>(s.foldShapePercent)) + " %"
+        std::isfinite(s.frame.foldShapePercent)
+            ? "exact " + juce::String(static_cast<int>(s.frame.foldShapePercent)) + " %"
             : juce::String("exact - %");
 
     return {
         verdictFor(s, accent),
         {{
-            {kTileLabels[0], valueOr(signedFixed(s.foldLevelDb, 2) + " dB"), "vs source master",
-             colourFor(std::abs(s.foldLevelDb) >= 3.0f)},
-            {kTileLabels[1], valueOr(fixed(s.foldCorrelation, 2)), "mono compatibility",
-             colourFor(s.foldCorrelation <= 0.4f)},
+            {kTileLabels[0], valueOr(signedFixed(s.frame.foldLevelDb, 2) + " dB"),
+             "vs source master", colourFor(std::abs(s.frame.foldLevelDb) >= 3.0f)},
+            {kTileLabels[1], valueOr(fixed(s.frame.foldCorrelation, 2)), "mono compatibility",
+             colourFor(s.frame.foldCorrelation <= 0.4f)},
             {kTileLabels[2], valueOr(unity), "bed + aux - full",
-             colourFor(s.unitySumErrorDb > -60.0f)},
-            {kTileLabels[3], valueOr(fixed(s.foldMatchPercent, 1) + " %"),
+             colourFor(s.frame.unitySumErrorDb > -60.0f)},
+            {kTileLabels[3], valueOr(fixed(s.frame.foldMatchPercent, 1) + " %"),
              gate ? shapeNote : juce::String("no signal"), Colours::ink},
-            {kTileLabels[4], valueOr(signedFixed(s.mainOnlyFoldDb, 2) + " dB"), "main output alone",
-             colourFor(std::abs(s.mainOnlyFoldDb) >= 1.5f)},
-            {kTileLabels[5], valueOr(signedFixed(s.bassSumDb, 2) + " dB"), "L/R + LFE, 30-80 Hz",
-             colourFor(std::abs(s.bassSumDb) >= 1.5f)},
+            {kTileLabels[4], valueOr(signedFixed(s.frame.mainOnlyFoldDb, 2) + " dB"),
+             "main output alone", colourFor(std::abs(s.frame.mainOnlyFoldDb) >= 1.5f)},
+            {kTileLabels[5], valueOr(signedFixed(s.frame.bassSumDb, 2) + " dB"),
+             "L/R + LFE, 30-80 Hz", colourFor(std::abs(s.frame.bassSumDb) >= 1.5f)},
         }},
         statusLineFor(s),
     };

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "FieldFrame.h"
 
-#include <array>
+#include <juce_core/juce_core.h>
 
 namespace qmui
 {
@@ -11,31 +11,9 @@ namespace qmui
 // on the message thread. The initial values match the processor's before its first block.
 struct StatusState
 {
-    std::array<float, 2> inputPeakDb{-200.0f, -200.0f};
-    std::array<float, 12> outputPeakDb{-200.0f, -200.0f, -200.0f, -200.0f, -200.0f, -200.0f,
-                                       -200.0f, -200.0f, -200.0f, -200.0f, -200.0f, -200.0f};
-    std::array<float, 2> directAuxPeakDb{-200.0f, -200.0f};
-    float ambienceAuxPeakDb = -200.0f;
-    float lfeAuxPeakDb = -200.0f;
-    float foldMatchPercent = 100.0f;
-    float foldShapePercent = 100.0f;
-    float unitySumErrorDb = -240.0f;
-    float foldLevelDb = 0.0f;
-    float foldCorrelation = 1.0f;
-    bool foldInRange = true;
-    bool signalPresent = false;
-    float mainOnlyFoldDb = 0.0f;
-    float bassSumDb = 0.0f;
+    qmsk::FieldFrame frame; // the engine's analysis of one block, whole
     bool stemsToAux = false;
     juce::String stemList;
-    bool phaseLockEngaged = false;
-    float phaseLockReductionDb = 0.0f;
-    bool guardPulling = false;
-    float guardGain = 1.0f;
-    float guardCorrelation = 1.0f;
-    float guardCombDb = 0.0f;
-    bool inputClipped = false;
-    bool outputClipped = false;
     int bedChannels = 12;
     double hostSampleRate = 48000.0;
     bool directBusActive = false;

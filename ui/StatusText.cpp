@@ -99,8 +99,8 @@ juce::String footerText(const StatusState& s)
 
 const char* clipWarningText(const StatusState& s)
 {
-    if (s.inputClipped)
+    if (s.frame.inputClipped)
         return "CLIP IN";
-    return s.outputClipped ? "CLIP OUT" : nullptr;
+    return s.frame.outputClipped ? "CLIP OUT" : nullptr;
 }
 } // namespace qmui

@@ -2,8 +2,8 @@
 // of 512 samples, at the default settings and with every feature on.
 //
 // Instructions per sample, which are repeatable where wall time is not:
-//   valgrind --tool=callgrind --toggle-collect='*renderOneSecond*' \
-//       skyfold-bench-engine --benchmark_filter=Defaults --benchmark_min_time=0
+//   valgrind --tool=callgrind --toggle-collect='*renderOneSecond*' skyfold-bench-engine
+//       --benchmark_filter=Defaults --benchmark_min_time=0 (one command)
 // then divide the collected instruction count (callgrind_annotate's total) by 48000.
 #include "../../tests/dsp/EngineRig.h"
 #include "UpmixEngine.h"

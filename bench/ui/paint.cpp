@@ -18,24 +18,24 @@ namespace
 qmui::StatusState busyStatus()
 {
     qmui::StatusState s;
-    s.signalPresent = true;
-    s.foldInRange = true;
-    s.foldLevelDb = -0.03f;
-    s.foldCorrelation = 0.78f;
-    s.unitySumErrorDb = -132.0f;
-    s.foldMatchPercent = 99.6f;
-    s.foldShapePercent = 99.9f;
-    s.bassSumDb = 1.7f;
-    s.inputPeakDb = {-4.0f, -5.5f};
-    for (std::size_t i = 0; i < s.outputPeakDb.size(); ++i)
-        s.outputPeakDb[i] = -8.0f - 2.5f * static_cast<float>(i);
-    s.directAuxPeakDb = {-11.0f, -13.0f};
-    s.ambienceAuxPeakDb = -17.0f;
-    s.lfeAuxPeakDb = -21.0f;
+    s.frame.signalPresent = true;
+    s.frame.foldInRange = true;
+    s.frame.foldLevelDb = -0.03f;
+    s.frame.foldCorrelation = 0.78f;
+    s.frame.unitySumErrorDb = -132.0f;
+    s.frame.foldMatchPercent = 99.6f;
+    s.frame.foldShapePercent = 99.9f;
+    s.frame.bassSumDb = 1.7f;
+    s.frame.inputPeakDb = {-4.0f, -5.5f};
+    for (std::size_t i = 0; i < s.frame.outputPeakDb.size(); ++i)
+        s.frame.outputPeakDb[i] = -8.0f - 2.5f * static_cast<float>(i);
+    s.frame.directAuxPeakDb = {-11.0f, -13.0f};
+    s.frame.ambienceAuxPeakDb = -17.0f;
+    s.frame.lfeAuxPeakDb = -21.0f;
     s.directBusActive = s.ambienceBusActive = s.lfeBusActive = true;
-    s.guardPulling = true;
-    s.guardGain = 0.82f;
-    s.inputClipped = true;
+    s.frame.guardPulling = true;
+    s.frame.guardGain = 0.82f;
+    s.frame.inputClipped = true;
     return s;
 }
 

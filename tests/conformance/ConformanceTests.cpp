@@ -227,8 +227,10 @@ TEST_P(Conformance, EveryParameterAutomatedInSubBlocks)
 {
     // Stems routed out and every aux bus on, so automation reaches every output path.
     if (GetParam().canChangeLayout)
+    {
         ASSERT_TRUE(plugin->setBusesLayout(layoutWith(
             *plugin, Set::create7point1point4(), {Set::stereo(), Set::stereo(), Set::mono()})));
+    }
     Host host(*plugin, 48000.0, 512);
     constexpr int subBlock = 32;
     constexpr int steps = 24;

@@ -1,4 +1,5 @@
 #include "EngineRig.h"
+#include "Index.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ using qmsk::FieldFrame;
 double peakDb(const std::vector<float>& x, int from = 0)
 {
     double peak = 0.0;
-    for (std::size_t n = from; n < x.size(); ++n)
+    for (std::size_t n = idx(from); n < x.size(); ++n)
         peak = std::max(peak, double(std::abs(x[n])));
     return 20.0 * std::log10(peak);
 }
@@ -75,11 +76,11 @@ TEST(AnalysisFrame, OutputPeaksCoverTheHostBedOnly)
     rig.render(musicLike(4800, 48000.0), 4800);
     const FieldFrame& f = rig.engine().frame;
     for (int ch : {0, 1, 4, 5})
-        EXPECT_NEAR(f.outputPeakDb[ch], peakDb(rig.bed()[ch]), 1e-3) << ch;
+        EXPECT_NEAR(f.outputPeakDb[idx(ch)], peakDb(rig.bed()[idx(ch)]), 1e-3) << ch;
     for (int ch : {2, 3})
-        EXPECT_EQ(f.outputPeakDb[ch], -240.0f) << "silent centre and LFE read as digital zero";
+        EXPECT_EQ(f.outputPeakDb[idx(ch)], -240.0f) << "silent centre and LFE read as digital zero";
     for (int ch = 6; ch < 12; ++ch)
-        EXPECT_EQ(f.outputPeakDb[ch], -200.0f) << ch;
+        EXPECT_EQ(f.outputPeakDb[idx(ch)], -200.0f) << ch;
 }
 
 // The aux meters read the sends after the clip and before the output gain.
@@ -97,7 +98,7 @@ TEST(AnalysisFrame, AuxPeaksReadEachStemBeforeTheGain)
     rig.render(musicLike(length, 48000.0), length);
     std::vector<float> ambienceSum(length);
     for (int n = 0; n < length; ++n)
-        ambienceSum[n] = rig.ambience()[0][n] + rig.ambience()[1][n];
+        ambienceSum[idx(n)] = rig.ambience()[0][idx(n)] + rig.ambience()[1][idx(n)];
     EXPECT_NEAR(f.directAuxPeakDb[0], peakDb(rig.direct()[0]) + 12.0, 0.01);
     EXPECT_NEAR(f.directAuxPeakDb[1], peakDb(rig.direct()[1]) + 12.0, 0.01);
     EXPECT_NEAR(f.ambienceAuxPeakDb, peakDb(ambienceSum) + 12.0, 0.01);

@@ -1,4 +1,5 @@
 #include "BinauralMonitor.h"
+#include "Index.h"
 #include "SignalProbe.h"
 
 #include <gtest/gtest.h>
@@ -38,8 +39,8 @@ EarResponses impulseResponses(int speaker, double sampleRate = 48000.0)
     {
         std::array<float, 12> a{};
         std::array<float, 12> b{};
-        a[speaker] = kPilot + (n == 0 ? 1.0f : 0.0f);
-        b[speaker] = kPilot;
+        a[idx(speaker)] = kPilot + (n == 0 ? 1.0f : 0.0f);
+        b[idx(speaker)] = kPilot;
         float la = 0.0f, ra = 0.0f, lb = 0.0f, rb = 0.0f;
         withImpulse.process(a.data(), la, ra);
         pilotOnly.process(b.data(), lb, rb);
@@ -52,7 +53,7 @@ EarResponses impulseResponses(int speaker, double sampleRate = 48000.0)
 int onset(const std::vector<double>& response)
 {
     for (int n = 0; n < static_cast<int>(response.size()); ++n)
-        if (std::abs(response[n]) > 1e-6)
+        if (std::abs(response[idx(n)]) > 1e-6)
             return n;
     return -1;
 }

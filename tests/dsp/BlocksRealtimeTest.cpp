@@ -2,6 +2,7 @@
 #include "BinauralMonitor.h"
 #include "Butterworth.h"
 #include "Decorrelators.h"
+#include "Index.h"
 #include "Lr4Crossover.h"
 #include "MicroPunch.h"
 #include "PhaseRotator.h"
@@ -46,7 +47,7 @@ struct Blocks
         filter.setSecondOrder(200.0 + block);
         crossover.setCutoff(80.0 + block);
         rotator.setTarget(60.0 + block, -45.0 - block);
-        bank.setGain(0.15f + 0.01f * block);
+        bank.setGain(0.15f + 0.01f * static_cast<float>(block));
     }
 
     void resetAll()
@@ -93,7 +94,7 @@ TEST(BuildingBlocks, NothingAllocatesAfterPreparation)
     {
         blocks.retune(block);
         for (int n = 0; n < 512; ++n)
-            blocks.run(noise[block * 512 + n]);
+            blocks.run(noise[idx(block * 512 + n)]);
     }
     blocks.resetAll();
     EXPECT_EQ(counter.count(), 0u);

@@ -1,4 +1,5 @@
 #include "Decorrelators.h"
+#include "Index.h"
 #include "SignalProbe.h"
 
 #include <gtest/gtest.h>
@@ -50,8 +51,9 @@ TEST(DecorrelatorBank, LineLengthsFollowTheRate)
     for (int i = 0; i < DecorrelatorBank::kChains; ++i)
         for (int j = 0; j < AllpassDecorrelator::kMaxStages; ++j)
         {
-            mainFloats += at48k.main[i].buffers[j].size();
-            allFloats += at48k.main[i].buffers[j].size() + at48k.micro[i].buffers[j].size();
+            mainFloats += at48k.main[idx(i)].buffers[idx(j)].size();
+            allFloats += at48k.main[idx(i)].buffers[idx(j)].size() +
+                         at48k.micro[idx(i)].buffers[idx(j)].size();
         }
     EXPECT_EQ(mainFloats, 40416u);
     EXPECT_EQ(allFloats, 41768u);
@@ -70,7 +72,7 @@ TEST(DecorrelatorBank, EveryChainIsAnEnergyPreservingAllpass)
         if (gain != 0.6f)
             bank.setGain(gain);
         for (int i = 0; i < DecorrelatorBank::kChains; ++i)
-            for (const AllpassDecorrelator* chain : {&bank.main[i], &bank.micro[i]})
+            for (const AllpassDecorrelator* chain : {&bank.main[idx(i)], &bank.micro[idx(i)]})
             {
                 SCOPED_TRACE(testing::Message() << "gain " << gain << " chain " << i << " stages "
                                                 << chain->stageCount);
@@ -90,7 +92,7 @@ TEST(DecorrelatorBank, MainChainAnswersAtOnceThenAfterItsShortestLine)
     const auto response = impulseResponse(preparedBank(48000.0).main[0], 2000);
     EXPECT_NEAR(response[0], -0.216f, 1e-6f);
     for (int n = 1; n < 528; ++n)
-        ASSERT_EQ(response[n], 0.0f) << n;
+        ASSERT_EQ(response[idx(n)], 0.0f) << n;
     EXPECT_NE(response[528], 0.0f);
 }
 
@@ -120,15 +122,17 @@ TEST(DecorrelatorBank, ResetReturnsEveryChainToItsFreshResponse)
     for (int i = 0; i < DecorrelatorBank::kChains; ++i)
         for (float s : noise)
         {
-            used.main[i].process(s);
-            used.micro[i].process(s);
+            used.main[idx(i)].process(s);
+            used.micro[idx(i)].process(s);
         }
     used.reset();
     for (int i = 0; i < DecorrelatorBank::kChains; ++i)
     {
         SCOPED_TRACE(i);
-        EXPECT_EQ(impulseResponse(used.main[i], 8000), impulseResponse(fresh.main[i], 8000));
-        EXPECT_EQ(impulseResponse(used.micro[i], 200), impulseResponse(fresh.micro[i], 200));
+        EXPECT_EQ(impulseResponse(used.main[idx(i)], 8000),
+                  impulseResponse(fresh.main[idx(i)], 8000));
+        EXPECT_EQ(impulseResponse(used.micro[idx(i)], 200),
+                  impulseResponse(fresh.micro[idx(i)], 200));
     }
 }
 

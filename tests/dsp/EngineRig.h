@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Index.h"
 #include "UpmixEngine.h"
 
 #include <cmath>
@@ -25,11 +26,11 @@ inline StereoSignal stereoNoise(int length, float amplitude, unsigned seed)
 {
     std::mt19937 generator(seed);
     std::uniform_real_distribution<float> uniform(-amplitude, amplitude);
-    StereoSignal s{std::vector<float>(length), std::vector<float>(length)};
+    StereoSignal s{std::vector<float>(idx(length)), std::vector<float>(idx(length))};
     for (int n = 0; n < length; ++n)
     {
-        s.left[n] = uniform(generator);
-        s.right[n] = uniform(generator);
+        s.left[idx(n)] = uniform(generator);
+        s.right[idx(n)] = uniform(generator);
     }
     return s;
 }
@@ -42,7 +43,7 @@ inline StereoSignal musicLike(int length, double sampleRate, float amplitude = 0
     constexpr double twoPi = 6.283185307179586;
     std::mt19937 generator(seed);
     std::uniform_real_distribution<double> noise(-1.0, 1.0);
-    StereoSignal s{std::vector<float>(length), std::vector<float>(length)};
+    StereoSignal s{std::vector<float>(idx(length)), std::vector<float>(idx(length))};
     const double notes[] = {261.63, 329.63, 392.0, 493.88};
     const double pans[] = {0.2, 0.8, 0.45, 0.65};
     for (int n = 0; n < length; ++n)
@@ -65,8 +66,8 @@ inline StereoSignal musicLike(int length, double sampleRate, float amplitude = 0
         const double hat = 0.1 * std::exp(-hatTime * 150.0) * noise(generator);
         left += kick + bass + 0.6 * hat;
         right += kick + bass + hat;
-        s.left[n] = static_cast<float>(amplitude * left);
-        s.right[n] = static_cast<float>(amplitude * right);
+        s.left[idx(n)] = static_cast<float>(amplitude * left);
+        s.right[idx(n)] = static_cast<float>(amplitude * right);
     }
     return s;
 }
@@ -80,7 +81,7 @@ inline StereoSignal concatenate(StereoSignal a, const StereoSignal& b)
 
 inline StereoSignal silence(int length)
 {
-    return {std::vector<float>(length), std::vector<float>(length)};
+    return {std::vector<float>(idx(length)), std::vector<float>(idx(length))};
 }
 
 // One prepared engine with host-style buffers: a bed of `bedWidth` channels and an aux output for
@@ -108,10 +109,10 @@ public:
         for (int start = 0; start < input.length(); start += blockSize)
         {
             const int length = std::min(blockSize, input.length() - start);
-            Channels bed(bedWidth_, std::vector<float>(length));
-            Channels direct(s.directBusActive ? 2 : 0, std::vector<float>(length));
-            Channels ambience(s.ambienceBusActive ? 2 : 0, std::vector<float>(length));
-            Channels lfe(s.lfeBusActive ? 1 : 0, std::vector<float>(length));
+            Channels bed(idx(bedWidth_), std::vector<float>(idx(length)));
+            Channels direct(s.directBusActive ? 2u : 0u, std::vector<float>(idx(length)));
+            Channels ambience(s.ambienceBusActive ? 2u : 0u, std::vector<float>(idx(length)));
+            Channels lfe(s.lfeBusActive ? 1u : 0u, std::vector<float>(idx(length)));
             const float* in[] = {input.left.data() + start, input.right.data() + start};
             auto pointers = [](Channels& c)
             {
@@ -251,7 +252,7 @@ inline double rms(const std::vector<float>& x, int from, int to)
 {
     double sum = 0.0;
     for (int n = from; n < to; ++n)
-        sum += double(x[n]) * x[n];
+        sum += double(x[idx(n)]) * x[idx(n)];
     return std::sqrt(sum / (to - from));
 }
 

@@ -1,4 +1,5 @@
 #include "EngineRig.h"
+#include "Index.h"
 
 #include <gtest/gtest.h>
 
@@ -147,8 +148,8 @@ TEST_P(FoldDownProperty, FullBedFoldsToTheSourceAndBedPlusStemsIsTheFullBed)
         [&](int n, int)
         {
             const Pair dm = ituDownmix(stems.full, s.compatibility == qmsk::Compatibility::exact);
-            worstFold = std::max({worstFold, std::abs(dm.left - input.left[n]),
-                                  std::abs(dm.right - input.right[n])});
+            worstFold = std::max({worstFold, std::abs(dm.left - input.left[idx(n)]),
+                                  std::abs(dm.right - input.right[idx(n)])});
             heightEnergy += double(stems.full[Ltf]) * stems.full[Ltf];
             for (int ch = 0; ch < kChannels; ++ch)
             {
@@ -156,26 +157,29 @@ TEST_P(FoldDownProperty, FullBedFoldsToTheSourceAndBedPlusStemsIsTheFullBed)
                 // gain.
                 if (punch && (ch == L || ch == C || ch == R))
                     continue;
-                const double returned = rig.bed()[ch][n] / gain +
-                                        (directToAux ? trimDirect * stems.direct[ch] : 0.0) +
-                                        (ambienceToAux ? trimAmbience * stems.ambience[ch] : 0.0) +
-                                        (lfeToAux ? trimLfe * stems.lfeStem[ch] : 0.0);
-                worstUnity = std::max(worstUnity, std::abs(returned - stems.full[ch]));
+                const double returned =
+                    rig.bed()[idx(ch)][idx(n)] / gain +
+                    (directToAux ? trimDirect * stems.direct[idx(ch)] : 0.0) +
+                    (ambienceToAux ? trimAmbience * stems.ambience[idx(ch)] : 0.0) +
+                    (lfeToAux ? trimLfe * stems.lfeStem[idx(ch)] : 0.0);
+                worstUnity = std::max(worstUnity, std::abs(returned - stems.full[idx(ch)]));
             }
             if (s.directBusActive)
                 worstAux = std::max(
-                    worstAux, std::abs(rig.direct()[0][n] -
+                    worstAux, std::abs(rig.direct()[0][idx(n)] -
                                        (directToAux ? gain * trimDirect * stems.direct[L] : 0.0)));
             if (s.lfeBusActive)
                 worstAux = std::max(
-                    worstAux, std::abs(rig.lfe()[0][n] -
+                    worstAux, std::abs(rig.lfe()[0][idx(n)] -
                                        (lfeToAux ? gain * trimLfe * stems.lfeStem[LFE] : 0.0)));
         });
     EXPECT_LT(worstFold, 2e-6);
     EXPECT_LT(worstUnity, 2e-5);
     EXPECT_LT(worstAux, 2e-5);
     if (s.offPhase > 5.0f && s.separation > 5.0f && s.ambienceLevel > 5.0f)
+    {
         EXPECT_GT(heightEnergy, 1e-9) << "the fold must be exact with the heights in use";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SeededAndFactorySettings, FoldDownProperty,
@@ -191,9 +195,9 @@ StereoSignal sine(double frequency, double sampleRate, int length, bool leftOnly
     StereoSignal s = silence(length);
     for (int n = 0; n < length; ++n)
     {
-        s.left[n] =
+        s.left[idx(n)] =
             static_cast<float>(0.3 * std::sin(6.283185307179586 * frequency * n / sampleRate));
-        s.right[n] = leftOnly ? 0.0f : 0.5f * s.left[n];
+        s.right[idx(n)] = leftOnly ? 0.0f : 0.5f * s.left[idx(n)];
     }
     return s;
 }
@@ -277,9 +281,9 @@ TEST(BassSplitFold, FoldLacksExactlyTheBandSentToTheLfe)
     double removed = 0.0;
     for (int n = 0; n < input.length(); ++n)
     {
-        const double expected = highpass.highpass(input.left[n]);
-        worst = std::max(worst, std::abs(rig.bed()[L][n] - expected));
-        removed = std::max(removed, std::abs(double(input.left[n]) - expected));
+        const double expected = highpass.highpass(input.left[idx(n)]);
+        worst = std::max(worst, std::abs(rig.bed()[idx(L)][idx(n)] - expected));
+        removed = std::max(removed, std::abs(double(input.left[idx(n)]) - expected));
     }
     EXPECT_LT(worst, 2e-6);
     EXPECT_GT(removed, 0.05);

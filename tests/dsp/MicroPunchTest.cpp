@@ -1,4 +1,5 @@
 #include "MicroPunch.h"
+#include "Index.h"
 #include "SignalProbe.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ std::vector<double> appliedGainForLevel(MicroPunch& punch, float level, int samp
 int firstIndexWhere(const std::vector<double>& values, int from, bool (*test)(double))
 {
     for (int n = from; n < static_cast<int>(values.size()); ++n)
-        if (test(values[n]))
+        if (test(values[idx(n)]))
             return n;
     return -1;
 }

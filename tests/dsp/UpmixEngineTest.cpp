@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "EngineRig.h"
+#include "Index.h"
 
 #include <gtest/gtest.h>
 
@@ -73,11 +74,11 @@ TEST_P(BedWidthFold, FoldOfTheHostBedIsTheSource)
         double right = 0.0;
         for (int ch = 0; ch < c.width; ++ch)
         {
-            left += c.fold[ch].left * rig.bed()[ch][n];
-            right += c.fold[ch].right * rig.bed()[ch][n];
+            left += c.fold[idx(ch)].left * rig.bed()[idx(ch)][idx(n)];
+            right += c.fold[idx(ch)].right * rig.bed()[idx(ch)][idx(n)];
         }
-        worst = std::max({worst, std::abs(left - gain * input.left[n]),
-                          std::abs(right - gain * input.right[n])});
+        worst = std::max({worst, std::abs(left - gain * input.left[idx(n)]),
+                          std::abs(right - gain * input.right[idx(n)])});
     }
     EXPECT_LT(worst, 2e-6);
 }
@@ -115,7 +116,8 @@ TEST(BedWidth, MonoBedIsTheFoldedStereoPair)
     rig.render(input);
     const float gain = dbToGain(s.outputGain);
     for (int n = 0; n < input.length(); ++n)
-        ASSERT_NEAR(rig.bed()[0][n], gain * 0.70710678 * (input.left[n] + input.right[n]), 2e-6);
+        ASSERT_NEAR(rig.bed()[0][idx(n)],
+                    gain * 0.70710678 * (input.left[idx(n)] + input.right[idx(n)]), 2e-6);
 }
 
 // "Exact" compensates the rear heights at 0.5 in the front pair, while a 2.0 bed folds them at
@@ -133,11 +135,12 @@ TEST(BedWidth, ExactStereoBedCarriesTheRearHeightDifference)
     double heightPeak = 0.0;
     for (int n = 0; n < input.length(); ++n)
     {
-        ASSERT_NEAR(stereo.bed()[0][n], gain * input.left[n] + (kFold - 0.5) * full.bed()[Ltr][n],
+        ASSERT_NEAR(stereo.bed()[0][idx(n)],
+                    gain * input.left[idx(n)] + (kFold - 0.5) * full.bed()[idx(Ltr)][idx(n)], 2e-6);
+        ASSERT_NEAR(stereo.bed()[1][idx(n)],
+                    gain * input.right[idx(n)] + (kFold - 0.5) * full.bed()[idx(Rtr)][idx(n)],
                     2e-6);
-        ASSERT_NEAR(stereo.bed()[1][n], gain * input.right[n] + (kFold - 0.5) * full.bed()[Rtr][n],
-                    2e-6);
-        heightPeak = std::max(heightPeak, double(std::abs(full.bed()[Ltr][n])));
+        heightPeak = std::max(heightPeak, double(std::abs(full.bed()[idx(Ltr)][idx(n)])));
     }
     EXPECT_GT(heightPeak, 1e-3);
 }
@@ -153,7 +156,7 @@ TEST(BedWidth, FiveChannelBedIsTheFirstFiveCanonicalChannels)
     twelve.render(input);
     ASSERT_EQ(five.bed().size(), 5u);
     for (int ch = 0; ch < 5; ++ch)
-        EXPECT_EQ(five.bed()[ch], twelve.bed()[ch]) << ch;
+        EXPECT_EQ(five.bed()[idx(ch)], twelve.bed()[idx(ch)]) << ch;
 }
 
 EngineSettings routedStems()
@@ -182,11 +185,11 @@ TEST(Monitor, ExactSourcePutsTheSourceOnLeftAndRightAndSilencesTheRest)
     const float gain = dbToGain(-6.0f);
     for (int n = 0; n < input.length(); ++n)
     {
-        ASSERT_FLOAT_EQ(rig.bed()[L][n], input.left[n] * gain);
-        ASSERT_FLOAT_EQ(rig.bed()[R][n], input.right[n] * gain);
+        ASSERT_FLOAT_EQ(rig.bed()[idx(L)][idx(n)], input.left[idx(n)] * gain);
+        ASSERT_FLOAT_EQ(rig.bed()[idx(R)][idx(n)], input.right[idx(n)] * gain);
     }
     for (int ch = C; ch < kChannels; ++ch)
-        expectSilent(rig.bed()[ch], "bed channel");
+        expectSilent(rig.bed()[idx(ch)], "bed channel");
     for (const Channels* aux : {&rig.direct(), &rig.ambience(), &rig.lfe()})
         for (const auto& channel : *aux)
             expectSilent(channel, "aux output");
@@ -202,11 +205,11 @@ TEST(Monitor, ItuDownmixPutsTheFoldOnLeftAndRight)
     const float gain = dbToGain(s.outputGain);
     for (int n = 0; n < input.length(); ++n)
     {
-        ASSERT_NEAR(rig.bed()[L][n], gain * input.left[n], 2e-6);
-        ASSERT_NEAR(rig.bed()[R][n], gain * input.right[n], 2e-6);
+        ASSERT_NEAR(rig.bed()[idx(L)][idx(n)], gain * input.left[idx(n)], 2e-6);
+        ASSERT_NEAR(rig.bed()[idx(R)][idx(n)], gain * input.right[idx(n)], 2e-6);
     }
     for (int ch = C; ch < kChannels; ++ch)
-        expectSilent(rig.bed()[ch], "bed channel");
+        expectSilent(rig.bed()[idx(ch)], "bed channel");
 }
 
 // The binaural monitor is the head model fed with the bed, sample by sample.
@@ -227,17 +230,17 @@ TEST(Monitor, BinauralRendersTheBed)
     {
         qmsk::BedFrame frame;
         for (int ch = 0; ch < kChannels; ++ch)
-            frame[ch] = bedRig.bed()[ch][n];
+            frame[idx(ch)] = bedRig.bed()[idx(ch)][idx(n)];
         float left = 0.0f;
         float right = 0.0f;
         head.process(frame.data(), left, right);
-        ASSERT_FLOAT_EQ(binauralRig.bed()[L][n], left);
-        ASSERT_FLOAT_EQ(binauralRig.bed()[R][n], right);
+        ASSERT_FLOAT_EQ(binauralRig.bed()[idx(L)][idx(n)], left);
+        ASSERT_FLOAT_EQ(binauralRig.bed()[idx(R)][idx(n)], right);
         level = std::max(level, double(std::abs(left)));
     }
     EXPECT_GT(level, 0.05);
     for (int ch = C; ch < kChannels; ++ch)
-        expectSilent(binauralRig.bed()[ch], "bed channel");
+        expectSilent(binauralRig.bed()[idx(ch)], "bed channel");
 }
 
 TEST(OutputStage, KillRampsEveryOutputToExactSilenceAndHoldsIt)
@@ -258,7 +261,7 @@ TEST(OutputStage, KillRampsEveryOutputToExactSilenceAndHoldsIt)
             continue; // a channel that carries nothing here (rounding residue at most)
         double after80ms = 0.0;
         for (int n = killedAt + rate * 80 / 1000; n < killedAt + rate / 10; ++n)
-            after80ms = std::max(after80ms, double(std::abs((*channel)[n])));
+            after80ms = std::max(after80ms, double(std::abs((*channel)[idx(n)])));
         EXPECT_LT(after80ms, before * 1e-3);
         // Exact zero from some sample on, and nothing after it.
         auto lastSound =
@@ -281,8 +284,8 @@ TEST(OutputStage, GainActsAfterTheClip)
     const float gain = std::pow(10.0f, 12.0f / 20.0f);
     for (int n = 0; n < input.length(); ++n)
     {
-        ASSERT_FLOAT_EQ(rig.bed()[L][n], gain);
-        ASSERT_FLOAT_EQ(rig.bed()[R][n], -0.25f * gain);
+        ASSERT_FLOAT_EQ(rig.bed()[idx(L)][idx(n)], gain);
+        ASSERT_FLOAT_EQ(rig.bed()[idx(R)][idx(n)], -0.25f * gain);
     }
 }
 
@@ -299,8 +302,8 @@ DirectCall renderWithDirectBuffer(const EngineSettings& s, const StereoSignal& i
     engine.settings = s;
     engine.prepare(48000.0);
     const int length = input.length();
-    DirectCall out{Channels(12, std::vector<float>(length)),
-                   Channels(2, std::vector<float>(length, 7.0f))};
+    DirectCall out{Channels(12, std::vector<float>(idx(length))),
+                   Channels(2, std::vector<float>(idx(length), 7.0f))};
     const float* in[] = {input.left.data(), input.right.data()};
     std::vector<float*> bed, direct;
     for (auto& c : out.bed)
@@ -348,13 +351,16 @@ TEST(StemRouting, TrimTakesTheStemOutAtTheTrimmedLevel)
     for (int ch = 0; ch < kChannels; ++ch)
         for (int n = 0; n < input.length(); ++n)
         {
-            const double stem = full.bed()[ch][n] - atUnity.bed()[ch][n];
-            ASSERT_NEAR(full.bed()[ch][n] - trimmed.bed()[ch][n], trim * stem, 1e-6) << ch;
+            const double stem = full.bed()[idx(ch)][idx(n)] - atUnity.bed()[idx(ch)][idx(n)];
+            ASSERT_NEAR(full.bed()[idx(ch)][idx(n)] - trimmed.bed()[idx(ch)][idx(n)], trim * stem,
+                        1e-6)
+                << ch;
             stemPeak = std::max(stemPeak, std::abs(stem));
         }
     for (int side = 0; side < 2; ++side)
         for (int n = 0; n < input.length(); ++n)
-            ASSERT_NEAR(trimmed.direct()[side][n], trim * atUnity.direct()[side][n], 1e-6);
+            ASSERT_NEAR(trimmed.direct()[idx(side)][idx(n)],
+                        trim * atUnity.direct()[idx(side)][idx(n)], 1e-6);
     EXPECT_GT(stemPeak, 0.05);
 }
 
@@ -439,7 +445,9 @@ TEST(Lifecycle, ResetLeavesNoRampInAnySmoothedGain)
     {
         const auto id = static_cast<qmsk::Smoother>(i);
         if (id != qmsk::Smoother::effectiveSeparation)
+        {
             EXPECT_EQ(e.smoothers[id].current, e.smoothers[id].target) << i;
+        }
     }
     EXPECT_FLOAT_EQ(rig.bed()[L][4800], input.left[0] * dbToGain(6.0f));
 }
@@ -470,7 +478,7 @@ TEST(Lifecycle, SilenceAfterLoudSignalReachesExactZeroEverywhere)
         rig.render(concatenate(musicLike(rate, rate, 0.9f), silence(12 * rate)));
         for (const std::vector<float>* channel : rig.allOutputs())
             for (int n = 12 * rate; n < 13 * rate; ++n)
-                ASSERT_EQ((*channel)[n], 0.0f) << "monitor " << monitor << " sample " << n;
+                ASSERT_EQ((*channel)[idx(n)], 0.0f) << "monitor " << monitor << " sample " << n;
     }
 }
 
@@ -482,16 +490,16 @@ TEST(Lifecycle, NonFiniteInputBurstLeavesTheEngineExact)
     const float bad[] = {std::nanf(""), INFINITY, -INFINITY};
     for (int n = 9000; n < 9300; ++n)
     {
-        input.left[n] = bad[n % 3];
-        input.right[n] = bad[(n + 1) % 3];
+        input.left[idx(n)] = bad[n % 3];
+        input.right[idx(n)] = bad[(n + 1) % 3];
     }
     EngineRig stereo(EngineSettings{}, 48000.0, 2);
     stereo.render(input);
     auto clean = [](float x) { return std::isfinite(x) ? x : 0.0f; };
     for (int n = 0; n < input.length(); ++n)
     {
-        ASSERT_NEAR(stereo.bed()[0][n], clean(input.left[n]), 2e-6) << n;
-        ASSERT_NEAR(stereo.bed()[1][n], clean(input.right[n]), 2e-6) << n;
+        ASSERT_NEAR(stereo.bed()[0][idx(n)], clean(input.left[idx(n)]), 2e-6) << n;
+        ASSERT_NEAR(stereo.bed()[1][idx(n)], clean(input.right[idx(n)]), 2e-6) << n;
     }
     EngineRig everything(everyFeature());
     everything.render(input);
@@ -516,9 +524,9 @@ TEST(ProcessInterface, MonoInputFeedsBothSidesAndTheBedMayShareTheInput)
     std::vector<float*> pa, pb, pc;
     for (int ch = 0; ch < 12; ++ch)
     {
-        pa.push_back(a[ch].data());
-        pb.push_back(b[ch].data());
-        pc.push_back(c[ch].data());
+        pa.push_back(a[idx(ch)].data());
+        pb.push_back(b[idx(ch)].data());
+        pc.push_back(c[idx(ch)].data());
     }
     const float* stereoIn[] = {music.left.data(), music.left.data()};
     const float* monoIn[] = {music.left.data()};

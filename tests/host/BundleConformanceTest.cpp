@@ -21,6 +21,6 @@ INSTANTIATE_TEST_SUITE_P(
     BuiltBundles, Conformance,
     ::testing::Values(PluginUnderTest{"VST3", [] { return load(PluginFormat::vst3); }, true},
                       PluginUnderTest{"LV2", [] { return load(PluginFormat::lv2); }, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

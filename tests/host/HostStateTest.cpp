@@ -63,7 +63,9 @@ TEST_P(HostState, SavedStateRestoresIntoASecondInstanceByteForByte)
             << original[i]->getName(100);
     for (const auto& [name, value] : edits)
         if (auto* param = byName(*second, name))
+        {
             EXPECT_NEAR(param->getValue(), value, 0.01f) << name;
+        }
 
     juce::MemoryBlock resaved;
     second->getStateInformation(resaved);
@@ -72,7 +74,7 @@ TEST_P(HostState, SavedStateRestoresIntoASecondInstanceByteForByte)
 
 INSTANTIATE_TEST_SUITE_P(BuiltBundles, HostState,
                          ::testing::Values(PluginFormat::vst3, PluginFormat::lv2),
-                         [](const auto& info)
-                         { return std::string(skyfold::test::formatName(info.param)); });
+                         [](const auto& test)
+                         { return std::string(skyfold::test::formatName(test.param)); });
 
 } // namespace

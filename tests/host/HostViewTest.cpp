@@ -113,7 +113,7 @@ TEST_P(HostView, AcceptsAFivePointOneBedAndProcessesABlock)
 
 INSTANTIATE_TEST_SUITE_P(BuiltBundles, HostView,
                          ::testing::Values(PluginFormat::vst3, PluginFormat::lv2),
-                         [](const auto& info)
-                         { return std::string(skyfold::test::formatName(info.param)); });
+                         [](const auto& test)
+                         { return std::string(skyfold::test::formatName(test.param)); });
 
 } // namespace

@@ -155,8 +155,10 @@ TEST(Lv2Description, EveryAudioPortIsNamedByBusAndSpeaker)
         names.add(quotedAfter(port, "lv2:name"));
         const auto found = designations.find(names[names.size() - 1]);
         if (found != designations.end())
+        {
             EXPECT_TRUE(port.contains("port-groups#" + found->second + ">"))
                 << names[names.size() - 1] << " lost its designation";
+        }
     }
     EXPECT_EQ(names.joinIntoString(", "), expected.joinIntoString(", "));
 }

@@ -15,7 +15,6 @@ using Type = juce::AudioChannelSet::ChannelType;
 
 constexpr int blockSize = 512;
 
-
 struct Reference
 {
     std::vector<std::vector<float>> bed, direct, ambience, lfe;
@@ -63,8 +62,7 @@ Reference renderDirectly(const QuillmoorSkyfoldProcessor& processor,
     auto lfe = Reference::pointers(r.lfe);
     auto orNull = [](std::vector<float*>& p) { return p.empty() ? nullptr : p.data(); };
     engine.process(in, 2, bed.data(), bedWidth, orNull(direct), int(direct.size()),
-                   orNull(ambience), int(ambience.size()), orNull(lfe), int(lfe.size()),
-                   blockSize);
+                   orNull(ambience), int(ambience.size()), orNull(lfe), int(lfe.size()), blockSize);
     return r;
 }
 
@@ -86,14 +84,17 @@ TEST(BedRouting, EverySpeakerOfTheBedLandsOnItsOwnChannelType)
         std::vector<Type> speakers; // engine channel order
     };
     const Case cases[] = {
-        {"7.1.4", S::create7point1point4(),
+        {"7.1.4",
+         S::create7point1point4(),
          {S::left, S::right, S::centre, S::LFE, S::leftSurroundSide, S::rightSurroundSide,
           S::leftSurroundRear, S::rightSurroundRear, S::topFrontLeft, S::topFrontRight,
           S::topRearLeft, S::topRearRight}},
-        {"7.1.2", S::create7point1point2(),
+        {"7.1.2",
+         S::create7point1point2(),
          {S::left, S::right, S::centre, S::LFE, S::leftSurroundSide, S::rightSurroundSide,
           S::leftSurroundRear, S::rightSurroundRear, S::topSideLeft, S::topSideRight}},
-        {"5.1", S::create5point1(),
+        {"5.1",
+         S::create5point1(),
          {S::left, S::right, S::centre, S::LFE, S::leftSurround, S::rightSurround}},
     };
     for (const auto& c : cases)
@@ -118,11 +119,12 @@ TEST(BedRouting, EverySpeakerOfTheBedLandsOnItsOwnChannelType)
 
         for (int k = 0; k < width; ++k)
         {
-            const int channel = c.layout.getChannelIndexForType(c.speakers[k]);
+            const auto speaker = c.speakers[static_cast<std::size_t>(k)];
+            const int channel = c.layout.getChannelIndexForType(speaker);
             ASSERT_GE(channel, 0);
-            expectChannel(buffer, channel, reference.bed[static_cast<std::size_t>(k)],
-                          juce::AudioChannelSet::getAbbreviatedChannelTypeName(c.speakers[k])
-                              .toStdString());
+            expectChannel(
+                buffer, channel, reference.bed[static_cast<std::size_t>(k)],
+                juce::AudioChannelSet::getAbbreviatedChannelTypeName(speaker).toStdString());
         }
     }
 }

@@ -62,7 +62,8 @@ bool holdsPreset(Processor& processor, int presetIndex)
     return std::all_of(std::begin(presetRows), std::end(presetRows),
                        [&](const PresetRow& row)
                        {
-                           const float expected = row.values[presetIndex - 1];
+                           const float expected =
+                               row.values[static_cast<std::size_t>(presetIndex - 1)];
                            return std::abs(plainValue(processor, row.id) - expected) < 0.01f;
                        });
 }
@@ -90,7 +91,9 @@ TEST(FactoryPresets, EachPresetWritesItsValuesAndLeavesTheOtherParametersAlone)
         ASSERT_TRUE(pumpMessagesUntil([&] { return holdsPreset(processor, index); }, 1000));
 
         for (const auto& row : presetRows)
-            EXPECT_NEAR(plainValue(processor, row.id), row.values[index - 1], 0.01f) << row.id;
+            EXPECT_NEAR(plainValue(processor, row.id),
+                        row.values[static_cast<std::size_t>(index - 1)], 0.01f)
+                << row.id;
         EXPECT_EQ(parameter(processor, "lfeSlope").getCurrentValueAsText(),
                   index == 4 ? "12 dB/oct" : "24 dB/oct");
 

@@ -5,6 +5,7 @@
 #include "ProcessorHarness.h"
 #include "ProcessorTestSupport.h"
 #include "SettingsSnapshot.h"
+#include "TypedValue.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +148,7 @@ void write(Processor& processor, const char* id, Path path, const BadValue& bad)
             processor.selectSlot(1);
             break;
         case Path::typedText:
-            if (const auto normalised = qmsk::normalisedForText(p, bad.text))
+            if (const auto normalised = qmui::normalisedForText(p, bad.text))
                 p.setValueNotifyingHost(*normalised);
             break;
     }

@@ -2,6 +2,7 @@
 #include "ParameterIds.h"
 #include "Parameters.h"
 #include "PluginProcessor.h"
+#include "TypedValue.h"
 
 #include <gtest/gtest.h>
 
@@ -81,9 +82,13 @@ TEST_F(ParameterSet, HostSeesEveryParameterInOrderWithItsRangeDefaultAndText)
         EXPECT_NEAR(processor.parameters.getRawParameterValue(e.id)->load(), e.defaultValue, 1e-4f);
 
         if (e.text != nullptr)
+        {
             EXPECT_EQ(textFor(e.id, e.textValue), e.text);
+        }
         if (e.parseInput != nullptr)
+        {
             EXPECT_NEAR(parse(e.id, e.parseInput), e.parsed, 1e-3f);
+        }
     }
 }
 
@@ -172,11 +177,11 @@ TEST_F(ParameterSet, TypedNonFiniteNumbersAreRefused)
     for (const auto* id : families)
     {
         for (const auto* text : refused)
-            EXPECT_FALSE(qmsk::normalisedForText(param(id), text)) << id << " <- '" << text << "'";
-        const auto huge = qmsk::normalisedForText(param(id), "1e30");
+            EXPECT_FALSE(qmui::normalisedForText(param(id), text)) << id << " <- '" << text << "'";
+        const auto huge = qmui::normalisedForText(param(id), "1e30");
         ASSERT_TRUE(huge) << id;
         EXPECT_EQ(*huge, 1.0f) << id;
-        const auto typed = qmsk::normalisedForText(param(id), "2");
+        const auto typed = qmui::normalisedForText(param(id), "2");
         ASSERT_TRUE(typed) << id;
         EXPECT_EQ(*typed, param(id).getValueForText("2")) << id;
     }

@@ -11,6 +11,6 @@ INSTANTIATE_TEST_SUITE_P(Processor, Conformance,
                          ::testing::Values(PluginUnderTest{
                              "Processor",
                              [] { return std::make_unique<QuillmoorSkyfoldProcessor>(); }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

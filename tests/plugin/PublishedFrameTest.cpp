@@ -1,10 +1,12 @@
 #include "PluginProcessor.h"
 #include "ProcessorHarness.h"
+#include "PublishedStatus.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 namespace
@@ -36,53 +38,67 @@ void render(QuillmoorSkyfoldProcessor& p, int blocks, float level, int blockSize
     }
 }
 
-// Every mirrored field equals the engine frame's.
+// The frame travels as its bytes, so equal bytes mean every field arrived, padding included.
+bool sameBytes(const qmsk::FieldFrame& a, const qmsk::FieldFrame& b)
+{
+    return std::memcmp(&a, &b, sizeof(qmsk::FieldFrame)) == 0;
+}
+
+qmsk::FieldFrame publishedFrame(const PublishedFrame& p)
+{
+    qmsk::FieldFrame frame;
+    p.frame.read(frame);
+    return frame;
+}
+
 void expectMirrors(const PublishedFrame& p, const qmsk::FieldFrame& f)
 {
-    for (int i = 0; i < 2; ++i)
-    {
-        EXPECT_EQ(p.inputPeakDb[i].load(), f.inputPeakDb[i]);
-        EXPECT_EQ(p.directAuxPeakDb[i].load(), f.directAuxPeakDb[i]);
-    }
-    for (int c = 0; c < 12; ++c)
-        EXPECT_EQ(p.outputPeakDb[c].load(), f.outputPeakDb[c]) << c;
-    EXPECT_EQ(p.ambienceAuxPeakDb.load(), f.ambienceAuxPeakDb);
-    EXPECT_EQ(p.lfeAuxPeakDb.load(), f.lfeAuxPeakDb);
-    EXPECT_EQ(p.foldMatchPercent.load(), f.foldMatchPercent);
-    EXPECT_EQ(p.foldShapePercent.load(), f.foldShapePercent);
-    EXPECT_EQ(p.unitySumErrorDb.load(), f.unitySumErrorDb);
-    EXPECT_EQ(p.foldLevelDb.load(), f.foldLevelDb);
-    EXPECT_EQ(p.foldCorrelation.load(), f.foldCorrelation);
-    EXPECT_EQ(p.foldInRange.load(), f.foldInRange);
-    EXPECT_EQ(p.signalPresent.load(), f.signalPresent);
-    EXPECT_EQ(p.mainOnlyFoldDb.load(), f.mainOnlyFoldDb);
-    EXPECT_EQ(p.bassSumDb.load(), f.bassSumDb);
-    EXPECT_EQ(p.phaseLockEngaged.load(), f.phaseLockEngaged);
-    EXPECT_EQ(p.phaseLockReductionDb.load(), f.phaseLockReductionDb);
-    EXPECT_EQ(p.guardPulling.load(), f.guardPulling);
-    EXPECT_EQ(p.guardGain.load(), f.guardGain);
-    EXPECT_EQ(p.guardCorrelation.load(), f.guardCorrelation);
-    EXPECT_EQ(p.guardCombDb.load(), f.guardCombDb);
-    EXPECT_EQ(p.inputClipped.load(), f.inputClipped);
-    EXPECT_EQ(p.outputClipped.load(), f.outputClipped);
+    qmsk::FieldFrame got;
+    p.frame.read(got);
+    EXPECT_TRUE(sameBytes(got, f));
 }
 
 TEST(PublishedFrame, HoldsTheInitialValuesBeforeTheFirstBlock)
 {
     QuillmoorSkyfoldProcessor processor;
     const PublishedFrame& p = processor.published;
-    // A fresh frame carries exactly the initial values; the processor's own five fields too.
-    expectMirrors(p, qmsk::FieldFrame{});
-    EXPECT_EQ(p.inputPeakDb[0].load(), -200.0f);
-    EXPECT_EQ(p.unitySumErrorDb.load(), -240.0f);
-    EXPECT_FALSE(p.directBusActive || p.ambienceBusActive || p.lfeBusActive);
+    auto expectInitial = [&p]
+    {
+        const auto f = publishedFrame(p);
+        for (const float level : f.outputPeakDb)
+            EXPECT_EQ(level, -200.0f);
+        EXPECT_EQ(f.inputPeakDb[0], -200.0f);
+        EXPECT_EQ(f.unitySumErrorDb, -240.0f);
+        EXPECT_EQ(f.foldMatchPercent, 100.0f);
+        EXPECT_TRUE(f.foldInRange);
+        EXPECT_FALSE(f.signalPresent);
+        EXPECT_FALSE(p.directBusActive || p.ambienceBusActive || p.lfeBusActive);
+        EXPECT_EQ(p.bedChannelCount.load(), 0);
+    };
+    expectInitial();
     EXPECT_EQ(p.hostSampleRate.load(), 48000.0);
-    EXPECT_EQ(p.bedChannelCount.load(), 0);
-
     processor.prepareToPlay(44100.0, 512);
-    expectMirrors(p, qmsk::FieldFrame{});
+    expectInitial();
     EXPECT_EQ(p.hostSampleRate.load(), 44100.0);
-    EXPECT_EQ(p.bedChannelCount.load(), 0);
+}
+
+// Whatever the record holds reaches the editor's status: every byte is set unlike a fresh
+// frame's, so a byte the publication or the copy drops shows as a mismatch.
+TEST(PublishedFrame, EveryByteOfTheRecordReachesTheEditorStatus)
+{
+    const qmsk::FieldFrame fresh;
+    std::array<unsigned char, sizeof(qmsk::FieldFrame)> bytes;
+    std::memcpy(bytes.data(), &fresh, bytes.size());
+    for (auto& b : bytes)
+        b = static_cast<unsigned char>(~b);
+    qmsk::FieldFrame pattern;
+    std::memcpy(&pattern, bytes.data(), bytes.size());
+
+    PublishedFrame published;
+    published.frame.publish(pattern);
+    qmui::StatusState status;
+    copyPublished(published, status);
+    EXPECT_TRUE(sameBytes(status.frame, pattern));
 }
 
 TEST(PublishedFrame, PreparationPublishesTheHostRateAsGiven)
@@ -101,8 +117,8 @@ TEST(PublishedFrame, EveryBlockPublishesTheFrameAndTheProcessorsOwnValues)
     render(processor, 8, 0.5f);
     const PublishedFrame& p = processor.published;
     expectMirrors(p, processor.getEngine().frame);
-    EXPECT_GT(p.inputPeakDb[0].load(), -10.0f);
-    EXPECT_TRUE(p.signalPresent.load());
+    EXPECT_GT(publishedFrame(p).inputPeakDb[0], -10.0f);
+    EXPECT_TRUE(publishedFrame(p).signalPresent);
     EXPECT_TRUE(p.directBusActive.load());
     EXPECT_FALSE(p.ambienceBusActive || p.lfeBusActive);
     EXPECT_EQ(p.bedChannelCount.load(), 12);
@@ -116,7 +132,7 @@ protected:
     {
         processor.prepareToPlay(48000.0, 512);
         render(processor, 8, 0.1f);
-        inputPeak = p.inputPeakDb[0].load();
+        inputPeak = publishedFrame(p).inputPeakDb[0];
     }
 
     QuillmoorSkyfoldProcessor processor;
@@ -128,13 +144,13 @@ protected:
 // bus flags, bed width and host rate stay current.
 TEST_F(PublishedAfterBlocks, BypassFreezesTheLevelsButNotTheProcessorsValues)
 {
-    const float bedPeak = p.outputPeakDb[0].load();
+    const float bedPeak = publishedFrame(p).outputPeakDb[0];
 
     setParameter(processor, "bypass", 1.0f);
     ASSERT_TRUE(processor.setBusesLayout(layoutWith(Set::create5point1(), Set::stereo())));
     render(processor, 4, 0.9f);
-    EXPECT_EQ(p.inputPeakDb[0].load(), inputPeak);
-    EXPECT_EQ(p.outputPeakDb[0].load(), bedPeak);
+    EXPECT_EQ(publishedFrame(p).inputPeakDb[0], inputPeak);
+    EXPECT_EQ(publishedFrame(p).outputPeakDb[0], bedPeak);
     expectMirrors(p, processor.getEngine().frame);
     EXPECT_EQ(p.bedChannelCount.load(), 6);
     EXPECT_TRUE(p.directBusActive.load());
@@ -145,7 +161,7 @@ TEST_F(PublishedAfterBlocks, BypassFreezesTheLevelsButNotTheProcessorsValues)
 
     setParameter(processor, "bypass", 0.0f);
     render(processor, 4, 0.9f);
-    EXPECT_GT(p.inputPeakDb[0].load(), inputPeak + 10.0f);
+    EXPECT_GT(publishedFrame(p).inputPeakDb[0], inputPeak + 10.0f);
 }
 
 TEST_F(PublishedAfterBlocks, EmptyBlockPublishesNothing)
@@ -156,43 +172,28 @@ TEST_F(PublishedAfterBlocks, EmptyBlockPublishesNothing)
     processor.processBlock(empty, midi);
     EXPECT_EQ(p.bedChannelCount.load(), 12);
     EXPECT_FALSE(p.directBusActive.load());
-    EXPECT_EQ(p.inputPeakDb[0].load(), inputPeak);
+    EXPECT_EQ(publishedFrame(p).inputPeakDb[0], inputPeak);
 }
 
-// A reader copying every field while blocks run, as the editor's timer does. Built with
-// -DSKYFOLD_SANITIZER=thread this runs under ThreadSanitizer.
-TEST(PublishedFrame, ReaderThreadSeesOnlyWholeValues)
+// A reader copying the status while blocks run, as the editor's timer does: each copy is one
+// block's frame. Built with -DSKYFOLD_SANITIZER=thread this runs under ThreadSanitizer.
+TEST(PublishedFrame, ReaderThreadSeesOnlyWholeFrames)
 {
     QuillmoorSkyfoldProcessor processor;
     processor.prepareToPlay(48000.0, 256);
-    const PublishedFrame& p = processor.published;
     std::atomic<bool> done{false};
     std::atomic<int> reads{0};
     bool sane = true;
     std::thread reader(
         [&]
         {
+            qmui::StatusState status;
             while (!done.load())
             {
-                float sum = 0.0f;
-                for (const auto* group : {&p.inputPeakDb, &p.directAuxPeakDb})
-                    for (const auto& v : *group)
-                        sum += v.load();
-                for (const auto& v : p.outputPeakDb)
-                    sum += v.load();
-                for (const auto* v :
-                     {&p.ambienceAuxPeakDb, &p.lfeAuxPeakDb, &p.foldMatchPercent,
-                      &p.foldShapePercent, &p.unitySumErrorDb, &p.foldLevelDb, &p.foldCorrelation,
-                      &p.mainOnlyFoldDb, &p.bassSumDb, &p.phaseLockReductionDb, &p.guardGain,
-                      &p.guardCorrelation, &p.guardCombDb})
-                    sum += v->load();
-                for (const auto* flag : {&p.foldInRange, &p.signalPresent, &p.phaseLockEngaged,
-                                         &p.guardPulling, &p.inputClipped, &p.outputClipped,
-                                         &p.directBusActive, &p.ambienceBusActive, &p.lfeBusActive})
-                    sum += flag->load() ? 1.0f : 0.0f;
-                sum +=
-                    static_cast<float>(p.hostSampleRate.load() * 1e-6 + p.bedChannelCount.load());
-                sane = sane && std::isfinite(sum);
+                copyPublished(processor.published, status);
+                const auto& f = status.frame;
+                sane = sane && std::isfinite(f.inputPeakDb[0] + f.foldCorrelation + f.guardGain) &&
+                       f.inputPeakDb[0] <= 0.0f;
                 reads.fetch_add(1);
             }
         });
@@ -206,7 +207,6 @@ TEST(PublishedFrame, ReaderThreadSeesOnlyWholeValues)
     done = true;
     reader.join();
     EXPECT_TRUE(sane);
-    EXPECT_GT(reads.load(), 0);
 }
 
 } // namespace

@@ -60,8 +60,9 @@ TEST(StateBlob, WrapsSingleLineXmlWithParametersSlotsAndDetailFlag)
 
     ASSERT_GT(blob.getSize(), 9u);
     EXPECT_EQ(std::memcmp(bytes, "VC2!", 4), 0);
-    const auto length = static_cast<std::size_t>(bytes[4] | bytes[5] << 8 | bytes[6] << 16 |
-                                                 static_cast<unsigned>(bytes[7]) << 24);
+    std::size_t length = 0;
+    for (int i = 7; i >= 4; --i)
+        length = length << 8 | bytes[i];
     EXPECT_EQ(length, blob.getSize() - 9);
     EXPECT_EQ(bytes[blob.getSize() - 1], 0);
 

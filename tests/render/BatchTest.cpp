@@ -277,7 +277,9 @@ TEST_F(Batch, TheShardsOfAManifestCoverEveryFileExactlyOnce)
                                      "-q", "--summary-json", path("qc.json")});
             ASSERT_EQ(result.exitCode, 0) << result.output;
             const auto summary = juce::JSON::parse(file("qc.json"));
-            for (const auto* files = summary["files"].getArray(); const auto& entry : *files)
+            const auto* files = summary["files"].getArray();
+            ASSERT_NE(files, nullptr);
+            for (const auto& entry : *files)
                 rendered.insert(entry["outputs"][0].toString());
         }
         EXPECT_EQ(rendered, std::multiset<juce::String>(outputs.begin(), outputs.end()));

@@ -7,15 +7,15 @@
 
 #include <gtest/gtest.h>
 
-// Renders the pictures under docs/ that show the product's look: the brand panel and a row of
-// knobs. Each run rewrites them, so they always show the current drawing code.
+// Renders the pictures of the product's look for docs/: the brand panel and a row of knobs.
+// They go to the build's picture folder; ./skyfold docs copies them into the source tree.
 namespace
 {
 constexpr float kScale = 2.0f;
 
 void writePng(const juce::Image& image, const char* name)
 {
-    const auto file = juce::File(SKYFOLD_DOCS_DIR).getChildFile(name);
+    const auto file = juce::File(SKYFOLD_PICTURES_DIR).getChildFile(name);
     ASSERT_TRUE(file.getParentDirectory().createDirectory());
     file.deleteFile();
     {

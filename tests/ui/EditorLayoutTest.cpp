@@ -33,7 +33,7 @@ void expectDisjointInsidePage(const std::array<Place, N>& table, int pageWidth, 
     }
 }
 
-std::set<std::string> idsOf(const auto& table)
+template <typename Table> std::set<std::string> idsOf(const Table& table)
 {
     std::set<std::string> ids;
     for (const auto& row : table)
@@ -80,7 +80,9 @@ TEST(EditorLayoutTest, TheLfeSectionHoldsAllItsControls)
         const bool lfeControl = juce::String(place.id).startsWith("lfe") ||
                                 juce::String(place.id) == "verticalLfeExclude";
         if (lfeControl)
+        {
             EXPECT_TRUE(column.contains(place.bounds())) << place.id;
+        }
     }
 }
 

@@ -5,21 +5,24 @@
 
 #include <gtest/gtest.h>
 
-// Plays a programme through the processor and writes both views, meters and QC showing, to
-// docs/ for the README; then checks the pictures show that state rather than an idle window.
+// Plays a programme through the processor and draws both views, meters and QC showing, into the
+// build's picture folder (./skyfold docs copies them to docs/ for the README); then checks the
+// pictures show that state rather than an idle window.
 namespace
 {
 void picture(bool detail, const char* name)
 {
     QuillmoorSkyfoldProcessor processor;
     // The LFE runs as a stem beside the bed, so every meter and the stem status line show.
-    for (const auto& [id, value] : {std::pair{"stemMode", 1.0f}, {"excludeDirect", 0.0f},
-                                    {"excludeAmbience", 0.0f}, {"lfeMode", 1.0f}})
+    for (const auto& [id, value] : {std::pair{"stemMode", 1.0f},
+                                    {"excludeDirect", 0.0f},
+                                    {"excludeAmbience", 0.0f},
+                                    {"lfeMode", 1.0f}})
         processor.setParameterValue(id, value);
     uitest::ProgrammeFeed feed(processor);
     feed.play(3.0, 0.6f);
 
-    const auto file = juce::File(SKYFOLD_DOCS_DIR).getChildFile(name);
+    const auto file = juce::File(SKYFOLD_PICTURES_DIR).getChildFile(name);
     ASSERT_TRUE(writeEditorSnapshot(processor, detail, file));
     EXPECT_FALSE(processor.isUiExpanded()) << "a snapshot leaves the saved view alone";
 

@@ -55,7 +55,7 @@ struct EditorTest : ::testing::Test
     QuillmoorSkyfoldProcessor processor;
 };
 
-juce::Rectangle<int> placeIn(const auto& table, const juce::String& id)
+template <typename Table> juce::Rectangle<int> placeIn(const Table& table, const juce::String& id)
 {
     for (const auto& place : table)
         if (id == place.id)

@@ -172,7 +172,7 @@ TEST(Fonts, JapaneseGuideTextDrawsEveryGlyph)
 // Catches editor texts changed without re-running scripts/fetch-fonts.sh.
 TEST(Fonts, EmbeddedSubsetCoversEveryCharacterOfTheEditorSources)
 {
-    const auto root = juce::File(SKYFOLD_DOCS_DIR).getParentDirectory();
+    const auto root = juce::File(SKYFOLD_SOURCE_DIR);
     const std::pair<const char*, const char*> sources[] = {
         {"ui", "*.cpp;*.h"},
         {"plugin", "*.cpp"},

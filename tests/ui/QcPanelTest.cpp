@@ -19,10 +19,10 @@ juce::String utf8(const char* text)
 qmui::StatusState playing()
 {
     qmui::StatusState s;
-    s.signalPresent = true;
-    s.foldLevelDb = 0.01f;
-    s.foldCorrelation = 0.72f;
-    s.unitySumErrorDb = -240.0f;
+    s.frame.signalPresent = true;
+    s.frame.foldLevelDb = 0.01f;
+    s.frame.foldCorrelation = 0.72f;
+    s.frame.unitySumErrorDb = -240.0f;
     return s;
 }
 
@@ -44,8 +44,8 @@ TEST(QcPanel, VerdictBox)
     for (const auto& c : cases)
     {
         auto s = playing();
-        s.signalPresent = c.signal;
-        s.foldInRange = c.inRange;
+        s.frame.signalPresent = c.signal;
+        s.frame.foldInRange = c.inRange;
         const auto v = qmui::qcContent(s, accent).verdict;
         EXPECT_EQ(v.verdict, c.verdict);
         EXPECT_EQ(v.fill, c.fill) << c.verdict;
@@ -66,24 +66,24 @@ TEST(QcPanel, TileValuesAndWarnings)
         bool warn;
     };
     const Case cases[] = {
-        {"fold -3.2 dB", [](auto& s) { s.foldLevelDb = -3.2f; }, 0, "-3.20 dB", true},
-        {"fold +3 dB", [](auto& s) { s.foldLevelDb = 3.0f; }, 0, "+3.00 dB", true},
-        {"fold 0.004 dB", [](auto& s) { s.foldLevelDb = 0.004f; }, 0, "+0.00 dB", false},
-        {"fold -2.99 dB", [](auto& s) { s.foldLevelDb = -2.99f; }, 0, "-2.99 dB", false},
-        {"correlation 0.4", [](auto& s) { s.foldCorrelation = 0.4f; }, 1, "0.40", true},
-        {"correlation 0.41", [](auto& s) { s.foldCorrelation = 0.41f; }, 1, "0.41", false},
-        {"unity -60", [](auto& s) { s.unitySumErrorDb = -60.0f; }, 2, "-60.0 dB", false},
-        {"unity -59.9", [](auto& s) { s.unitySumErrorDb = -59.9f; }, 2, "-59.9 dB", true},
-        {"unity -60.5", [](auto& s) { s.unitySumErrorDb = -60.5f; }, 2, "EXACT", false},
-        {"itu match", [](auto& s) { s.foldMatchPercent = 97.25f; }, 3, "97.2 %", false},
-        {"bed only -1.5", [](auto& s) { s.mainOnlyFoldDb = -1.5f; }, 4, "-1.50 dB", true},
-        {"bed only +1.49", [](auto& s) { s.mainOnlyFoldDb = 1.49f; }, 4, "+1.49 dB", false},
-        {"bass +1.5", [](auto& s) { s.bassSumDb = 1.5f; }, 5, "+1.50 dB", true},
-        {"bass -0.3", [](auto& s) { s.bassSumDb = -0.3f; }, 5, "-0.30 dB", false},
+        {"fold -3.2 dB", [](auto& s) { s.frame.foldLevelDb = -3.2f; }, 0, "-3.20 dB", true},
+        {"fold +3 dB", [](auto& s) { s.frame.foldLevelDb = 3.0f; }, 0, "+3.00 dB", true},
+        {"fold 0.004 dB", [](auto& s) { s.frame.foldLevelDb = 0.004f; }, 0, "+0.00 dB", false},
+        {"fold -2.99 dB", [](auto& s) { s.frame.foldLevelDb = -2.99f; }, 0, "-2.99 dB", false},
+        {"correlation 0.4", [](auto& s) { s.frame.foldCorrelation = 0.4f; }, 1, "0.40", true},
+        {"correlation 0.41", [](auto& s) { s.frame.foldCorrelation = 0.41f; }, 1, "0.41", false},
+        {"unity -60", [](auto& s) { s.frame.unitySumErrorDb = -60.0f; }, 2, "-60.0 dB", false},
+        {"unity -59.9", [](auto& s) { s.frame.unitySumErrorDb = -59.9f; }, 2, "-59.9 dB", true},
+        {"unity -60.5", [](auto& s) { s.frame.unitySumErrorDb = -60.5f; }, 2, "EXACT", false},
+        {"itu match", [](auto& s) { s.frame.foldMatchPercent = 97.25f; }, 3, "97.2 %", false},
+        {"bed only -1.5", [](auto& s) { s.frame.mainOnlyFoldDb = -1.5f; }, 4, "-1.50 dB", true},
+        {"bed only +1.49", [](auto& s) { s.frame.mainOnlyFoldDb = 1.49f; }, 4, "+1.49 dB", false},
+        {"bass +1.5", [](auto& s) { s.frame.bassSumDb = 1.5f; }, 5, "+1.50 dB", true},
+        {"bass -0.3", [](auto& s) { s.frame.bassSumDb = -0.3f; }, 5, "-0.30 dB", false},
         // Values the analysis could not give read "-" but keep their unit.
-        {"nan fold", [](auto& s) { s.foldLevelDb = std::nanf(""); }, 0, "- dB", false},
-        {"infinite fold", [](auto& s) { s.foldLevelDb = INFINITY; }, 0, "- dB", true},
-        {"floor bass", [](auto& s) { s.bassSumDb = -151.0f; }, 5, "- dB", true},
+        {"nan fold", [](auto& s) { s.frame.foldLevelDb = std::nanf(""); }, 0, "- dB", false},
+        {"infinite fold", [](auto& s) { s.frame.foldLevelDb = INFINITY; }, 0, "- dB", true},
+        {"floor bass", [](auto& s) { s.frame.bassSumDb = -151.0f; }, 5, "- dB", true},
     };
     for (const auto& c : cases)
     {
@@ -98,7 +98,7 @@ TEST(QcPanel, TileValuesAndWarnings)
 TEST(QcPanel, LabelsAndNotesWithSignal)
 {
     auto s = playing();
-    s.foldShapePercent = 99.9f;
+    s.frame.foldShapePercent = 99.9f;
     const auto content = qmui::qcContent(s, accent);
     const std::pair<const char*, const char*> expected[] = {
         {"downmix error", "vs source master"}, {"correlation", "mono compatibility"},
@@ -116,9 +116,9 @@ TEST(QcPanel, LabelsAndNotesWithSignal)
 TEST(QcPanel, WithoutSignalEveryTileIsADashAndNothingWarns)
 {
     qmui::StatusState s;
-    s.foldLevelDb = -9.0f; // would warn with signal
-    s.bassSumDb = 4.0f;
-    s.unitySumErrorDb = -20.0f;
+    s.frame.foldLevelDb = -9.0f; // would warn with signal
+    s.frame.bassSumDb = 4.0f;
+    s.frame.unitySumErrorDb = -20.0f;
     const auto content = qmui::qcContent(s, accent);
     for (const auto& tile : content.tiles)
     {
@@ -133,19 +133,19 @@ TEST(QcPanel, StatusLineTakesTheFirstConditionThatApplies)
     auto stems = playing();
     stems.stemsToAux = true;
     stems.stemList = "AMBIENCE";
-    stems.guardPulling = true;
-    stems.phaseLockEngaged = true;
+    stems.frame.guardPulling = true;
+    stems.frame.phaseLockEngaged = true;
 
     auto guard = playing();
-    guard.guardPulling = true;
-    guard.guardGain = 0.85f;
-    guard.guardCorrelation = 0.613f;
-    guard.guardCombDb = 2.46f;
-    guard.phaseLockEngaged = true;
+    guard.frame.guardPulling = true;
+    guard.frame.guardGain = 0.85f;
+    guard.frame.guardCorrelation = 0.613f;
+    guard.frame.guardCombDb = 2.46f;
+    guard.frame.phaseLockEngaged = true;
 
     auto lock = playing();
-    lock.phaseLockEngaged = true;
-    lock.phaseLockReductionDb = -9.11863899230957f;
+    lock.frame.phaseLockEngaged = true;
+    lock.frame.phaseLockReductionDb = -9.11863899230957f;
 
     const auto quiet = playing();
     const std::pair<const qmui::StatusState&, const char*> cases[] = {

@@ -93,9 +93,9 @@ TEST(StatusPageMeters, BedMeterCountAndLabelsFollowTheBed)
 TEST(StatusPageMeters, AuxMetersShowTheirBusLevelInTheBusColour)
 {
     qmui::StatusState s;
-    s.directAuxPeakDb = {-20.0f, -12.0f};
-    s.ambienceAuxPeakDb = -18.0f;
-    s.lfeAuxPeakDb = -24.0f;
+    s.frame.directAuxPeakDb = {-20.0f, -12.0f};
+    s.frame.ambienceAuxPeakDb = -18.0f;
+    s.frame.lfeAuxPeakDb = -24.0f;
     s.directBusActive = true;
     s.lfeBusActive = true;
     const auto bank = qmui::meterBank(s, compact);
@@ -190,7 +190,7 @@ TEST_F(PaintedPage, ClipWarningStandsClearOfTheCaptionsBesideIt)
                          (input ? "CLIP IN" : "CLIP OUT"));
             const qmui::StatusState quiet;
             auto clipped = quiet;
-            (input ? clipped.inputClipped : clipped.outputClipped) = true;
+            (input ? clipped.frame.inputClipped : clipped.frame.outputClipped) = true;
             const auto plain = paint(quiet, view);
             const auto warned = paint(clipped, view);
 
@@ -212,7 +212,7 @@ TEST_F(PaintedPage, ClipWarningStandsClearOfTheCaptionsBesideIt)
 TEST_F(PaintedPage, MetersFillFromTheBottom)
 {
     qmui::StatusState s;
-    s.inputPeakDb = {-30.0f, -200.0f};
+    s.frame.inputPeakDb = {-30.0f, -200.0f};
     for (const auto& view : {compact, detail})
     {
         const auto image = paint(s, view);
@@ -230,9 +230,9 @@ TEST_F(PaintedPage, MetersFillFromTheBottom)
 TEST_F(PaintedPage, VerdictBoxAndWarningTileColours)
 {
     qmui::StatusState s;
-    s.signalPresent = true;
-    s.foldInRange = false;
-    s.foldLevelDb = -3.2f;
+    s.frame.signalPresent = true;
+    s.frame.foldInRange = false;
+    s.frame.foldLevelDb = -3.2f;
     const auto image = paint(s, compact);
     EXPECT_EQ(image.getPixelAt(266, 115), accent);
 

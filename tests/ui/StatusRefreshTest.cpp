@@ -102,8 +102,10 @@ TEST_F(StatusRefreshTest, TopBarQcTextAndWarning)
     QuillmoorSkyfoldEditor editor(processor);
     for (const auto& c : cases)
     {
-        processor.published.signalPresent = c.signal;
-        processor.published.foldInRange = c.inRange;
+        auto frame = processor.published.frame.read();
+        frame.signalPresent = c.signal;
+        frame.foldInRange = c.inRange;
+        processor.published.frame.publish(frame);
         set("bypass", c.bypass ? 1.0f : 0.0f);
         editor.refresh();
         EXPECT_EQ(editor.getTopBar().getStatusText(), utf8(c.text));
@@ -119,14 +121,14 @@ TEST_F(StatusRefreshTest, SilenceAfterMusicTurnsTheQcToADash)
     feed.play(1.0);
     editor.refresh();
     EXPECT_EQ(editor.getTopBar().getStatusText(), "DOWNMIX QC: IN RANGE");
-    EXPECT_TRUE(editor.getStatus().signalPresent);
-    EXPECT_GT(editor.getStatus().outputPeakDb[0], -30.0f);
+    EXPECT_TRUE(editor.getStatus().frame.signalPresent);
+    EXPECT_GT(editor.getStatus().frame.outputPeakDb[0], -30.0f);
 
     feed.silence(1.1);
     editor.refresh();
     EXPECT_EQ(editor.getTopBar().getStatusText(), utf8("DOWNMIX QC: —"));
     EXPECT_FALSE(editor.getTopBar().isWarning());
-    EXPECT_FALSE(editor.getStatus().signalPresent);
+    EXPECT_FALSE(editor.getStatus().frame.signalPresent);
 }
 
 TEST_F(StatusRefreshTest, InputClipStaysUntilTheEngineIsReset)
@@ -170,8 +172,8 @@ TEST_F(StatusRefreshTest, PublishedBedWidthWinsOverTheCurrentLayout)
     editor.refresh();
     EXPECT_EQ(editor.getStatus().bedChannels, 6);
     EXPECT_EQ(firstMonitorSegment(editor).getButtonText(), "5.1 BED");
-    EXPECT_EQ(editor.getStatus().outputPeakDb[6], -200.0f);
-    EXPECT_GT(editor.getStatus().outputPeakDb[0], -60.0f);
+    EXPECT_EQ(editor.getStatus().frame.outputPeakDb[6], -200.0f);
+    EXPECT_GT(editor.getStatus().frame.outputPeakDb[0], -60.0f);
 }
 
 // In a steady state the segment keeps its text and is not laid out again; a new bed is.

@@ -118,11 +118,11 @@ TEST(StatusText, ClipWarningPrefersTheLatchedInput)
 {
     qmui::StatusState s;
     EXPECT_EQ(qmui::clipWarningText(s), nullptr);
-    s.outputClipped = true;
+    s.frame.outputClipped = true;
     EXPECT_STREQ(qmui::clipWarningText(s), "CLIP OUT");
-    s.inputClipped = true;
+    s.frame.inputClipped = true;
     EXPECT_STREQ(qmui::clipWarningText(s), "CLIP IN");
-    s.outputClipped = false;
+    s.frame.outputClipped = false;
     EXPECT_STREQ(qmui::clipWarningText(s), "CLIP IN");
 }
 

@@ -80,8 +80,10 @@ TEST(TextFit, KnobCaptionsAndPageCaptionsFitTheirAreas)
             for (const int width : {widthIn(qmui::layout::kCompact, entry.id),
                                     widthIn(qmui::layout::kDetail, entry.id)})
                 if (width > 0)
+                {
                     EXPECT_LE(captionWidth(entry.label, 11.5f), static_cast<float>(width))
                         << entry.label;
+                }
 
     for (const bool expanded : {false, true})
     {

@@ -87,7 +87,10 @@ TEST_F(TopBarPaint, WarningStandsOnAnAccentPillAtTheRightEnd)
         EXPECT_EQ(pill.getBottom(), 32);
         EXPECT_GE(pill.getX(), bar.labelArea.getX());
         if (fullWidth + 20.0f <= static_cast<float>(areaWidth))
-            EXPECT_NEAR(pill.getX(), bar.labelArea.getRight() - (fullWidth + 20.0f), 1.0f);
+        {
+            EXPECT_NEAR(pill.getX(),
+                        static_cast<float>(bar.labelArea.getRight()) - (fullWidth + 20.0f), 1.0f);
+        }
 
         // The caption is in the accent text colour, centred on the pill.
         const auto caption = probe::boundsWhere(image, [](juce::Colour c)

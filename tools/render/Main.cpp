@@ -123,8 +123,8 @@ ExitCode render(const Options& options)
             processor, *programme, job, std::move(stages),
             [&](int numSamples)
             {
-                unitySumErrorDb =
-                    std::max<double>(unitySumErrorDb, processor.published.unitySumErrorDb.load());
+                unitySumErrorDb = std::max<double>(
+                    unitySumErrorDb, processor.published.frame.read().unitySumErrorDb);
                 progress.update(done += numSamples);
             },
             stopRequested());

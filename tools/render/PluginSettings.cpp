@@ -5,6 +5,7 @@
 
 #include "Parameters.h"
 #include "StateBlob.h"
+#include "TypedValue.h"
 
 #include <cmath>
 
@@ -101,7 +102,7 @@ float normalisedFromText(const juce::RangedAudioParameter& parameter, const juce
         return parameter.getValueForText(text.toLowerCase());
     }
 
-    const auto parsed = qmsk::normalisedForText(parameter, text);
+    const auto parsed = qmui::normalisedForText(parameter, text);
     if (!parsed)
         failUsage(id + ": '" + text + "' is not a finite number (" + describeRange(parameter) +
                   ")");

@@ -80,8 +80,8 @@ void trackPeaks(const float* const* channels, int numChannels, int numSamples,
 // One libebur128 meter for integrated loudness and true peak.
 struct QcMeter::Loudness
 {
-    Loudness(int channels, double sampleRate)
-        : state(ebur128_init((unsigned)channels, (unsigned long)juce::roundToInt(sampleRate),
+    Loudness(int channels, double rate)
+        : state(ebur128_init((unsigned)channels, (unsigned long)juce::roundToInt(rate),
                              EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK)),
           numChannels(channels)
     {

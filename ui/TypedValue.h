@@ -1,0 +1,14 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+
+namespace qmui
+{
+// The normalised value a typed text gives `parameter`, or nothing for a text it refuses: a
+// number that is not finite ("nan", "inf", "-Infinity" in any case). The value box and the
+// renderer's --set both read typed values through this.
+std::optional<float> normalisedForText(const juce::RangedAudioParameter& parameter,
+                                       const juce::String& text);
+} // namespace qmui

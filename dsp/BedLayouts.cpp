@@ -180,6 +180,16 @@ const BedLayoutInfo* findBedLayout(const char* name)
     return nullptr;
 }
 
+const BedLayoutInfo* findBedLayout(const BedSpeakers& bed)
+{
+    const auto end = bed.speakers.begin() + std::clamp(bed.count, 0, kMaxBedSpeakers);
+    for (const auto& info : kLayouts)
+        if (info.count == bed.count &&
+            std::all_of(bed.speakers.begin(), end, [&](Speaker s) { return info.hasSpeaker(s); }))
+            return &info;
+    return nullptr;
+}
+
 const BedLayoutInfo& bedLayoutForWidth(int width)
 {
     for (const auto& info : kLayouts)

@@ -121,6 +121,10 @@ const std::array<BedLayoutInfo, kBedLayouts>& bedLayouts();
 // The layout called `name` (as written in the table), or nullptr.
 const BedLayoutInfo* findBedLayout(const char* name);
 
+// The layout with exactly the speakers of `bed`, in whatever order the host gives them, or
+// nullptr.
+const BedLayoutInfo* findBedLayout(const BedSpeakers& bed);
+
 // The layout that a bed of `width` discrete channels takes: a named one, else the 7.1.4 bed
 // (its first channels as they are, or padded with silent ones).
 const BedLayoutInfo& bedLayoutForWidth(int width);

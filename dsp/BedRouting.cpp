@@ -155,10 +155,15 @@ BedRouting bySpeaker(const BedSpeakers& bed)
 
 } // namespace
 
+bool routesBySpeaker(const BedSpeakers& bed, int width)
+{
+    return bed.count == std::clamp(width, 0, kMaxBedSpeakers) && canServe(bed);
+}
+
 BedRouting routeBed(const BedSpeakers& bed, int width)
 {
     width = std::clamp(width, 0, kMaxBedSpeakers);
-    if (bed.count == width && canServe(bed))
+    if (routesBySpeaker(bed, width))
         return bySpeaker(bed);
     const BedLayoutInfo& byWidth = bedLayoutForWidth(width);
     if (byWidth.count == width)

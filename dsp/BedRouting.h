@@ -35,6 +35,9 @@ struct BedRouting
     bool rearHeightsFolded = false;
 };
 
+// Whether a host bed of `width` channels is fitted by its own speakers; else it goes by its width.
+bool routesBySpeaker(const BedSpeakers& bed, int width);
+
 // The routing of a host bed of `width` channels. A bed whose speakers are not given (count 0),
 // do not match the width or cannot be served, is taken by its width as discrete channels.
 BedRouting routeBed(const BedSpeakers& bed, int width);

@@ -237,9 +237,9 @@ void QuillmoorSkyfoldEditor::refresh()
 
 void QuillmoorSkyfoldEditor::showBedNames()
 {
-    brandPanel.setTagline(qmui::taglineFor(status.bedChannels));
+    brandPanel.setTagline(qmui::taglineFor(status.bedChannels, status.bedSpeakers));
 
-    const auto label = qmui::monitorBedLabelFor(status.bedChannels);
+    const auto label = qmui::monitorBedLabelFor(status.bedChannels, status.bedSpeakers);
     if (label == status.monitorBedLabel)
         return;
     status.monitorBedLabel = label;

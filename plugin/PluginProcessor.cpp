@@ -64,6 +64,7 @@ void QuillmoorSkyfoldProcessor::processorLayoutsChanged()
     bedSpeakers = {};
     if (const auto* bed = getBus(false, bedBus))
         bedSpeakersOf(bed->getCurrentLayout(), bedSpeakers);
+    published.bedSpeakers.publish(bedSpeakers);
 }
 
 void QuillmoorSkyfoldProcessor::prepareToPlay(double sampleRate, int)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BedLayouts.h"
 #include "FieldFrame.h"
 #include "SeqLock.h"
 
@@ -18,4 +19,7 @@ struct PublishedFrame
     std::atomic<bool> lfeBusActive{false};
     std::atomic<double> hostSampleRate{48000.0};
     std::atomic<int> bedChannelCount{0};
+    // The speakers of the main output as the host last set them (a count of 0: discrete
+    // channels), published where the layout changes so the editor names them.
+    SeqLock<qmsk::BedSpeakers> bedSpeakers;
 };

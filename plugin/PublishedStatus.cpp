@@ -7,4 +7,5 @@ void copyPublished(const PublishedFrame& p, qmui::StatusState& s)
     s.ambienceBusActive = p.ambienceBusActive.load(std::memory_order_relaxed);
     s.lfeBusActive = p.lfeBusActive.load(std::memory_order_relaxed);
     s.hostSampleRate = p.hostSampleRate.load(std::memory_order_relaxed);
+    p.bedSpeakers.read(s.bedSpeakers);
 }

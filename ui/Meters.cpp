@@ -1,6 +1,6 @@
 #include "Meters.h"
 
-#include "BedLayouts.h"
+#include "BedRouting.h"
 #include "Caption.h"
 #include "Colours.h"
 #include "StatusState.h"
@@ -14,6 +14,16 @@ constexpr float bedLeft = 352.0f;
 constexpr int maxBedMeters = 12;
 constexpr float inset = 1.4f;
 constexpr float auxGap = 6.0f; // pitch beyond a full meter width
+
+// Bed meter `index` shows the engine's bed row of that index, which plays on the host channel
+// the routing gives it: that channel's speaker names the meter.
+const char* bedMeterLabel(const StatusState& s, const qmsk::BedRouting& routing, int index)
+{
+    const int channel = routing.hostChannel[static_cast<std::size_t>(index)];
+    if (qmsk::routesBySpeaker(s.bedSpeakers, s.bedChannels))
+        return qmsk::speakerInfo(s.bedSpeakers.speakers[static_cast<std::size_t>(channel)]).name;
+    return qmsk::bedChannelNameForWidth(s.bedChannels, channel);
+}
 } // namespace
 
 MeterGeometry meterGeometry(bool expanded)
@@ -54,10 +64,11 @@ MeterBank meterBank(const StatusState& s, const PageView& view)
     add(inputLeft + geo.width + geo.inputGap, geo.width, s.frame.inputPeakDb[1], view.accent);
 
     const int bedMeters = juce::jlimit(1, maxBedMeters, s.bedChannels);
+    const auto routing = qmsk::routeBed(s.bedSpeakers, s.bedChannels);
     for (int i = 0; i < bedMeters; ++i)
         add(bedLeft + static_cast<float>(i) * geo.outputPitch, geo.width,
             s.frame.outputPeakDb[static_cast<std::size_t>(i)], view.accent,
-            qmsk::bedChannelNameForWidth(s.bedChannels, i));
+            bedMeterLabel(s, routing, i));
 
     // Direct shows its louder side, so one meter per aux bus follows that bus's flag.
     const std::array<std::pair<float, bool>, 3> aux{{

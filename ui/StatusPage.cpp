@@ -72,7 +72,7 @@ void paintPageBackdrop(juce::Graphics& g, const PageView& view)
 void paintPageStatus(juce::Graphics& g, const StatusState& s, const PageView& view)
 {
     paintQc(g, s, view);
-    meterCaption(g, bedMeterCaption(s.bedChannels), 352.0f, 200.0f);
+    meterCaption(g, bedMeterCaption(s.bedChannels, s.bedSpeakers), 352.0f, 200.0f);
     paintMeters(g, meterBank(s, view), view);
     paintClipWarning(g, s, view);
     paintFooter(g, s, view);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BedLayouts.h"
 #include "FieldFrame.h"
 
 #include <juce_core/juce_core.h>
@@ -15,6 +16,7 @@ struct StatusState
     bool stemsToAux = false;
     juce::String stemList;
     int bedChannels = 12;
+    qmsk::BedSpeakers bedSpeakers; // as the host named them; a count of 0 goes by the width
     double hostSampleRate = 48000.0;
     bool directBusActive = false;
     bool ambienceBusActive = false;

@@ -1,6 +1,6 @@
 #include "StatusText.h"
 
-#include "BedLayouts.h"
+#include "BedRouting.h"
 #include "StatusState.h"
 
 #include <array>
@@ -24,9 +24,13 @@ const juce::String& separator()
 }
 } // namespace
 
-juce::String bedLayoutName(int channels)
+juce::String bedLayoutName(int channels, const qmsk::BedSpeakers& speakers)
 {
-    return qmsk::bedLayoutNameForWidth(channels);
+    // Named the way the engine fits it, so the name and the meters agree.
+    if (!qmsk::routesBySpeaker(speakers, channels))
+        return qmsk::bedLayoutNameForWidth(channels);
+    const auto* layout = qmsk::findBedLayout(speakers);
+    return layout != nullptr ? layout->name : kGenericBed;
 }
 
 StemSelection stemsLeftOutOfBed(const StatusParameters& p)
@@ -52,18 +56,18 @@ int displayedBedChannels(int publishedCount, int mainBusChannels)
     return publishedCount >= 1 ? publishedCount : juce::jmax(mainBusChannels, 0);
 }
 
-juce::String taglineFor(int bedChannels)
+juce::String taglineFor(int bedChannels, const qmsk::BedSpeakers& speakers)
 {
-    const auto name = bedLayoutName(bedChannels);
+    const auto name = bedLayoutName(bedChannels, speakers);
     const juce::String head(juce::CharPointer_UTF8("Stereo · "));
     if (bedChannels > 2 && name != kGenericBed)
         return head + name + " bed + objects";
     return head + "bed + objects";
 }
 
-juce::String monitorBedLabelFor(int bedChannels)
+juce::String monitorBedLabelFor(int bedChannels, const qmsk::BedSpeakers& speakers)
 {
-    return bedChannels > 2 ? bedLayoutName(bedChannels) : juce::String(kGenericBed);
+    return bedChannels > 2 ? bedLayoutName(bedChannels, speakers) : juce::String(kGenericBed);
 }
 
 juce::String monitorSegmentText(const juce::String& bedLabel)
@@ -86,15 +90,16 @@ QcStatus topBarQcStatus(const StatusParameters& p, bool signalPresent, bool fold
     return status;
 }
 
-juce::String bedMeterCaption(int bedChannels)
+juce::String bedMeterCaption(int bedChannels, const qmsk::BedSpeakers& speakers)
 {
-    return bedLayoutName(bedChannels) + " out";
+    return bedLayoutName(bedChannels, speakers) + " out";
 }
 
 juce::String footerText(const StatusState& s)
 {
-    return bedLayoutName(s.bedChannels) + separator() + juce::String(s.hostSampleRate / 1000.0, 1) +
-           " kHz" + separator() + juce::String(s.bedChannels) + " ch out";
+    return bedLayoutName(s.bedChannels, s.bedSpeakers) + separator() +
+           juce::String(s.hostSampleRate / 1000.0, 1) + " kHz" + separator() +
+           juce::String(s.bedChannels) + " ch out";
 }
 
 const char* clipWarningText(const StatusState& s)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -75,11 +76,10 @@ TEST(BedLayoutTable, EveryFrameChannelLandsSomewhere)
         const bool hasLfe = layout.hasSpeaker(Speaker::LFE);
         for (int c = 0; c < qmsk::bed::kChannels; ++c)
         {
-            const int expected =
-                c == qmsk::bed::LFE ? (hasLfe ? 1 : 0)
-                : c == qmsk::bed::C && !layout.hasSpeaker(Speaker::C)
-                    ? 2 // a phantom centre, on both front speakers
-                    : 1;
+            const int expected = c == qmsk::bed::LFE ? (hasLfe ? 1 : 0)
+                                 : c == qmsk::bed::C && !layout.hasSpeaker(Speaker::C)
+                                     ? 2 // a phantom centre, on both front speakers
+                                     : 1;
             EXPECT_EQ(landings[static_cast<std::size_t>(c)], expected) << "frame channel " << c;
         }
     }
@@ -92,6 +92,23 @@ TEST(BedLayoutTable, NamesByWidth)
                                                  {14, "7.1.6"}, {16, "Bed"},   {3, "Bed"}};
     for (const auto& [width, name] : cases)
         EXPECT_STREQ(qmsk::bedLayoutNameForWidth(width), name) << width;
+}
+
+// A host lists a layout's speakers in its own order: each is found as itself whatever the
+// order, and a set no layout has is found as none.
+TEST(BedLayoutTable, FindsALayoutByItsSpeakersInAnyOrder)
+{
+    for (const auto& layout : qmsk::bedLayouts())
+    {
+        auto bed = layout.bed();
+        std::reverse(bed.speakers.begin(), bed.speakers.begin() + bed.count);
+        EXPECT_EQ(qmsk::findBedLayout(bed), &layout) << layout.name;
+    }
+    qmsk::BedSpeakers unnamed;
+    unnamed.speakers = {Speaker::L, Speaker::R, Speaker::LFE};
+    unnamed.count = 3;
+    EXPECT_EQ(qmsk::findBedLayout(unnamed), nullptr);
+    EXPECT_EQ(qmsk::findBedLayout(qmsk::BedSpeakers{}), nullptr);
 }
 
 } // namespace

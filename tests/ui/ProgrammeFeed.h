@@ -17,11 +17,18 @@ public:
     // Main bed of `bedChannels`, and the three aux buses enabled or not.
     explicit ProgrammeFeed(QuillmoorSkyfoldProcessor& p, int bedChannels = 12, bool stems = true,
                            double rate = 48000.0)
+        : ProgrammeFeed(p, juce::AudioChannelSet::discreteChannels(bedChannels), stems, rate)
+    {
+    }
+
+    // Main bed of the host's own layout.
+    ProgrammeFeed(QuillmoorSkyfoldProcessor& p, const juce::AudioChannelSet& bed, bool stems,
+                  double rate = 48000.0)
         : processor(p), sampleRate(rate)
     {
         auto layout = processor.getBusesLayout();
         layout.inputBuses.getReference(0) = juce::AudioChannelSet::stereo();
-        layout.outputBuses.getReference(0) = juce::AudioChannelSet::discreteChannels(bedChannels);
+        layout.outputBuses.getReference(0) = bed;
         const juce::AudioChannelSet auxSets[] = {juce::AudioChannelSet::stereo(),
                                                  juce::AudioChannelSet::stereo(),
                                                  juce::AudioChannelSet::mono()};
@@ -47,6 +54,9 @@ public:
     {
         run(seconds, [](double, float& l, float& r) { l = r = 0.0f; });
     }
+
+    // The buffer as the last block left it: the bed's channels first, then the aux buses'.
+    const juce::AudioBuffer<float>& lastBlock() const { return buffer; }
 
 private:
     template <typename Source> void run(double seconds, Source source)

@@ -20,13 +20,3 @@ juce::Image snapshotEditor(QuillmoorSkyfoldProcessor& processor, bool detail)
     processor.setUiExpanded(savedView);
     return image;
 }
-
-bool writeEditorSnapshot(QuillmoorSkyfoldProcessor& processor, bool detail, const juce::File& png)
-{
-    const auto image = snapshotEditor(processor, detail);
-    if (!png.getParentDirectory().createDirectory())
-        return false;
-    png.deleteFile();
-    juce::FileOutputStream out(png);
-    return out.openedOk() && juce::PNGImageFormat().writeImageToStream(image, out);
-}

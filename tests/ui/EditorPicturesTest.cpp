@@ -10,6 +10,16 @@
 // pictures show that state rather than an idle window.
 namespace
 {
+bool writeEditorSnapshot(QuillmoorSkyfoldProcessor& processor, bool detail, const juce::File& png)
+{
+    const auto image = snapshotEditor(processor, detail);
+    if (!png.getParentDirectory().createDirectory())
+        return false;
+    png.deleteFile();
+    juce::FileOutputStream out(png);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream(image, out);
+}
+
 void picture(bool detail, const char* name)
 {
     QuillmoorSkyfoldProcessor processor;

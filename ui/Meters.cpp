@@ -17,10 +17,11 @@ constexpr float auxGap = 6.0f; // pitch beyond a full meter width
 
 // Bed meter `index` shows the engine's bed row of that index, which plays on the host channel
 // the routing gives it: that channel's speaker names the meter.
-const char* bedMeterLabel(const StatusState& s, const qmsk::BedRouting& routing, int index)
+const char* bedMeterLabel(const StatusState& s, const qmsk::BedRouting& routing, bool bySpeaker,
+                          int index)
 {
     const int channel = routing.hostChannel[static_cast<std::size_t>(index)];
-    if (qmsk::routesBySpeaker(s.bedSpeakers, s.bedChannels))
+    if (bySpeaker)
         return qmsk::speakerInfo(s.bedSpeakers.speakers[static_cast<std::size_t>(channel)]).name;
     return qmsk::bedChannelNameForWidth(s.bedChannels, channel);
 }
@@ -65,10 +66,11 @@ MeterBank meterBank(const StatusState& s, const PageView& view)
 
     const int bedMeters = juce::jlimit(1, maxBedMeters, s.bedChannels);
     const auto routing = qmsk::routeBed(s.bedSpeakers, s.bedChannels);
+    const bool bySpeaker = qmsk::routesBySpeaker(s.bedSpeakers, s.bedChannels);
     for (int i = 0; i < bedMeters; ++i)
         add(bedLeft + static_cast<float>(i) * geo.outputPitch, geo.width,
             s.frame.outputPeakDb[static_cast<std::size_t>(i)], view.accent,
-            bedMeterLabel(s, routing, i));
+            bedMeterLabel(s, routing, bySpeaker, i));
 
     // Direct shows its louder side, so one meter per aux bus follows that bus's flag.
     const std::array<std::pair<float, bool>, 3> aux{{

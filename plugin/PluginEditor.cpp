@@ -5,6 +5,7 @@
 #include "EditorLayout.h"
 #include "GuideText.h"
 #include "PageControls.h"
+#include "ParameterIds.h"
 #include "Parameters.h"
 #include "PluginProcessor.h"
 #include "PublishedStatus.h"
@@ -245,7 +246,7 @@ void QuillmoorSkyfoldEditor::showBedNames()
     status.monitorBedLabel = label;
 
     // The first choice is the bed itself: name the one the host actually gives.
-    auto* monitor = dynamic_cast<qmui::ChoiceSegment*>(findControl("monitor"));
+    auto* monitor = dynamic_cast<qmui::ChoiceSegment*>(findControl(qmsk::pid::monitor));
     if (monitor == nullptr || monitor->getNumSegments() == 0)
         return;
     auto& first = monitor->getSegment(0);

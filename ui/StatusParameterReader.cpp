@@ -1,4 +1,5 @@
 #include "StatusParameterReader.h"
+#include "ParameterIds.h"
 
 namespace qmui
 {
@@ -11,11 +12,11 @@ float rawOrZero(const std::atomic<float>* value)
 } // namespace
 
 StatusParameterReader::StatusParameterReader(juce::AudioProcessorValueTreeState& tree)
-    : stemMode(tree.getRawParameterValue("stemMode")),
-      excludeDirect(tree.getRawParameterValue("excludeDirect")),
-      excludeAmbience(tree.getRawParameterValue("excludeAmbience")),
-      excludeLfe(tree.getRawParameterValue("excludeLfe")),
-      bypass(tree.getRawParameterValue("bypass"))
+    : stemMode(tree.getRawParameterValue(qmsk::pid::stemMode)),
+      excludeDirect(tree.getRawParameterValue(qmsk::pid::excludeDirect)),
+      excludeAmbience(tree.getRawParameterValue(qmsk::pid::excludeAmbience)),
+      excludeLfe(tree.getRawParameterValue(qmsk::pid::excludeLfe)),
+      bypass(tree.getRawParameterValue(qmsk::pid::bypass))
 {
 }
 

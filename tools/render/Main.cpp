@@ -15,6 +15,7 @@
 #include "WavOutput.h"
 
 #include "EditorSnapshot.h"
+#include "ParameterIds.h"
 #include "PluginProcessor.h"
 
 #include <cstdio>
@@ -96,8 +97,9 @@ ExitCode render(const Options& options)
     PendingFile* const jsonOutput = pending(options.jsonOutput);
     PendingFile* const snapshotOutput = pending(options.snapshotOutput);
 
-    const FoldSettings fold{plainParameterValue(processor, "compatibility", 0.0f) >= 0.5f,
-                            plainParameterValue(processor, "downmixIncludeLfe", 0.0f) >= 0.5f};
+    const FoldSettings fold{plainParameterValue(processor, qmsk::pid::compatibility, 0.0f) >= 0.5f,
+                            plainParameterValue(processor, qmsk::pid::downmixIncludeLfe, 0.0f) >=
+                                0.5f};
     QcMeter meter(bed, rate, fold);
     double unitySumErrorDb = -240.0;
     juce::int64 done = 0;
@@ -135,7 +137,7 @@ ExitCode render(const Options& options)
     report.warnings = input.warnings;
     report.stemsRoutedOut =
         std::any_of(job.stems.begin(), job.stems.end(), [](bool s) { return s; }) &&
-        plainParameterValue(processor, "stemMode", 0.0f) >= 0.5f;
+        plainParameterValue(processor, qmsk::pid::stemMode, 0.0f) >= 0.5f;
 
     bedOutput.finish();
     for (auto& output : stemOutputs)

@@ -3,6 +3,7 @@
 #include "Failure.h"
 #include "RegularFile.h"
 
+#include "ParameterIds.h"
 #include "Parameters.h"
 #include "StateBlob.h"
 #include "TypedValue.h"
@@ -29,7 +30,7 @@ void setNormalised(QuillmoorSkyfoldProcessor& processor, juce::RangedAudioParame
                    float value)
 {
     parameter.setValueNotifyingHost(value);
-    if (parameter.getParameterID() == "preset")
+    if (parameter.getParameterID() == qmsk::pid::preset)
         processor.applyFactoryPreset(
             juce::roundToInt(parameter.convertFrom0to1(parameter.getValue())));
 }
@@ -158,7 +159,8 @@ void restoreState(juce::AudioProcessor& processor, const juce::File& file)
 
 void applyPreset(QuillmoorSkyfoldProcessor& processor, const juce::String& name)
 {
-    auto* preset = dynamic_cast<juce::AudioParameterChoice*>(findParameter(processor, "preset"));
+    auto* preset =
+        dynamic_cast<juce::AudioParameterChoice*>(findParameter(processor, qmsk::pid::preset));
     if (preset == nullptr)
         failUsage("this build has no factory presets");
     // Item 0 is "Custom", which is no preset.
@@ -206,7 +208,7 @@ juce::String presetListing(juce::AudioProcessor& processor)
 {
     juce::String text;
     if (auto* preset =
-            dynamic_cast<juce::AudioParameterChoice*>(findParameter(processor, "preset")))
+            dynamic_cast<juce::AudioParameterChoice*>(findParameter(processor, qmsk::pid::preset)))
         for (int i = 1; i < preset->choices.size(); ++i)
             text << juce::String(i).paddedLeft(' ', 2) << "  " << preset->choices[i] << "\n";
     return text;

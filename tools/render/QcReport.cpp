@@ -1,5 +1,7 @@
 #include "QcReport.h"
 
+#include "TruePeak.h"
+
 #include <ebur128.h>
 
 #include <cmath>
@@ -77,13 +79,13 @@ void trackPeaks(const float* const* channels, int numChannels, int numSamples,
 
 } // namespace
 
-// One libebur128 meter for integrated loudness and true peak.
+// Integrated loudness from libebur128, and the true peak beside it.
 struct QcMeter::Loudness
 {
     Loudness(int channels, double rate)
         : state(ebur128_init((unsigned)channels, (unsigned long)juce::roundToInt(rate),
-                             EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK)),
-          numChannels(channels)
+                             EBUR128_MODE_I)),
+          truePeak(channels, juce::roundToInt(rate)), numChannels(channels)
     {
     }
     ~Loudness() { ebur128_destroy(&state); }
@@ -92,6 +94,7 @@ struct QcMeter::Loudness
     {
         if (state != nullptr)
             ebur128_add_frames_float(state, interleaved.data(), (size_t)frames);
+        truePeak.add(interleaved.data(), frames);
     }
     double integrated() const
     {
@@ -100,20 +103,10 @@ struct QcMeter::Loudness
                    ? lufs
                    : -HUGE_VAL;
     }
-    double truePeakDb() const
-    {
-        double peak = 0.0;
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            double channelPeak = 0.0;
-            if (state != nullptr &&
-                ebur128_true_peak(state, (unsigned)ch, &channelPeak) == EBUR128_SUCCESS)
-                peak = std::max(peak, channelPeak);
-        }
-        return toDb(peak);
-    }
+    double truePeakDb() const { return toDb(truePeak.peak()); }
 
     ebur128_state* state;
+    TruePeakMeter truePeak;
     const int numChannels;
 };
 

@@ -1,0 +1,110 @@
+#include "TruePeak.h"
+
+#include <ebur128.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace
+{
+
+using skyfold::render::TruePeakMeter;
+
+// The reading the QC always reported: libebur128's true peak, the largest of every channel.
+double libraryTruePeak(const std::vector<float>& interleaved, int channels, int rate, int chunk)
+{
+    ebur128_state* state =
+        ebur128_init((unsigned)channels, (unsigned long)rate, EBUR128_MODE_TRUE_PEAK);
+    const size_t frames = interleaved.size() / (size_t)channels;
+    for (size_t done = 0; done < frames; done += (size_t)chunk)
+        ebur128_add_frames_float(state, interleaved.data() + done * (size_t)channels,
+                                 std::min((size_t)chunk, frames - done));
+    double peak = 0.0;
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        double channelPeak = 0.0;
+        ebur128_true_peak(state, (unsigned)ch, &channelPeak);
+        peak = std::max(peak, channelPeak);
+    }
+    ebur128_destroy(&state);
+    return peak;
+}
+
+double meterTruePeak(const std::vector<float>& interleaved, int channels, int rate, int chunk)
+{
+    TruePeakMeter meter(channels, rate);
+    const int frames = (int)(interleaved.size() / (size_t)channels);
+    for (int done = 0; done < frames; done += chunk)
+        meter.add(interleaved.data() + (size_t)done * (size_t)channels,
+                  std::min(chunk, frames - done));
+    return meter.peak();
+}
+
+struct Signal
+{
+    const char* name;
+    float (*sample)(int frame, int channel, std::mt19937& random);
+};
+
+// Each is 3,000 frames: long enough to cross the meter's internal chunks.
+constexpr int signalFrames = 3000;
+
+const Signal signals[] = {
+    // A full-scale sine near a quarter of the rate peaks between its samples.
+    {"intersample overs", [](int i, int ch, std::mt19937&)
+     { return (float)std::sin(0.5 * 3.141592653589793 * i + 0.785 + ch); }},
+    {"noise", [](int, int, std::mt19937& random)
+     { return std::uniform_real_distribution<float>(-1.0f, 1.0f)(random); }},
+    // The loudest samples last, where the interpolation has not caught up with them.
+    {"peak in the last sample", [](int i, int ch, std::mt19937&)
+     { return i == signalFrames - 1 ? (ch == 0 ? -0.9f : 0.7f) : 0.01f; }},
+    {"silence", [](int, int, std::mt19937&) { return 0.0f; }},
+    {"a NaN and an infinity",
+     [](int i, int, std::mt19937&)
+     {
+         return i == 100    ? std::numeric_limits<float>::quiet_NaN()
+                : i == 2000 ? std::numeric_limits<float>::infinity()
+                            : 0.25f;
+     }},
+};
+
+// Every rate band of the interpolation (4x, 2x, none), mono and stereo, fed in chunks smaller and
+// larger than the meter's own: the reading is the library's to the last bit.
+TEST(TruePeakMeter, ReadsExactlyWhatTheLoudnessLibraryReads)
+{
+    for (const int rate : {8000, 44100, 48000, 88200, 96000, 176400, 192000, 384000})
+        for (const int channels : {1, 2})
+            for (const auto& signal : signals)
+            {
+                std::mt19937 random(1234);
+                std::vector<float> interleaved;
+                for (int i = 0; i < signalFrames; ++i)
+                    for (int ch = 0; ch < channels; ++ch)
+                        interleaved.push_back(signal.sample(i, ch, random));
+                for (const int chunk : {1, 37, 512, 2500})
+                {
+                    SCOPED_TRACE(testing::Message() << signal.name << ", " << rate << " Hz, "
+                                                    << channels << " ch, chunks of " << chunk);
+                    EXPECT_EQ(meterTruePeak(interleaved, channels, rate, chunk),
+                              libraryTruePeak(interleaved, channels, rate, 512));
+                }
+            }
+}
+
+TEST(TruePeakMeter, FindsTheOversBetweenSamples)
+{
+    // At 48 kHz a full-scale sine at a quarter of the rate, sampled 45 degrees off its crests,
+    // never reaches 0.71 on a sample and reaches about 1.0 between them (the interpolation
+    // rings a little above it).
+    std::vector<float> samples;
+    for (int i = 0; i < signalFrames; ++i)
+        samples.push_back((float)std::sin(0.5 * 3.141592653589793 * i + 0.7853981633974483));
+    const double peak = meterTruePeak(samples, 1, 48000, 512);
+    EXPECT_GT(peak, 0.99);
+    EXPECT_LT(peak, 1.02);
+}
+
+} // namespace

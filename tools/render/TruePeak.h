@@ -1,0 +1,41 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace skyfold::render
+{
+
+// The peak of a signal between its samples: the largest magnitude of its 4x interpolation
+// (2x from 96 kHz, none from 192 kHz) through a 49-tap Hann-windowed sinc, in double, each
+// interpolated value rounded to float. This is the true-peak reading of libebur128, which the QC
+// has always reported, to the last bit, worked out over runs of outputs side by side.
+class TruePeakMeter
+{
+public:
+    TruePeakMeter(int channels, int sampleRate);
+
+    void add(const float* interleaved, int frames);
+    // Linear, the largest of every channel.
+    double peak() const { return *std::max_element(peaks.begin(), peaks.end()); }
+
+private:
+    struct Tap
+    {
+        int delay; // in input samples
+        double coefficient;
+    };
+    static constexpr int chunkFrames = 1024;
+    static constexpr int runFrames = 8; // outputs worked out side by side
+
+    void addChunk(const float* interleaved, int frames);
+
+    const int numChannels;
+    std::vector<std::vector<Tap>> phases;   // the taps of each output phase, in filter order
+    int historyFrames = 0;                  // the longest delay
+    std::vector<std::vector<double>> lines; // per channel: history, then the chunk
+    std::array<double, runFrames> peaks{};  // the largest so far, per place in a run
+};
+
+} // namespace skyfold::render

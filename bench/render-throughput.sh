@@ -74,6 +74,14 @@ long=$(peak_mb "$render" "$work/long.wav" -o "$work/long.714.wav" --bits 16 -q)
 echo "  10-second file: $short MB, 10-minute file: $long MB"
 rm -f "$work"/short* "$work"/long*
 
+# A pipelined render spreads one file over several cores, so a batch on every core can gain at most
+# cores x (wall time / CPU time of one file) over it.
+cpu=$(/usr/bin/time -f '%U %S' "$render" "$work/in.wav" -o "$work/bed.wav" -q 2>&1 >/dev/null | tail -n 1 |
+    awk '{ printf "%.3f", $1 + $2 }')
+rm -f "$work/bed.wav"
+awk -v c="$cpu" -v s="$single" -v n="$cores" 'BEGIN {
+    printf "one file takes %.2f s of CPU in %.3f s: a batch on %d cores can gain at most %.1fx\n", c, s, n, n * s / c }'
+
 echo "batch of $batch_files files of 60 s, speed-up over one file ($single s)"
 mkdir -p "$work/batch"
 for i in $(seq -w "$batch_files"); do

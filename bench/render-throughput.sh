@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The renderer beside ffmpeg's surround upmixer (a 7.1 upmix without heights) on the same
-# 60-second 48 kHz stereo file, in one run and several rounds; its peak memory on a 10-second
-# and a 10-minute file; and the speed of a batch of 16 such files at several job counts, as
-# speed-up over rendering one file. Both tools write 32-bit float WAV.
+# 60-second 48 kHz stereo file, in one run and several rounds; its processor time over all its
+# threads; its peak memory on a 10-second and a 10-minute file; and the speed of a batch of 16
+# such files at several job counts, as speed-up over rendering one file. Both tools write
+# 32-bit float WAV.
 #
 # Usage: bench/render-throughput.sh SKYFOLD_RENDER [ROUNDS]   (needs ffmpeg and GNU time)
 #
@@ -65,6 +66,17 @@ awk -v a="$single" -v b="$peer" -v r="$ratio" 'BEGIN {
     printf "  median:  skyfold-render %.3f s (%.0fx real time), ffmpeg %.3f s;\n", a, 60 / a, b
     printf "           skyfold-render at %.2fx the speed of ffmpeg (median of the rounds; target 2x)\n", r }'
 rm -f "$work/bed.wav" "$work/ffmpeg.wav"
+
+# A batch on every core is bounded by the processor time each file takes, not by its wall time.
+echo "processor time of one render (user + system, all threads)"
+cpu=()
+for round in $(seq "$rounds"); do
+    cpu+=("$(/usr/bin/time -f '%U %S' "$render" "$work/in.wav" -o "$work/bed.wav" -q 2>&1 >/dev/null |
+        tail -n 1 | awk '{ printf "%.2f", $1 + $2 }')")
+done
+echo "${cpu[*]}" | median | awk -v s="$single" '{
+    printf "  median %.2f s of processor time for 60 s of audio, %.1fx its wall time\n", $1, $1 / s }'
+rm -f "$work/bed.wav"
 
 echo "peak memory of one render (16-bit bed)"
 programme 10 "$work/short.wav"

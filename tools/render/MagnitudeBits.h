@@ -26,13 +26,13 @@ inline float fromMagnitudeBits(std::int32_t bits)
 // Magnitudes at or above this are an infinity or NaN.
 constexpr std::int32_t nonFiniteBits = 0x7f800000;
 
-// The largest magnitudeBits() of `numSamples` samples, at least `floor`.
-inline std::int32_t largestMagnitudeBits(const float* samples, int numSamples,
-                                         std::int32_t floor = 0)
+// The largest magnitudeBits() of `numSamples` samples; 0 for none.
+inline std::int32_t largestMagnitudeBits(const float* samples, int numSamples)
 {
+    std::int32_t largest = 0;
     for (int i = 0; i < numSamples; ++i)
-        floor = std::max(floor, magnitudeBits(samples[i]));
-    return floor;
+        largest = std::max(largest, magnitudeBits(samples[i]));
+    return largest;
 }
 
 } // namespace skyfold::render

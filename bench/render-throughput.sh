@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The renderer beside ffmpeg's surround upmixer (a 7.1 upmix without heights) on the same
-# 60-second 48 kHz stereo file, in one run and several rounds; its peak memory on a 10-second
-# and a 10-minute file; and the speed of a batch of 16 such files at several job counts, as
-# speed-up over rendering one file. Both tools write 32-bit float WAV.
+# 60-second 48 kHz stereo file, in one run and several rounds; its processor time over all its
+# threads; its peak memory on a 10-second and a 10-minute file; and the speed of a batch of 16
+# such files at several job counts, as speed-up over rendering one file. Both tools write
+# 32-bit float WAV.
 #
 # Usage: bench/render-throughput.sh SKYFOLD_RENDER [ROUNDS]   (needs ffmpeg and GNU time)
 #
@@ -66,6 +67,21 @@ awk -v a="$single" -v b="$peer" -v r="$ratio" 'BEGIN {
     printf "           skyfold-render at %.2fx the speed of ffmpeg (median of the rounds; target 2x)\n", r }'
 rm -f "$work/bed.wav" "$work/ffmpeg.wav"
 
+# A batch on every core is bounded by the processor time each file takes, not by its wall time.
+echo "processor time of one render (user + system, all threads)"
+cpu=()
+for round in $(seq "$rounds"); do
+    cpu+=("$(/usr/bin/time -f '%U %S' "$render" "$work/in.wav" -o "$work/bed.wav" -q 2>&1 >/dev/null |
+        tail -n 1 | awk '{ printf "%.2f", $1 + $2 }')")
+done
+# A pipelined render spreads one file over several cores, so a batch on every core can gain at most
+# cores x (wall time / processor time of one file) over it.
+cpu_median=$(echo "${cpu[*]}" | median)
+awk -v c="$cpu_median" -v s="$single" -v n="$cores" 'BEGIN {
+    printf "  median %.2f s of processor time for 60 s of audio, %.1fx its wall time:\n", c, c / s
+    printf "  a batch on %d cores can gain at most %.1fx over one file\n", n, n * s / c }'
+rm -f "$work/bed.wav"
+
 echo "peak memory of one render (16-bit bed)"
 programme 10 "$work/short.wav"
 programme 600 "$work/long.wav"
@@ -73,14 +89,6 @@ short=$(peak_mb "$render" "$work/short.wav" -o "$work/short.714.wav" --bits 16 -
 long=$(peak_mb "$render" "$work/long.wav" -o "$work/long.714.wav" --bits 16 -q)
 echo "  10-second file: $short MB, 10-minute file: $long MB"
 rm -f "$work"/short* "$work"/long*
-
-# A pipelined render spreads one file over several cores, so a batch on every core can gain at most
-# cores x (wall time / CPU time of one file) over it.
-cpu=$(/usr/bin/time -f '%U %S' "$render" "$work/in.wav" -o "$work/bed.wav" -q 2>&1 >/dev/null | tail -n 1 |
-    awk '{ printf "%.3f", $1 + $2 }')
-rm -f "$work/bed.wav"
-awk -v c="$cpu" -v s="$single" -v n="$cores" 'BEGIN {
-    printf "one file takes %.2f s of CPU in %.3f s: a batch on %d cores can gain at most %.1fx\n", c, s, n, n * s / c }'
 
 echo "batch of $batch_files files of 60 s, speed-up over one file ($single s)"
 mkdir -p "$work/batch"

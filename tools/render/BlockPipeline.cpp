@@ -7,10 +7,14 @@ namespace skyfold::render
 
 BlockPipeline::BlockPipeline(std::vector<BlockStage> stageList, bool threaded, int numChannels,
                              int chunkLength, int numSlots)
-    : stages(std::move(stageList)), slots((size_t)numSlots), taken(stages.size(), 0)
+    : stages(std::move(stageList)), slots((size_t)numSlots), chunkPublished(stages.size()),
+      taken(stages.size(), 0)
 {
+    // Each channel a cache line longer than the chunk: channels a power of two apart would all
+    // fall into the same cache sets, and a stage reading a frame across them would miss.
+    constexpr int cacheLineFloats = 16;
     for (auto& slot : slots)
-        slot.audio.setSize(numChannels, chunkLength);
+        slot.audio.setSize(numChannels, chunkLength + cacheLineFloats);
     if (threaded)
         for (size_t s = 0; s < stages.size(); ++s)
             threads.emplace_back([this, s] { runStage(s); });
@@ -25,9 +29,15 @@ BlockPipeline::~BlockPipeline()
     stop();
 }
 
+void BlockPipeline::wakeStages()
+{
+    for (auto& signal : chunkPublished)
+        signal.notify_one();
+}
+
 void BlockPipeline::stop()
 {
-    changed.notify_all();
+    wakeStages();
     for (auto& thread : threads)
         thread.join();
     threads.clear();
@@ -41,7 +51,7 @@ std::uint64_t BlockPipeline::slowest() const
 BlockPipeline::Slot& BlockPipeline::acquire()
 {
     std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(
+    chunkTaken.wait(
         lock, [this]
         { return failure != nullptr || threads.empty() || published - slowest() < slots.size(); });
     if (failure != nullptr)
@@ -63,7 +73,7 @@ void BlockPipeline::publish()
         const std::lock_guard<std::mutex> lock(mutex);
         ++published;
     }
-    changed.notify_all();
+    wakeStages();
 }
 
 void BlockPipeline::finish()
@@ -72,8 +82,8 @@ void BlockPipeline::finish()
     {
         std::unique_lock<std::mutex> lock(mutex);
         closed = true;
-        changed.notify_all();
-        changed.wait(lock, [this] { return failure != nullptr || slowest() == published; });
+        wakeStages();
+        chunkTaken.wait(lock, [this] { return failure != nullptr || slowest() == published; });
     }
     stop();
     if (failure != nullptr)
@@ -87,7 +97,7 @@ void BlockPipeline::runStage(size_t stage)
         std::uint64_t next = 0;
         {
             std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(
+            chunkPublished[stage].wait(
                 lock, [&]
                 { return abandoned || failure != nullptr || taken[stage] < published || closed; });
             if (abandoned || failure != nullptr || taken[stage] == published)
@@ -103,14 +113,15 @@ void BlockPipeline::runStage(size_t stage)
             const std::lock_guard<std::mutex> lock(mutex);
             if (failure == nullptr)
                 failure = std::current_exception();
-            changed.notify_all();
+            chunkTaken.notify_one();
+            wakeStages();
             return;
         }
         {
             const std::lock_guard<std::mutex> lock(mutex);
             ++taken[stage];
         }
-        changed.notify_all();
+        chunkTaken.notify_one();
     }
 }
 

@@ -51,9 +51,14 @@ private:
 
     std::vector<BlockStage> stages;
     std::vector<Slot> slots;
+    void wakeStages();
+
     std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<std::uint64_t> taken; // chunks each stage has finished
+    // Each waiter has a signal of its own, so a stage finishing a chunk wakes only the
+    // producer, and a published chunk wakes only the stages.
+    std::condition_variable chunkTaken;
+    std::vector<std::condition_variable> chunkPublished; // one per stage
+    std::vector<std::uint64_t> taken;                    // chunks each stage has finished
     std::uint64_t published = 0;
     bool closed = false, abandoned = false;
     std::exception_ptr failure;

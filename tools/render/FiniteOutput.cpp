@@ -1,9 +1,7 @@
 #include "FiniteOutput.h"
 
 #include "Failure.h"
-
-#include <algorithm>
-#include <cmath>
+#include "MagnitudeBits.h"
 
 namespace skyfold::render
 {
@@ -12,7 +10,7 @@ namespace
 
 bool allFinite(const float* samples, int numSamples)
 {
-    return std::all_of(samples, samples + numSamples, [](float x) { return std::isfinite(x); });
+    return largestMagnitudeBits(samples, numSamples) < nonFiniteBits;
 }
 
 [[noreturn]] void failChannel(const juce::String& channel)

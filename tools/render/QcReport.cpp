@@ -1,5 +1,6 @@
 #include "QcReport.h"
 
+#include "MagnitudeBits.h"
 #include "TruePeak.h"
 
 #include <ebur128.h>
@@ -67,14 +68,22 @@ std::array<double, 2> foldGain(FoldRole role, FoldSettings settings)
 void trackPeaks(const float* const* channels, int numChannels, int numSamples,
                 std::vector<float>& peaks, juce::int64& clipped)
 {
+    constexpr std::int32_t fullScaleBits = 0x3f800000; // 1.0f
     peaks.resize((size_t)numChannels, 0.0f);
     for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const float* samples = channels[ch];
+        std::int32_t widest = magnitudeBits(peaks[(size_t)ch]);
+        int clips = 0;
         for (int i = 0; i < numSamples; ++i)
         {
-            const float magnitude = std::abs(channels[ch][i]);
-            peaks[(size_t)ch] = std::max(peaks[(size_t)ch], magnitude);
-            clipped += magnitude >= 1.0f ? 1 : 0;
+            const std::int32_t magnitude = magnitudeBits(samples[i]);
+            widest = std::max(widest, magnitude);
+            clips += magnitude >= fullScaleBits ? 1 : 0;
         }
+        peaks[(size_t)ch] = fromMagnitudeBits(widest);
+        clipped += clips;
+    }
 }
 
 } // namespace
@@ -136,34 +145,62 @@ void QcMeter::addSource(const RenderedBlock& block)
 
 void QcMeter::addFold(const RenderedBlock& block)
 {
+    // The fold is summed a tile of samples at a time, channel after channel, so the sums
+    // vectorise over samples while each sample adds its channels in their order. A channel
+    // folded into a side at no gain is left out: adding its zeros would change no finite sum.
+    constexpr int tile = 256;
     const int n = block.numSamples;
     const bool mono = fold.loudness->numChannels == 1;
-    fold.frames.resize((size_t)n * (mono ? 1 : 2));
+    const int sides = mono ? 1 : 2;
+    fold.frames.resize((size_t)n * (size_t)sides);
+    std::array<std::array<double, tile>, 2> sum;
 
-    for (int i = 0; i < n; ++i)
+    for (int start = 0; start < n; start += tile)
     {
-        const double sourceL = block.source[0][i], sourceR = block.source[1][i];
-        double foldL = 0.0, foldR = 0.0;
-        for (int ch = 0; ch < block.bedChannels; ++ch)
+        const int length = std::min(tile, n - start);
+        for (int side = 0; side < sides; ++side)
         {
-            foldL += fold.gains[(size_t)ch][0] * block.bed[ch][i];
-            foldR += fold.gains[(size_t)ch][1] * block.bed[ch][i];
+            auto& total = sum[(size_t)side];
+            std::fill_n(total.begin(), length, 0.0);
+            for (int ch = 0; ch < block.bedChannels; ++ch)
+            {
+                const double gain = fold.gains[(size_t)ch][(size_t)side];
+                if (gain == 0.0)
+                    continue;
+                const float* samples = block.bed[ch] + start;
+                for (int i = 0; i < length; ++i)
+                    total[(size_t)i] += gain * samples[i];
+            }
         }
+
+        const float* sourceL = block.source[0] + start;
+        const float* sourceR = block.source[1] + start;
+        float* frames = fold.frames.data() + (size_t)start * (size_t)sides;
+        const auto& foldL = sum[0];
+        const auto& foldR = sum[1];
         if (mono)
         {
             // A mono bed is the two sides' sum at -3 dB.
-            fold.maxDifference =
-                std::max(fold.maxDifference, std::abs(foldL - minus3dB * (sourceL + sourceR)));
-            fold.frames[(size_t)i] = static_cast<float>(foldL);
+            for (int i = 0; i < length; ++i)
+            {
+                const double heard = minus3dB * (double(sourceL[i]) + double(sourceR[i]));
+                fold.maxDifference =
+                    std::max(fold.maxDifference, std::abs(foldL[(size_t)i] - heard));
+                frames[i] = static_cast<float>(foldL[(size_t)i]);
+            }
             continue;
         }
-        fold.maxDifference =
-            std::max({fold.maxDifference, std::abs(foldL - sourceL), std::abs(foldR - sourceR)});
-        fold.sumLL += foldL * foldL;
-        fold.sumRR += foldR * foldR;
-        fold.sumLR += foldL * foldR;
-        fold.frames[(size_t)i * 2] = static_cast<float>(foldL);
-        fold.frames[(size_t)i * 2 + 1] = static_cast<float>(foldR);
+        for (int i = 0; i < length; ++i)
+        {
+            const double left = foldL[(size_t)i], right = foldR[(size_t)i];
+            fold.maxDifference = std::max(
+                {fold.maxDifference, std::abs(left - sourceL[i]), std::abs(right - sourceR[i])});
+            fold.sumLL += left * left;
+            fold.sumRR += right * right;
+            fold.sumLR += left * right;
+            frames[2 * i] = static_cast<float>(left);
+            frames[2 * i + 1] = static_cast<float>(right);
+        }
     }
     fold.loudness->add(fold.frames, n);
     fold.samples += n;

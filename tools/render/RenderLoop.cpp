@@ -84,30 +84,31 @@ void renderProgramme(juce::AudioProcessor& processor, juce::AudioFormatReader& p
     {
         auto& slot = pipeline.acquire();
         auto& audio = slot.audio;
-        juce::AudioBuffer<float> source(audio.getArrayOfWritePointers() + hostChannels, 2,
-                                        chunkLength);
-        int filled = 0;
-        while (filled < chunkLength && done < programme.lengthInSamples)
+        const int filled =
+            static_cast<int>(std::min<juce::int64>(chunkLength, programme.lengthInSamples - done));
+        juce::AudioBuffer<float> source(audio.getArrayOfWritePointers() + hostChannels, 2, filled);
+        if (!programme.read(&source, 0, filled, done, true, true))
+            failFile("reading the input failed at sample " + juce::String(done));
+
+        for (int offset = 0; offset < filled; offset += blockSize)
         {
             if (stop.load())
                 throw Failure(ExitCode::interrupted, "interrupted; no file was written");
-            const int n = static_cast<int>(
-                std::min<juce::int64>(blockSize, programme.lengthInSamples - done));
-            if (!programme.read(&source, filled, n, done, true, true))
-                failFile("reading the input failed at sample " + juce::String(done));
-
+            const int n = std::min(blockSize, filled - offset);
             for (int ch = 0; ch < hostChannels; ++ch)
-                hostPointers[(size_t)ch] = audio.getWritePointer(ch, filled);
+                hostPointers[(size_t)ch] = audio.getWritePointer(ch, offset);
+            // The input channels start as the input; every other channel starts silent.
             juce::AudioBuffer<float> host(hostPointers.data(), hostChannels, n);
-            host.clear();
-            for (int ch = 0; ch < inputChannels; ++ch)
-                host.copyFrom(ch, 0, source, ch, filled, n);
+            for (int ch = 0; ch < hostChannels; ++ch)
+                if (ch < inputChannels)
+                    host.copyFrom(ch, 0, source, ch, offset, n);
+                else
+                    host.clear(ch, 0, n);
             processor.processBlock(host, midi);
             midi.clear();
             afterBlock(n);
-            filled += n;
-            done += n;
         }
+        done += filled;
         describeChunk(slot, processor, bedOrder, hostChannels, inputChannels, filled);
         pipeline.publish();
     }

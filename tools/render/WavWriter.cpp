@@ -1,7 +1,7 @@
 #include "WavWriter.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace skyfold::render
@@ -20,16 +20,47 @@ constexpr int ds64Size = 28;
 constexpr int fmtSize = 40;
 constexpr juce::int64 headerSize = 12 + 8 + ds64Size + 8 + fmtSize + 8;
 
-template <typename SampleFormat>
-void interleave(const float* const* channels, int numChannels, void* dest, int numSamples)
+// A sample as a PCM integer of `bits` bits: clipped to full scale, rounded half to even to 32
+// bits and cut to the word's top bits. NaN is taken as full scale.
+template <int bits> std::int32_t toPcm(float sample)
 {
-    using namespace juce;
-    using Source = AudioData::Format<AudioData::Float32, AudioData::NativeEndian>;
-    using Dest = AudioData::Format<SampleFormat, AudioData::LittleEndian>;
-    using DestData = typename AudioData::InterleavedDest<Dest>::DataType;
-    AudioData::interleaveSamples(
-        AudioData::NonInterleavedSource<Source>{channels, numChannels},
-        AudioData::InterleavedDest<Dest>{static_cast<DestData>(dest), numChannels}, numSamples);
+    constexpr double fullScale = 2147483647.0;
+    constexpr double roundingShift = 6755399441055744.0; // 1.5 * 2^52: rounds what it is added to
+    double clipped = sample;
+    clipped = clipped < 1.0 ? clipped : 1.0;
+    clipped = clipped > -1.0 ? clipped : -1.0;
+    const double rounded = (clipped * fullScale + roundingShift) - roundingShift;
+    return static_cast<std::int32_t>(rounded) >> (32 - bits);
+}
+
+void storeFloat(float sample, char* dest)
+{
+    std::uint32_t word = 0;
+    std::memcpy(&word, &sample, sizeof(word));
+    word = juce::ByteOrder::swapIfBigEndian(word);
+    std::memcpy(dest, &word, sizeof(word));
+}
+
+void store24(float sample, char* dest)
+{
+    juce::ByteOrder::littleEndian24BitToChars(toPcm<24>(sample), dest);
+}
+
+void store16(float sample, char* dest)
+{
+    const auto word =
+        juce::ByteOrder::swapIfBigEndian(static_cast<std::uint16_t>(toPcm<16>(sample)));
+    std::memcpy(dest, &word, sizeof(word));
+}
+
+// Frames `first` to `end`, each frame's channels side by side, `bytes` to a sample.
+template <int bytes, typename Store>
+void interleave(const float* const* channels, int numChannels, int first, int end, char* dest,
+                Store store)
+{
+    for (int i = first; i < end; ++i)
+        for (int ch = 0; ch < numChannels; ++ch, dest += bytes)
+            store(channels[ch][i], dest);
 }
 
 } // namespace
@@ -79,24 +110,37 @@ void WavWriter::writeHeader(bool rf64)
 
 bool WavWriter::write(const float* const* channels, int numSamples)
 {
-    const size_t bytes =
-        static_cast<size_t>(numSamples) * (size_t)numChannels * (size_t)(bitsPerSample / 8);
-    scratch.resize(bytes);
-    switch (bitsPerSample)
+    // A piece at a time, small enough that the converted bytes are still in the cache when
+    // they are handed to the stream.
+    constexpr int pieceBytes = 1 << 17;
+    const int bytesPerFrame = numChannels * bitsPerSample / 8;
+    const int pieceFrames = std::max(1, pieceBytes / bytesPerFrame);
+    scratch.resize(static_cast<size_t>(std::min(numSamples, pieceFrames) * bytesPerFrame));
+    for (int start = 0; start < numSamples; start += pieceFrames)
     {
-        case 16:
-            interleave<juce::AudioData::Int16>(channels, numChannels, scratch.data(), numSamples);
-            break;
-        case 24:
-            interleave<juce::AudioData::Int24>(channels, numChannels, scratch.data(), numSamples);
-            break;
-        default:
-            interleave<juce::AudioData::Float32>(channels, numChannels, scratch.data(), numSamples);
-            break;
+        const int frames = std::min(pieceFrames, numSamples - start);
+        switch (bitsPerSample)
+        {
+            case 16:
+                interleave<2>(channels, numChannels, start, start + frames, scratch.data(),
+                              store16);
+                break;
+            case 24:
+                interleave<3>(channels, numChannels, start, start + frames, scratch.data(),
+                              store24);
+                break;
+            default:
+                interleave<4>(channels, numChannels, start, start + frames, scratch.data(),
+                              storeFloat);
+                break;
+        }
+        const auto bytes = static_cast<size_t>(frames * bytesPerFrame);
+        dataBytes += bytes;
+        numFrames += static_cast<std::uint64_t>(frames);
+        if (!out.write(scratch.data(), bytes))
+            return false;
     }
-    dataBytes += bytes;
-    numFrames += static_cast<std::uint64_t>(numSamples);
-    return out.write(scratch.data(), bytes);
+    return true;
 }
 
 bool WavWriter::finish()

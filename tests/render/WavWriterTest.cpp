@@ -1,0 +1,116 @@
+#include "WavWriter.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace
+{
+
+using skyfold::render::WavWriter;
+
+constexpr int numChannels = 3;
+constexpr int headerBytes = 104; // RIFF, JUNK (the RF64 sizes), fmt and data chunk headers
+
+// Samples that test the encodings' edges on every channel: silence of both signs, full scale
+// and beyond, the halfway points between PCM steps, tiny and huge values, then a long run of
+// pseudo-random ones, so a write spans several of the writer's pieces.
+std::vector<std::vector<float>> hardSamples()
+{
+    std::vector<float> edges{0.0f,
+                             -0.0f,
+                             1.0f,
+                             -1.0f,
+                             1.0000001f,
+                             -1.0000001f,
+                             2.0f,
+                             -2.0f,
+                             1000.0f,
+                             -1000.0f,
+                             1.0e-30f,
+                             -1.0e-30f,
+                             1.0e-40f,
+                             std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::max()};
+    for (const double step : {1.0 / 32768.0, 1.0 / 8388608.0})
+        for (const double k : {0.0, 1.0, 2.0, -1.0, -2.0, 100.0, -101.0, 32766.0, -32767.0})
+            for (const double half : {0.5, -0.5})
+                for (const float nudge : {-1.0f, 0.0f, 1.0f})
+                {
+                    const auto value = static_cast<float>((k + half) * step);
+                    edges.push_back(std::nextafter(value, nudge * 2.0f));
+                }
+    std::vector<std::vector<float>> channels(numChannels);
+    juce::Random random(16);
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto& samples = channels[(size_t)ch];
+        samples.assign(edges.begin() + ch, edges.end());
+        samples.insert(samples.end(), edges.begin(), edges.begin() + ch);
+        for (int i = 0; i < 30000; ++i)
+            samples.push_back((random.nextFloat() - 0.5f) * 3.0f);
+    }
+    return channels;
+}
+
+// The same samples interleaved by the framework's own converters, the reference the renderer's
+// files have always been written with.
+template <typename Format>
+std::vector<char> frameworkBytes(const float* const* channels, int numSamples)
+{
+    using namespace juce;
+    using Source = AudioData::Format<AudioData::Float32, AudioData::NativeEndian>;
+    using Dest = AudioData::Format<Format, AudioData::LittleEndian>;
+    using DestData = typename AudioData::InterleavedDest<Dest>::DataType;
+    std::vector<char> bytes((size_t)(numSamples * numChannels * Format::bytesPerSample));
+    AudioData::interleaveSamples(
+        AudioData::NonInterleavedSource<Source>{channels, numChannels},
+        AudioData::InterleavedDest<Dest>{reinterpret_cast<DestData>(bytes.data()), numChannels},
+        numSamples);
+    return bytes;
+}
+
+TEST(WavWriter, SamplesAreEncodedAsTheFrameworkEncodesThem)
+{
+    const auto samples = hardSamples();
+    const float* channels[numChannels] = {samples[0].data(), samples[1].data(), samples[2].data()};
+    const int length = static_cast<int>(samples[0].size());
+
+    struct Case
+    {
+        int bits;
+        std::vector<char> expected;
+    };
+    const Case cases[] = {{16, frameworkBytes<juce::AudioData::Int16>(channels, length)},
+                          {24, frameworkBytes<juce::AudioData::Int24>(channels, length)},
+                          {32, frameworkBytes<juce::AudioData::Float32>(channels, length)}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.bits);
+        juce::MemoryOutputStream stream;
+        WavWriter writer(stream, 48000.0, numChannels, 0x7, c.bits);
+        // Two writes of uneven length: where one ends the next goes on.
+        ASSERT_TRUE(writer.write(channels, 7));
+        const float* rest[numChannels] = {channels[0] + 7, channels[1] + 7, channels[2] + 7};
+        ASSERT_TRUE(writer.write(rest, length - 7));
+        ASSERT_TRUE(writer.finish());
+
+        ASSERT_GE(stream.getDataSize(), headerBytes + c.expected.size());
+        const auto* data = static_cast<const char*>(stream.getData()) + headerBytes;
+        size_t firstDifference = 0;
+        while (firstDifference < c.expected.size() &&
+               data[firstDifference] == c.expected[firstDifference])
+            ++firstDifference;
+        EXPECT_EQ(firstDifference, c.expected.size())
+            << "first differing byte is in frame "
+            << firstDifference / (size_t)(numChannels * c.bits / 8);
+    }
+}
+
+} // namespace

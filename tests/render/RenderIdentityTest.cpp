@@ -71,10 +71,15 @@ class RenderIdentity : public skyfold::test::RenderFixture
 
 // Every output file and every QC figure, bit for bit, as the renderer made them before its
 // work was spread over threads: the demo at the defaults, a file with every feature on (odd
-// block size and length, stems, 24-bit, clipping) and a mono bed in 16 bits.
+// block size and length, stems, 24-bit, clipping) and a mono bed in 16 bits. The last two cases
+// were taken from the renderer before its QC loops and true-peak meter were rewritten: every
+// fold gain carries signal in them, and the output clip leaves samples at exactly full scale.
 TEST_F(RenderIdentity, OutputsAndQcAreUnchanged)
 {
     writeWav(file("in.wav"), programme(2, 96007), 32);
+    auto loud = programme(2, 48000);
+    loud.applyGain(2.0f);
+    writeWav(file("loud.wav"), loud, 32);
     const juce::StringArray everyFeature{
         "--set", "binauralGuard=100",   "--set", "decoPrecision=100",
         "--set", "midProtect=100",      "--set", "lowAnchor=150",
@@ -102,6 +107,23 @@ TEST_F(RenderIdentity, OutputsAndQcAreUnchanged)
          {{"bed.wav", 9026875979264288736ull}},
          11865824847572241351ull,
          14707024868705554269ull},
+
+        // The stems left in the bed, so its centre, rear heights and LFE carry signal into the
+        // fold, the last two at -6 dB.
+        {"centre, rear heights and LFE folded",
+         {"IN", "-o", "DIR/bed.wav", "--set", "compatibility=Exact", "--set",
+          "downmixIncludeLfe=on", "--set", "lfeMode=Parallel Send", "--set", "centerMode=Discrete",
+          "--set", "outputGain=12", "--bits", "24"},
+         {{"bed.wav", 16556206191523003626ull}},
+         8368179789480995399ull,
+         9678805117828517314ull},
+        // A source too loud for the output clip: samples at exactly full scale count as clipped.
+        {"5.1.2 bed at full scale",
+         {"LOUD", "-o", "DIR/bed.wav", "--bed", "5.1.2", "--set", "compatibility=Exact", "--set",
+          "downmixIncludeLfe=on", "--set", "lfeMode=Parallel Send"},
+         {{"bed.wav", 13841933162202103198ull}},
+         3894898106350753493ull,
+         5983433873238957857ull},
     };
     cases[1].args.addArray(everyFeature);
 
@@ -111,6 +133,7 @@ TEST_F(RenderIdentity, OutputsAndQcAreUnchanged)
         juce::StringArray args;
         for (auto arg : c.args)
             args.add(arg.replace("IN", file("in.wav").getFullPathName())
+                         .replace("LOUD", file("loud.wav").getFullPathName())
                          .replace("DIR/", dir.getFullPathName() + "/"));
         args.addArray({"--json", file("qc.json").getFullPathName()});
         const auto result = run(args, true);

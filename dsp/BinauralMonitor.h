@@ -10,40 +10,55 @@
 namespace qmsk
 {
 
-// One speaker-to-ear delay line: whole samples behind the write position plus a fraction
-// towards one more, kept inside the line so the read never passes the write position.
-struct EarLine
+// One speaker's delay line, read once for each ear: whole samples behind the write position
+// plus a fraction towards one more, kept inside the line so a read never passes the write
+// position. Both ears hear the same samples, so they share the line.
+struct SpeakerLine
 {
     std::vector<float> buffer; // circular delay line
+    int length = 0;            // buffer.size(), kept for the per-sample wrap
     int writeIndex = 0;
-    int delayWhole = 1;
-    double delayFraction = 0.0;
+    std::array<int, 2> delayWhole{1, 1}; // left ear, right ear
 
-    void prepare(int length);
-    void setDelay(float delaySamples);
+    void prepare(int newLength);
+    // Sets one ear's delay; returns its fraction towards one more sample.
+    double setDelay(std::size_t ear, float delaySamples);
     void reset();
 
-    // Writes x and returns the two stored samples the delayed one lies between, nearer first.
-    FloatPair taps(float x)
+    // The two stored samples each ear's delayed one lies between, nearer first, as the
+    // (left ear, right ear) lanes of `nearer` and `further`.
+    struct Taps
     {
-        const int n = static_cast<int>(buffer.size());
+        DoublePair nearer;
+        DoublePair further;
+    };
+
+    // Writes x and returns both ears' taps from before the write.
+    Taps taps(float x)
+    {
+        const int n = length;
         const int p = writeIndex;
-        // p - delayWhole lies in (-n, n), so one wrap replaces the modulo.
-        const int r = p - delayWhole < 0 ? p - delayWhole + n : p - delayWhole;
         float* const line = buffer.data();
-        const FloatPair t{line[r], line[r == 0 ? n - 1 : r - 1]};
+        auto read = [&](int delay)
+        {
+            // p - delay lies in (-n, n), so one wrap replaces the modulo.
+            const int r = p - delay < 0 ? p - delay + n : p - delay;
+            return FloatPair{line[r], line[r == 0 ? n - 1 : r - 1]};
+        };
+        const FloatPair l = read(delayWhole[0]);
+        const FloatPair r = read(delayWhole[1]);
         line[p] = flushBelow(x, 1e-20f);
         writeIndex = p + 1 == n ? 0 : p + 1;
-        return t;
+        return {DoublePair::fromFloats({l.left, r.left}),
+                DoublePair::fromFloats({l.right, r.right})};
     }
 };
 
 // One speaker to both ears: per ear a level, a fractional delay and a one-pole head shadow.
-// After the delay lines the two ears run as the lanes of one pair.
+// After the delay line the two ears run as the lanes of one pair.
 struct SpeakerPaths
 {
-    EarLine left;
-    EarLine right;
+    SpeakerLine line;
     DoublePair gain{};
     DoublePair delayFraction{};
     DoublePair coefficient{}; // one-pole gain G of the shadow low-pass
@@ -57,13 +72,11 @@ struct SpeakerPaths
     // The speaker's sample as each ear hears it, times the ear's level.
     DoublePair process(float x)
     {
-        if (left.buffer.empty())
+        if (line.length == 0)
             return gain * DoublePair(x);
-        const FloatPair l = left.taps(x);
-        const FloatPair r = right.taps(x);
-        const DoublePair a = DoublePair::fromFloats({l.left, r.left});
-        const DoublePair b = DoublePair::fromFloats({l.right, r.right});
-        const DoublePair delayed = (DoublePair(1.0) - delayFraction) * a + delayFraction * b;
+        const SpeakerLine::Taps t = line.taps(x);
+        const DoublePair delayed =
+            (DoublePair(1.0) - delayFraction) * t.nearer + delayFraction * t.further;
         const DoublePair v = (delayed - state) * coefficient;
         const DoublePair lp = state + v;
         state = flushBelow(lp + v, 1e-24);

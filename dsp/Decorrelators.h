@@ -39,35 +39,73 @@ struct AllpassDecorrelator
         return flushBelow(s, 1e-20f);
     }
 
-    // The same as process() on each of the n samples of x, in place, stage by stage. Between two
-    // wraps of a line every sample touches its own slot, so the inner loop carries no dependency.
+    // The same as process() on each of the n samples of x, in place. Until the next wrap of any
+    // line each stage's slots are consecutive and no sample touches another's, so all stages
+    // run in one pass over those samples, which vectorises.
     void processBlock(float* x, int n)
     {
-        for (std::size_t j = 0; j < stages(); ++j)
+        switch (preparedStages())
         {
-            std::vector<float>& line = buffers[j];
-            const int length = static_cast<int>(line.size());
-            int p = static_cast<int>(writeIndex[j]);
-            // A local copy of the gain: the stores below cannot change it, so the loop vectorises.
-            const float g = gain;
-            for (int i = 0; length > 0 && i < n;)
-            {
-                const int run = std::min(n - i, length - p);
-                float* const slots = line.data() + p;
-                float* const samples = x + i;
-                for (int t = 0; t < run; ++t)
-                    samples[t] = step(slots[t], samples[t], g);
-                p = p + run == length ? 0 : p + run;
-                i += run;
-            }
-            writeIndex[j] = static_cast<std::size_t>(p);
+            case 1:
+                processRuns<1>(x, n);
+                break;
+            case 2:
+                processRuns<2>(x, n);
+                break;
+            case 3:
+                processRuns<3>(x, n);
+                break;
+            case 4:
+                processRuns<4>(x, n);
+                break;
+            default:
+                for (int i = 0; i < n; ++i)
+                    x[i] = flushBelow(x[i], 1e-20f);
         }
-        for (int i = 0; i < n; ++i)
-            x[i] = flushBelow(x[i], 1e-20f);
     }
 
 private:
     std::size_t stages() const { return static_cast<std::size_t>(stageCount); }
+
+    // The stages in use, or 0 while a line they need has no storage (before preparation).
+    int preparedStages() const
+    {
+        for (std::size_t j = 0; j < stages(); ++j)
+            if (buffers[j].empty())
+                return 0;
+        return stageCount;
+    }
+
+    template <std::size_t Stages> void processRuns(float* x, int n)
+    {
+        // A local copy of the gain: the stores below cannot change it.
+        const float g = gain;
+        for (int i = 0; i < n;)
+        {
+            int run = n - i;
+            std::array<float*, Stages> slots;
+            for (std::size_t j = 0; j < Stages; ++j)
+            {
+                const int length = static_cast<int>(buffers[j].size());
+                run = std::min(run, length - static_cast<int>(writeIndex[j]));
+                slots[j] = buffers[j].data() + writeIndex[j];
+            }
+            float* const samples = x + i;
+            for (int t = 0; t < run; ++t)
+            {
+                float s = samples[t];
+                for (std::size_t j = 0; j < Stages; ++j)
+                    s = step(slots[j][t], s, g);
+                samples[t] = flushBelow(s, 1e-20f);
+            }
+            for (std::size_t j = 0; j < Stages; ++j)
+            {
+                const std::size_t p = writeIndex[j] + static_cast<std::size_t>(run);
+                writeIndex[j] = p == buffers[j].size() ? 0 : p;
+            }
+            i += run;
+        }
+    }
 
     // One Schroeder allpass stage: returns its output and stores what the line gives back later.
     static float step(float& slot, float s, float gain)

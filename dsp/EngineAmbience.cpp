@@ -45,7 +45,7 @@ DiffusionInputs UpmixEngine::prepareDiffusion(const ExtractionSignals& e, float 
     height = {crossfade(height.left, (height.left - height.right) * 0.5f, dropVox),
               crossfade(height.right, (height.right - height.left) * 0.5f, dropVox)};
 
-    const float midProtect = unit(smoothers.value(Smoother::midProtect));
+    const float midProtect = smoothers.value(Smoother::midProtect);
     if (midProtect > 0.0001f)
     {
         protectMid(amb, height, midProtect, midCoreFilters[0], midCoreFilters[1]);
@@ -58,11 +58,11 @@ DiffusionInputs UpmixEngine::prepareDiffusion(const ExtractionSignals& e, float 
         // Duck the ambience by up to 2 dB on attacks; the front pair gets the energy back.
         const float held = punchTransient.process(e.level);
         const float duckDb = 2.0f * std::min(punchPercent * 0.01f, 1.0f) * unit(held);
-        const float duck = gains.punchDuck(-duckDb);
+        const float duck = punchDuck(-duckDb);
         amb = {amb.left * duck, amb.right * duck};
         height = {height.left * duck, height.right * duck};
     }
-    out.precision = unit(smoothers.value(Smoother::decoPrecision));
+    out.precision = smoothers.value(Smoother::decoPrecision);
     return out;
 }
 

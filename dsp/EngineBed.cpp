@@ -25,8 +25,7 @@ BedSignals UpmixEngine::assembleBed(const BlockContext& block, const SourceSigna
 {
     using namespace bed;
     const std::array<float, kFeeds>& feed = a.feed;
-    const HeightFold heights =
-        heightFoldFor(unit(smoothers.value(Smoother::exactFold)), *block.routing);
+    const HeightFold heights = heightFoldFor(smoothers.value(Smoother::exactFold), *block.routing);
 
     BedFrame& full = stems.full;
     full = {0.0f,
@@ -56,9 +55,9 @@ BedSignals UpmixEngine::assembleBed(const BlockContext& block, const SourceSigna
     full[R] = front.right;
 
     BedSignals out;
-    out.trimDirect = gains.auxDirect(smoothers.value(Smoother::auxDirectTrimDb));
-    const float trimAmbience = gains.auxAmbience(smoothers.value(Smoother::auxAmbienceTrimDb));
-    const float trimLfe = gains.auxLfe(smoothers.value(Smoother::auxLfeTrimDb));
+    out.trimDirect = smoothers.value(Smoother::auxDirectTrim);
+    const float trimAmbience = smoothers.value(Smoother::auxAmbienceTrim);
+    const float trimLfe = smoothers.value(Smoother::auxLfeTrim);
 
     // Each aux output carries exactly what the bed gives up, at its trim: bed plus aux is full.
     const bool routed = block.directToAux || block.ambienceToAux || block.lfeToAux;

@@ -13,7 +13,7 @@ void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s
 {
     using namespace bed;
     const float unmuted = smoothers.value(Smoother::unmuted);
-    const float gain = unmuted * gains.output(smoothers.value(Smoother::outputGainDb));
+    const float gain = unmuted * smoothers.value(Smoother::outputGain);
 
     float binL = 0.0f;
     float binR = 0.0f;

@@ -88,11 +88,8 @@ public:
                  float* const* lfe, int numLfe, int numSamples);
 
 private:
-    // Power-of-ten caches of the smoothed decibel controls.
-    struct DecibelGains
-    {
-        DecibelGain anchorTrim, lfe, auxDirect, auxAmbience, auxLfe, output, punchDuck;
-    } gains;
+    // Power-of-ten cache of the ambience duck, which follows the attacks rather than a control.
+    DecibelGain punchDuck;
 
     template <typename Fn> void forEachFilter(Fn&& fn);
     void resetFrame();

@@ -7,7 +7,7 @@ namespace qmsk
 
 void SpeakerLine::prepare(int newLength)
 {
-    buffer.assign(static_cast<std::size_t>(newLength), 0.0f);
+    buffer.assign(2 * static_cast<std::size_t>(newLength), 0.0f);
     length = newLength;
     reset();
 }
@@ -16,8 +16,8 @@ double SpeakerLine::setDelay(std::size_t ear, float delaySamples)
 {
     if (buffer.empty())
         return 0.0;
-    const double d = std::clamp(static_cast<double>(delaySamples), 1.0,
-                                static_cast<double>(buffer.size()) - 3.0);
+    const double d =
+        std::clamp(static_cast<double>(delaySamples), 1.0, static_cast<double>(length) - 3.0);
     delayWhole[ear] = static_cast<int>(d);
     return d - delayWhole[ear];
 }

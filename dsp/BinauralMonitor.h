@@ -12,11 +12,12 @@ namespace qmsk
 
 // One speaker's delay line, read once for each ear: whole samples behind the write position
 // plus a fraction towards one more, kept inside the line so a read never passes the write
-// position. Both ears hear the same samples, so they share the line.
+// position. Both ears hear the same samples, so they share the line. Every sample is stored
+// twice, a line length apart, so a read behind the write position never wraps.
 struct SpeakerLine
 {
-    std::vector<float> buffer; // circular delay line
-    int length = 0;            // buffer.size(), kept for the per-sample wrap
+    std::vector<float> buffer; // two copies of the circular line, one after the other
+    int length = 0;            // samples in one copy
     int writeIndex = 0;
     std::array<int, 2> delayWhole{1, 1}; // left ear, right ear
 
@@ -36,21 +37,15 @@ struct SpeakerLine
     // Writes x and returns both ears' taps from before the write.
     Taps taps(float x)
     {
-        const int n = length;
         const int p = writeIndex;
         float* const line = buffer.data();
-        auto read = [&](int delay)
-        {
-            // p - delay lies in (-n, n), so one wrap replaces the modulo.
-            const int r = p - delay < 0 ? p - delay + n : p - delay;
-            return FloatPair{line[r], line[r == 0 ? n - 1 : r - 1]};
-        };
-        const FloatPair l = read(delayWhole[0]);
-        const FloatPair r = read(delayWhole[1]);
-        line[p] = flushBelow(x, 1e-20f);
-        writeIndex = p + 1 == n ? 0 : p + 1;
-        return {DoublePair::fromFloats({l.left, r.left}),
-                DoublePair::fromFloats({l.right, r.right})};
+        // p + length - delay lies in (p, p + length), inside the two copies.
+        const float* const l = line + (p + length - delayWhole[0]);
+        const float* const r = line + (p + length - delayWhole[1]);
+        const Taps t{DoublePair::fromFloats({l[0], r[0]}), DoublePair::fromFloats({l[-1], r[-1]})};
+        line[p] = line[p + length] = flushBelow(x, 1e-20f);
+        writeIndex = p + 1 == length ? 0 : p + 1;
+        return t;
     }
 };
 
@@ -107,10 +102,12 @@ struct BinauralMonitor
     void prepare(double newSampleRate);
     void reset();
 
-    void process(const float* speakers, float& leftEar, float& rightEar)
+    // Speakers from `count` on are silent.
+    void process(const float* speakers, float& leftEar, float& rightEar,
+                 std::size_t count = kSpeakers)
     {
         DoublePair sum{}; // left ear, right ear
-        for (std::size_t k = 0; k < paths.size(); ++k)
+        for (std::size_t k = 0; k < count; ++k)
         {
             const float x = speakers[k];
             // Silent speakers cost nothing; their lines pause and resume where they stopped.

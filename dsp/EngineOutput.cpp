@@ -129,12 +129,11 @@ void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s
 void UpmixEngine::runGuard(const BlockContext& block, const SourceSignals& s, float binL,
                            float binR)
 {
-    BedFrame source{};
-    source[bed::L] = s.srcL;
-    source[bed::R] = s.srcR;
+    // The source plays on L and R alone.
+    const std::array<float, 2> source = {s.srcL, s.srcR};
     float sourceL = 0.0f;
     float sourceR = 0.0f;
-    sourceMonitor.process(source.data(), sourceL, sourceR);
+    sourceMonitor.process(source.data(), sourceL, sourceR, source.size());
     const double sourceSum = double(sourceL) + sourceR;
     const double bedSum = double(binL) + binR;
     const DoublePair high = guardHighpass.highpass({sourceSum, bedSum});

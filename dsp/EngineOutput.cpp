@@ -102,9 +102,7 @@ void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s
         written[c] = fitted[c] * gain;
     for (std::size_t c = 0; c < kChannels; ++c)
         meters.outputPeak[c] = std::max(meters.outputPeak[c], std::abs(written[c]));
-    const auto at = static_cast<std::size_t>(index);
-    for (std::size_t c = 0; c < kChannels; ++c)
-        chunk.bed[c][at] = written[c];
+    chunk.bed[static_cast<std::size_t>(index)] = written;
     auto writePair = [&](float* const* bus, int channels, float left, float right)
     {
         if (bus == nullptr || channels < 1)

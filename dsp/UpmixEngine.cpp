@@ -1,5 +1,7 @@
 #include "UpmixEngine.h"
 
+#include "FrameTranspose.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -282,8 +284,7 @@ void UpmixEngine::process(const float* const* in, int numIn, float* const* bed, 
         }
         meterBass(length, meters);
         if (bed != nullptr)
-            for (std::size_t c = 0; c < static_cast<std::size_t>(std::max(block.bedWidth, 0)); ++c)
-                std::copy_n(chunk.bed[c].data(), length, bed[c] + start);
+            transposeInto(chunk.bed.data(), length, bed, block.bedWidth, start);
     }
 
     analyseBlock(meters, numSamples, block.bedWidth, sampleRate, analysis, frame);

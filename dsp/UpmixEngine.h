@@ -105,8 +105,8 @@ private:
         // Per feed, the main and the micro chain's output of each sample.
         std::array<std::array<float, kChunk>, kFeeds> main;
         std::array<std::array<float, kChunk>, kFeeds> micro;
-        // Per bed channel, the output of each sample, written to the host's buffers at the end.
-        std::array<std::array<float, kChunk>, bed::kChannels> bed;
+        // Per sample, the output of each bed channel, written to the host's buffers at the end.
+        std::array<std::array<float, bed::kChannels>, kChunk> bed;
         // Per sample, the bed's front pair and LFE as the bass meters take them.
         std::array<FloatPair, kChunk> bassFront;
         std::array<float, kChunk> bassLfe;

@@ -39,41 +39,74 @@ struct AllpassDecorrelator
         return flushBelow(s, 1e-20f);
     }
 
-    // The same as process() on each of the n samples of x, in place. Until the next wrap of any
-    // line each stage's slots are consecutive and no sample touches another's, so all stages
-    // run in one pass over those samples, which vectorises.
+    // The same as process() on each of the n samples of x, in place. Between two wraps of a
+    // line every sample touches its own slot, so the inner loops carry no dependency. A chain
+    // whose lines are all at least n long wraps each at most once here: its stages run in one
+    // pass over the samples between wraps. Shorter lines would cut that pass into runs too
+    // short to vectorise, so they run stage by stage.
     void processBlock(float* x, int n)
     {
-        switch (preparedStages())
+        if (n <= shortestLine())
         {
-            case 1:
-                processRuns<1>(x, n);
-                break;
-            case 2:
-                processRuns<2>(x, n);
-                break;
-            case 3:
-                processRuns<3>(x, n);
-                break;
-            case 4:
-                processRuns<4>(x, n);
-                break;
-            default:
-                for (int i = 0; i < n; ++i)
-                    x[i] = flushBelow(x[i], 1e-20f);
+            switch (stageCount)
+            {
+                case 1:
+                    processRuns<1>(x, n);
+                    return;
+                case 2:
+                    processRuns<2>(x, n);
+                    return;
+                case 3:
+                    processRuns<3>(x, n);
+                    return;
+                case 4:
+                    processRuns<4>(x, n);
+                    return;
+                default:
+                    break;
+            }
         }
+        processStages(x, n);
     }
 
 private:
     std::size_t stages() const { return static_cast<std::size_t>(stageCount); }
 
-    // The stages in use, or 0 while a line they need has no storage (before preparation).
-    int preparedStages() const
+    // The shortest line in use; 0 when there is none or one has no storage (before preparation).
+    int shortestLine() const
+    {
+        int shortest = 0;
+        for (std::size_t j = 0; j < stages(); ++j)
+        {
+            const int length = static_cast<int>(buffers[j].size());
+            shortest = j == 0 ? length : std::min(shortest, length);
+        }
+        return shortest;
+    }
+
+    void processStages(float* x, int n)
     {
         for (std::size_t j = 0; j < stages(); ++j)
-            if (buffers[j].empty())
-                return 0;
-        return stageCount;
+        {
+            std::vector<float>& line = buffers[j];
+            const int length = static_cast<int>(line.size());
+            int p = static_cast<int>(writeIndex[j]);
+            // A local copy of the gain: the stores below cannot change it, so the loop vectorises.
+            const float g = gain;
+            for (int i = 0; length > 0 && i < n;)
+            {
+                const int run = std::min(n - i, length - p);
+                float* const slots = line.data() + p;
+                float* const samples = x + i;
+                for (int t = 0; t < run; ++t)
+                    samples[t] = step(slots[t], samples[t], g);
+                p = p + run == length ? 0 : p + run;
+                i += run;
+            }
+            writeIndex[j] = static_cast<std::size_t>(p);
+        }
+        for (int i = 0; i < n; ++i)
+            x[i] = flushBelow(x[i], 1e-20f);
     }
 
     template <std::size_t Stages> void processRuns(float* x, int n)

@@ -46,11 +46,10 @@ void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s
         b.directSendL = b.directSendR = b.ambienceSendL = b.ambienceSendR = b.lfeSend = 0.0f;
     }
 
-    frontPunch.amountDb =
-        punchPercent >= 0.0f ? 2.0 * std::min(double(punchPercent), 100.0) * 0.01 : 0.0;
     frontPunch.enabled = punchPercent > 0.5f;
     if (frontPunch.enabled)
     {
+        frontPunch.amountDb = 2.0 * std::min(double(punchPercent), 100.0) * 0.01;
         if (monitor == Monitor::bed)
         {
             // Lift only what is above the anchor band: the anchor's share of the front channels

@@ -109,29 +109,33 @@ void UpmixEngine::diffuseChunk(int length)
     }
 }
 
-AmbienceFeeds UpmixEngine::renderFeeds(const PendingSample& pending, int index, float guardGain)
+FeedLevels UpmixEngine::feedLevels() const
+{
+    const float surround = smoothers.value(Smoother::surroundLevel);
+    const float rear = smoothers.value(Smoother::rearLevel) * surround;
+    const float off = smoothers.value(Smoother::offPhase) * 0.70710677f;
+    const float heightRear = smoothers.value(Smoother::heightRear) * off;
+    const float norm = 1.0f / std::sqrt(std::max(2.0f * (heightRear * heightRear + off * off +
+                                                         surround * surround + rear * rear),
+                                                 0.05f));
+    return {{norm * surround, norm * rear, norm * off, norm * heightRear}};
+}
+
+AmbienceFeeds UpmixEngine::renderFeeds(const PendingSample& pending, int index, float guardGain,
+                                       const FeedLevels& levels)
 {
     AmbienceFeeds out;
     const ExtractionSignals& e = pending.extraction;
     const FloatPair amb = pending.diffusion.amb;
     const FloatPair height = pending.diffusion.height;
 
-    const float surround = smoothers.value(Smoother::surroundLevel);
-    const float rear = smoothers.value(Smoother::rearLevel) * surround;
-    const float off = smoothers.value(Smoother::offPhase) * 0.70710677f;
-    const float heightRear = smoothers.value(Smoother::heightRear) * off;
     const float hfCoherent = smoothers.value(Smoother::hfCoherent);
     const float precision = pending.diffusion.precision;
-    // The levels set the balance between the eight feeds, not the total ambience power.
-    const float norm = 1.0f / std::sqrt(std::max(2.0f * (heightRear * heightRear + off * off +
-                                                         surround * surround + rear * rear),
-                                                 0.05f));
     const float bandDepth = 1.0f - 0.7f * precision;
     const bool precise = runsMicro(pending.diffusion);
     const float transientAmount = unit(e.transient);
 
     const FloatPair dryLow = lowpass(hfCoherentLowpass[2], amb);
-    const std::array<float, 4> levels = {surround, rear, off, heightRear};
 
     // One decorrelated side of a feed pair, before its filters.
     const auto at = static_cast<std::size_t>(index);
@@ -171,7 +175,7 @@ AmbienceFeeds UpmixEngine::renderFeeds(const PendingSample& pending, int index, 
                      l.right + hfCoherent * ((a.right - dryLow.right) + wetLow.right - l.right)};
         }
 
-        const float gain = norm * levels[p];
+        const float gain = levels.gain[p];
         FloatPair feed{gain * l.left, gain * l.right};
         if constexpr (p == 1)
             feed = lowpass(rearHighCut, feed);

@@ -252,6 +252,8 @@ void UpmixEngine::process(const float* const* in, int numIn, float* const* bed, 
     const EngineOutputs outputs{direct, numDirect, ambience, numAmbience, lfe, numLfe};
     const bool hasInput = in != nullptr && numIn >= 1;
     BlockMeters meters;
+    const bool levelsMove = smoothers.moves(SmootherStage::afterDiffusion);
+    FeedLevels levels = feedLevels();
 
     for (int start = 0; start < numSamples; start += kChunk)
     {
@@ -277,7 +279,9 @@ void UpmixEngine::process(const float* const* in, int numIn, float* const* bed, 
             const PendingSample& p = chunk.pending[static_cast<std::size_t>(i)];
             smoothers.step(SmootherStage::afterDiffusion);
             const float guardGain = smoothers.next(Smoother::guardGain);
-            const AmbienceFeeds feeds = renderFeeds(p, i, guardGain);
+            if (levelsMove)
+                levels = feedLevels();
+            const AmbienceFeeds feeds = renderFeeds(p, i, guardGain, levels);
             BedSignals bedSignals = assembleBed(block, p.source, p.extraction, feeds, i, meters);
             renderOutput(block, p.source, bedSignals, p.punchPercent, outputs, start + i, i,
                          meters);

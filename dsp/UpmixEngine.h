@@ -116,7 +116,10 @@ private:
     ExtractionSignals extract(const SourceSignals& source);
     DiffusionInputs prepareDiffusion(const ExtractionSignals& extraction, float punchPercent);
     void diffuseChunk(int length);
-    AmbienceFeeds renderFeeds(const PendingSample& pending, int index, float guardGain);
+    // From the smoothed levels; they move only while a smoother after the diffusion does.
+    FeedLevels feedLevels() const;
+    AmbienceFeeds renderFeeds(const PendingSample& pending, int index, float guardGain,
+                              const FeedLevels& levels);
     BedSignals assembleBed(const BlockContext& block, const SourceSignals& source,
                            const ExtractionSignals& extraction, const AmbienceFeeds& feeds,
                            int index, BlockMeters& meters);

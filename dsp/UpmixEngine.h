@@ -98,7 +98,7 @@ private:
     // Samples go through in chunks: the stages before the decorrelators run sample by sample
     // into `pending`, the decorrelators then run over the whole chunk, and the stages after
     // them finish each sample. Every stage still sees its samples in order.
-    static constexpr int kChunk = 64;
+    static constexpr int kChunk = 128;
     struct Chunk
     {
         std::array<PendingSample, kChunk> pending;

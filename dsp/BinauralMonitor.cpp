@@ -66,6 +66,7 @@ void BinauralMonitor::prepare(double newSampleRate)
         path.delayFraction = {
             path.line.setDelay(0, static_cast<float>((s + 1.0) * 0.000325 * sampleRate)),
             path.line.setDelay(1, static_cast<float>((1.0 - s) * 0.000325 * sampleRate))};
+        path.nearerWeight = DoublePair(1.0) - path.delayFraction;
         // The ear away from the speaker hears it darker.
         path.setShadow(9000.0 - 6000.0 * towardsRight, 9000.0 - 6000.0 * towardsLeft, sampleRate);
         path.shadowMix = DoublePair::fromFloats(

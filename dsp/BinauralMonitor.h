@@ -56,8 +56,9 @@ struct SpeakerPaths
     SpeakerLine line;
     DoublePair gain{};
     DoublePair delayFraction{};
-    DoublePair coefficient{}; // one-pole gain G of the shadow low-pass
-    DoublePair shadowMix{};   // share of the shadowed signal, 0 ... 0.75
+    DoublePair nearerWeight{1.0}; // 1 - delayFraction, the nearer tap's share
+    DoublePair coefficient{};     // one-pole gain G of the shadow low-pass
+    DoublePair shadowMix{};       // share of the shadowed signal, 0 ... 0.75
     DoublePair state{};
 
     // Shadow corners, each held at 200 Hz or above and at most 0.45 fs.
@@ -70,8 +71,7 @@ struct SpeakerPaths
         if (line.length == 0)
             return gain * DoublePair(x);
         const SpeakerLine::Taps t = line.taps(x);
-        const DoublePair delayed =
-            (DoublePair(1.0) - delayFraction) * t.nearer + delayFraction * t.further;
+        const DoublePair delayed = nearerWeight * t.nearer + delayFraction * t.further;
         const DoublePair v = (delayed - state) * coefficient;
         const DoublePair lp = state + v;
         state = flushBelow(lp + v, 1e-24);

@@ -5,23 +5,24 @@
 namespace qmsk
 {
 
-void EarLine::prepare(int length)
+void SpeakerLine::prepare(int newLength)
 {
-    buffer.assign(static_cast<std::size_t>(length), 0.0f);
+    buffer.assign(2 * static_cast<std::size_t>(newLength), 0.0f);
+    length = newLength;
     reset();
 }
 
-void EarLine::setDelay(float delaySamples)
+double SpeakerLine::setDelay(std::size_t ear, float delaySamples)
 {
     if (buffer.empty())
-        return;
-    const double d = std::clamp(static_cast<double>(delaySamples), 1.0,
-                                static_cast<double>(buffer.size()) - 3.0);
-    delayWhole = static_cast<int>(d);
-    delayFraction = d - delayWhole;
+        return 0.0;
+    const double d =
+        std::clamp(static_cast<double>(delaySamples), 1.0, static_cast<double>(length) - 3.0);
+    delayWhole[ear] = static_cast<int>(d);
+    return d - delayWhole[ear];
 }
 
-void EarLine::reset()
+void SpeakerLine::reset()
 {
     std::fill(buffer.begin(), buffer.end(), 0.0f);
     writeIndex = 0;
@@ -40,8 +41,7 @@ void SpeakerPaths::setShadow(double leftHz, double rightHz, double sampleRate)
 
 void SpeakerPaths::reset()
 {
-    left.reset();
-    right.reset();
+    line.reset();
     state = DoublePair{};
 }
 
@@ -62,11 +62,11 @@ void BinauralMonitor::prepare(double newSampleRate)
         SpeakerPaths& path = paths[k];
         path.gain = DoublePair::fromFloats({static_cast<float>(std::sqrt((1.0 - 0.75 * s) / 2.0)),
                                             static_cast<float>(std::sqrt((1.0 + 0.75 * s) / 2.0))});
-        path.left.prepare(length);
-        path.right.prepare(length);
-        path.left.setDelay(static_cast<float>((s + 1.0) * 0.000325 * sampleRate));
-        path.right.setDelay(static_cast<float>((1.0 - s) * 0.000325 * sampleRate));
-        path.delayFraction = {path.left.delayFraction, path.right.delayFraction};
+        path.line.prepare(length);
+        path.delayFraction = {
+            path.line.setDelay(0, static_cast<float>((s + 1.0) * 0.000325 * sampleRate)),
+            path.line.setDelay(1, static_cast<float>((1.0 - s) * 0.000325 * sampleRate))};
+        path.nearerWeight = DoublePair(1.0) - path.delayFraction;
         // The ear away from the speaker hears it darker.
         path.setShadow(9000.0 - 6000.0 * towardsRight, 9000.0 - 6000.0 * towardsLeft, sampleRate);
         path.shadowMix = DoublePair::fromFloats(

@@ -10,44 +10,55 @@
 namespace qmsk
 {
 
-// One speaker-to-ear delay line: whole samples behind the write position plus a fraction
-// towards one more, kept inside the line so the read never passes the write position.
-struct EarLine
+// One speaker's delay line, read once for each ear: whole samples behind the write position
+// plus a fraction towards one more, kept inside the line so a read never passes the write
+// position. Both ears hear the same samples, so they share the line. Every sample is stored
+// twice, a line length apart, so a read behind the write position never wraps.
+struct SpeakerLine
 {
-    std::vector<float> buffer; // circular delay line
+    std::vector<float> buffer; // two copies of the circular line, one after the other
+    int length = 0;            // samples in one copy
     int writeIndex = 0;
-    int delayWhole = 1;
-    double delayFraction = 0.0;
+    std::array<int, 2> delayWhole{1, 1}; // left ear, right ear
 
-    void prepare(int length);
-    void setDelay(float delaySamples);
+    void prepare(int newLength);
+    // Sets one ear's delay; returns its fraction towards one more sample.
+    double setDelay(std::size_t ear, float delaySamples);
     void reset();
 
-    // Writes x and returns the two stored samples the delayed one lies between, nearer first.
-    FloatPair taps(float x)
+    // The two stored samples each ear's delayed one lies between, nearer first, as the
+    // (left ear, right ear) lanes of `nearer` and `further`.
+    struct Taps
     {
-        const int n = static_cast<int>(buffer.size());
+        DoublePair nearer;
+        DoublePair further;
+    };
+
+    // Writes x and returns both ears' taps from before the write.
+    Taps taps(float x)
+    {
         const int p = writeIndex;
-        // p - delayWhole lies in (-n, n), so one wrap replaces the modulo.
-        const int r = p - delayWhole < 0 ? p - delayWhole + n : p - delayWhole;
         float* const line = buffer.data();
-        const FloatPair t{line[r], line[r == 0 ? n - 1 : r - 1]};
-        line[p] = flushBelow(x, 1e-20f);
-        writeIndex = p + 1 == n ? 0 : p + 1;
+        // p + length - delay lies in (p, p + length), inside the two copies.
+        const float* const l = line + (p + length - delayWhole[0]);
+        const float* const r = line + (p + length - delayWhole[1]);
+        const Taps t{DoublePair::fromFloats({l[0], r[0]}), DoublePair::fromFloats({l[-1], r[-1]})};
+        line[p] = line[p + length] = flushBelow(x, 1e-20f);
+        writeIndex = p + 1 == length ? 0 : p + 1;
         return t;
     }
 };
 
 // One speaker to both ears: per ear a level, a fractional delay and a one-pole head shadow.
-// After the delay lines the two ears run as the lanes of one pair.
+// After the delay line the two ears run as the lanes of one pair.
 struct SpeakerPaths
 {
-    EarLine left;
-    EarLine right;
+    SpeakerLine line;
     DoublePair gain{};
     DoublePair delayFraction{};
-    DoublePair coefficient{}; // one-pole gain G of the shadow low-pass
-    DoublePair shadowMix{};   // share of the shadowed signal, 0 ... 0.75
+    DoublePair nearerWeight{1.0}; // 1 - delayFraction, the nearer tap's share
+    DoublePair coefficient{};     // one-pole gain G of the shadow low-pass
+    DoublePair shadowMix{};       // share of the shadowed signal, 0 ... 0.75
     DoublePair state{};
 
     // Shadow corners, each held at 200 Hz or above and at most 0.45 fs.
@@ -57,13 +68,10 @@ struct SpeakerPaths
     // The speaker's sample as each ear hears it, times the ear's level.
     DoublePair process(float x)
     {
-        if (left.buffer.empty())
+        if (line.length == 0)
             return gain * DoublePair(x);
-        const FloatPair l = left.taps(x);
-        const FloatPair r = right.taps(x);
-        const DoublePair a = DoublePair::fromFloats({l.left, r.left});
-        const DoublePair b = DoublePair::fromFloats({l.right, r.right});
-        const DoublePair delayed = (DoublePair(1.0) - delayFraction) * a + delayFraction * b;
+        const SpeakerLine::Taps t = line.taps(x);
+        const DoublePair delayed = nearerWeight * t.nearer + delayFraction * t.further;
         const DoublePair v = (delayed - state) * coefficient;
         const DoublePair lp = state + v;
         state = flushBelow(lp + v, 1e-24);
@@ -94,10 +102,12 @@ struct BinauralMonitor
     void prepare(double newSampleRate);
     void reset();
 
-    void process(const float* speakers, float& leftEar, float& rightEar)
+    // Speakers from `count` on are silent.
+    void process(const float* speakers, float& leftEar, float& rightEar,
+                 std::size_t count = kSpeakers)
     {
         DoublePair sum{}; // left ear, right ear
-        for (std::size_t k = 0; k < paths.size(); ++k)
+        for (std::size_t k = 0; k < count; ++k)
         {
             const float x = speakers[k];
             // Silent speakers cost nothing; their lines pause and resume where they stopped.

@@ -39,9 +39,52 @@ struct AllpassDecorrelator
         return flushBelow(s, 1e-20f);
     }
 
-    // The same as process() on each of the n samples of x, in place, stage by stage. Between two
-    // wraps of a line every sample touches its own slot, so the inner loop carries no dependency.
+    // The same as process() on each of the n samples of x, in place. Between two wraps of a
+    // line every sample touches its own slot, so the inner loops carry no dependency. A chain
+    // whose lines are all at least n long wraps each at most once here: its stages run in one
+    // pass over the samples between wraps. Shorter lines would cut that pass into runs too
+    // short to vectorise, so they run stage by stage.
     void processBlock(float* x, int n)
+    {
+        if (n <= shortestLine())
+        {
+            switch (stageCount)
+            {
+                case 1:
+                    processRuns<1>(x, n);
+                    return;
+                case 2:
+                    processRuns<2>(x, n);
+                    return;
+                case 3:
+                    processRuns<3>(x, n);
+                    return;
+                case 4:
+                    processRuns<4>(x, n);
+                    return;
+                default:
+                    break;
+            }
+        }
+        processStages(x, n);
+    }
+
+private:
+    std::size_t stages() const { return static_cast<std::size_t>(stageCount); }
+
+    // The shortest line in use; 0 when there is none or one has no storage (before preparation).
+    int shortestLine() const
+    {
+        int shortest = 0;
+        for (std::size_t j = 0; j < stages(); ++j)
+        {
+            const int length = static_cast<int>(buffers[j].size());
+            shortest = j == 0 ? length : std::min(shortest, length);
+        }
+        return shortest;
+    }
+
+    void processStages(float* x, int n)
     {
         for (std::size_t j = 0; j < stages(); ++j)
         {
@@ -66,8 +109,36 @@ struct AllpassDecorrelator
             x[i] = flushBelow(x[i], 1e-20f);
     }
 
-private:
-    std::size_t stages() const { return static_cast<std::size_t>(stageCount); }
+    template <std::size_t Stages> void processRuns(float* x, int n)
+    {
+        // A local copy of the gain: the stores below cannot change it.
+        const float g = gain;
+        for (int i = 0; i < n;)
+        {
+            int run = n - i;
+            std::array<float*, Stages> slots;
+            for (std::size_t j = 0; j < Stages; ++j)
+            {
+                const int length = static_cast<int>(buffers[j].size());
+                run = std::min(run, length - static_cast<int>(writeIndex[j]));
+                slots[j] = buffers[j].data() + writeIndex[j];
+            }
+            float* const samples = x + i;
+            for (int t = 0; t < run; ++t)
+            {
+                float s = samples[t];
+                for (std::size_t j = 0; j < Stages; ++j)
+                    s = step(slots[j][t], s, g);
+                samples[t] = flushBelow(s, 1e-20f);
+            }
+            for (std::size_t j = 0; j < Stages; ++j)
+            {
+                const std::size_t p = writeIndex[j] + static_cast<std::size_t>(run);
+                writeIndex[j] = p == buffers[j].size() ? 0 : p;
+            }
+            i += run;
+        }
+    }
 
     // One Schroeder allpass stage: returns its output and stores what the line gives back later.
     static float step(float& slot, float s, float gain)

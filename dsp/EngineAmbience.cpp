@@ -45,7 +45,7 @@ DiffusionInputs UpmixEngine::prepareDiffusion(const ExtractionSignals& e, float 
     height = {crossfade(height.left, (height.left - height.right) * 0.5f, dropVox),
               crossfade(height.right, (height.right - height.left) * 0.5f, dropVox)};
 
-    const float midProtect = unit(smoothers.value(Smoother::midProtect));
+    const float midProtect = smoothers.value(Smoother::midProtect);
     if (midProtect > 0.0001f)
     {
         protectMid(amb, height, midProtect, midCoreFilters[0], midCoreFilters[1]);
@@ -58,11 +58,11 @@ DiffusionInputs UpmixEngine::prepareDiffusion(const ExtractionSignals& e, float 
         // Duck the ambience by up to 2 dB on attacks; the front pair gets the energy back.
         const float held = punchTransient.process(e.level);
         const float duckDb = 2.0f * std::min(punchPercent * 0.01f, 1.0f) * unit(held);
-        const float duck = gains.punchDuck(-duckDb);
+        const float duck = punchDuck(-duckDb);
         amb = {amb.left * duck, amb.right * duck};
         height = {height.left * duck, height.right * duck};
     }
-    out.precision = unit(smoothers.value(Smoother::decoPrecision));
+    out.precision = smoothers.value(Smoother::decoPrecision);
     return out;
 }
 
@@ -109,29 +109,33 @@ void UpmixEngine::diffuseChunk(int length)
     }
 }
 
-AmbienceFeeds UpmixEngine::renderFeeds(const PendingSample& pending, int index, float guardGain)
+FeedLevels UpmixEngine::feedLevels() const
+{
+    const float surround = smoothers.value(Smoother::surroundLevel);
+    const float rear = smoothers.value(Smoother::rearLevel) * surround;
+    const float off = smoothers.value(Smoother::offPhase) * 0.70710677f;
+    const float heightRear = smoothers.value(Smoother::heightRear) * off;
+    const float norm = 1.0f / std::sqrt(std::max(2.0f * (heightRear * heightRear + off * off +
+                                                         surround * surround + rear * rear),
+                                                 0.05f));
+    return {{norm * surround, norm * rear, norm * off, norm * heightRear}};
+}
+
+AmbienceFeeds UpmixEngine::renderFeeds(const PendingSample& pending, int index, float guardGain,
+                                       const FeedLevels& levels)
 {
     AmbienceFeeds out;
     const ExtractionSignals& e = pending.extraction;
     const FloatPair amb = pending.diffusion.amb;
     const FloatPair height = pending.diffusion.height;
 
-    const float surround = smoothers.value(Smoother::surroundLevel);
-    const float rear = smoothers.value(Smoother::rearLevel) * surround;
-    const float off = smoothers.value(Smoother::offPhase) * 0.70710677f;
-    const float heightRear = smoothers.value(Smoother::heightRear) * off;
     const float hfCoherent = smoothers.value(Smoother::hfCoherent);
     const float precision = pending.diffusion.precision;
-    // The levels set the balance between the eight feeds, not the total ambience power.
-    const float norm = 1.0f / std::sqrt(std::max(2.0f * (heightRear * heightRear + off * off +
-                                                         surround * surround + rear * rear),
-                                                 0.05f));
     const float bandDepth = 1.0f - 0.7f * precision;
     const bool precise = runsMicro(pending.diffusion);
     const float transientAmount = unit(e.transient);
 
     const FloatPair dryLow = lowpass(hfCoherentLowpass[2], amb);
-    const std::array<float, 4> levels = {surround, rear, off, heightRear};
 
     // One decorrelated side of a feed pair, before its filters.
     const auto at = static_cast<std::size_t>(index);
@@ -171,7 +175,7 @@ AmbienceFeeds UpmixEngine::renderFeeds(const PendingSample& pending, int index, 
                      l.right + hfCoherent * ((a.right - dryLow.right) + wetLow.right - l.right)};
         }
 
-        const float gain = norm * levels[p];
+        const float gain = levels.gain[p];
         FloatPair feed{gain * l.left, gain * l.right};
         if constexpr (p == 1)
             feed = lowpass(rearHighCut, feed);

@@ -6,14 +6,26 @@
 namespace qmsk
 {
 
+namespace
+{
+// What a stem takes from each bed channel at its trim: nothing while it stays in the bed.
+BedFrame leaving(bool toAux, float trim, const BedFrame& stem)
+{
+    BedFrame out{};
+    if (toAux)
+        for (std::size_t c = 0; c < bed::kChannels; ++c)
+            out[c] = trim * stem[c];
+    return out;
+}
+} // namespace
+
 BedSignals UpmixEngine::assembleBed(const BlockContext& block, const SourceSignals& s,
                                     const ExtractionSignals& e, const AmbienceFeeds& a, int index,
                                     BlockMeters& meters)
 {
     using namespace bed;
     const std::array<float, kFeeds>& feed = a.feed;
-    const HeightFold heights =
-        heightFoldFor(unit(smoothers.value(Smoother::exactFold)), *block.routing);
+    const HeightFold heights = heightFoldFor(smoothers.value(Smoother::exactFold), *block.routing);
 
     BedFrame& full = stems.full;
     full = {0.0f,
@@ -43,9 +55,9 @@ BedSignals UpmixEngine::assembleBed(const BlockContext& block, const SourceSigna
     full[R] = front.right;
 
     BedSignals out;
-    out.trimDirect = gains.auxDirect(smoothers.value(Smoother::auxDirectTrimDb));
-    const float trimAmbience = gains.auxAmbience(smoothers.value(Smoother::auxAmbienceTrimDb));
-    const float trimLfe = gains.auxLfe(smoothers.value(Smoother::auxLfeTrimDb));
+    out.trimDirect = smoothers.value(Smoother::auxDirectTrim);
+    const float trimAmbience = smoothers.value(Smoother::auxAmbienceTrim);
+    const float trimLfe = smoothers.value(Smoother::auxLfeTrim);
 
     // Each aux output carries exactly what the bed gives up, at its trim: bed plus aux is full.
     const bool routed = block.directToAux || block.ambienceToAux || block.lfeToAux;
@@ -57,16 +69,19 @@ BedSignals UpmixEngine::assembleBed(const BlockContext& block, const SourceSigna
                           feed[2],   feed[3],   feed[4], feed[5], feed[6], feed[7]};
         stems.lfeStem = {};
         stems.lfeStem[LFE] = s.lfe;
+        // Channel by channel in separate passes, so each vectorises; the largest error is still
+        // taken in channel order.
+        const BedFrame toDirect = leaving(block.directToAux, out.trimDirect, stems.direct);
+        const BedFrame toAmbience = leaving(block.ambienceToAux, trimAmbience, stems.ambience);
+        const BedFrame toLfe = leaving(block.lfeToAux, trimLfe, stems.lfeStem);
+        std::array<double, kChannels> error;
         for (std::size_t c = 0; c < kChannels; ++c)
-        {
-            const float toDirect = block.directToAux ? out.trimDirect * stems.direct[c] : 0.0f;
-            const float toAmbience = block.ambienceToAux ? trimAmbience * stems.ambience[c] : 0.0f;
-            const float toLfe = block.lfeToAux ? trimLfe * stems.lfeStem[c] : 0.0f;
-            out.bed[c] = full[c] - toDirect - toAmbience - toLfe;
-            const double error =
-                std::abs(double(toDirect) + out.bed[c] + toAmbience + toLfe - full[c]);
-            meters.unitySumError = std::max(meters.unitySumError, error);
-        }
+            out.bed[c] = full[c] - toDirect[c] - toAmbience[c] - toLfe[c];
+        for (std::size_t c = 0; c < kChannels; ++c)
+            error[c] =
+                std::abs(double(toDirect[c]) + out.bed[c] + toAmbience[c] + toLfe[c] - full[c]);
+        for (const double channelError : error)
+            meters.unitySumError = std::max(meters.unitySumError, channelError);
     }
     else
     {

@@ -13,7 +13,7 @@ void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s
 {
     using namespace bed;
     const float unmuted = smoothers.value(Smoother::unmuted);
-    const float gain = unmuted * gains.output(smoothers.value(Smoother::outputGainDb));
+    const float gain = unmuted * smoothers.value(Smoother::outputGain);
 
     float binL = 0.0f;
     float binR = 0.0f;
@@ -46,11 +46,10 @@ void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s
         b.directSendL = b.directSendR = b.ambienceSendL = b.ambienceSendR = b.lfeSend = 0.0f;
     }
 
-    frontPunch.amountDb =
-        punchPercent >= 0.0f ? 2.0 * std::min(double(punchPercent), 100.0) * 0.01 : 0.0;
     frontPunch.enabled = punchPercent > 0.5f;
     if (frontPunch.enabled)
     {
+        frontPunch.amountDb = 2.0 * std::min(double(punchPercent), 100.0) * 0.01;
         if (monitor == Monitor::bed)
         {
             // Lift only what is above the anchor band: the anchor's share of the front channels
@@ -102,9 +101,7 @@ void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s
         written[c] = fitted[c] * gain;
     for (std::size_t c = 0; c < kChannels; ++c)
         meters.outputPeak[c] = std::max(meters.outputPeak[c], std::abs(written[c]));
-    const auto at = static_cast<std::size_t>(index);
-    for (std::size_t c = 0; c < kChannels; ++c)
-        chunk.bed[c][at] = written[c];
+    chunk.bed[static_cast<std::size_t>(index)] = written;
     auto writePair = [&](float* const* bus, int channels, float left, float right)
     {
         if (bus == nullptr || channels < 1)
@@ -129,12 +126,11 @@ void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s
 void UpmixEngine::runGuard(const BlockContext& block, const SourceSignals& s, float binL,
                            float binR)
 {
-    BedFrame source{};
-    source[bed::L] = s.srcL;
-    source[bed::R] = s.srcR;
+    // The source plays on L and R alone.
+    const std::array<float, 2> source = {s.srcL, s.srcR};
     float sourceL = 0.0f;
     float sourceR = 0.0f;
-    sourceMonitor.process(source.data(), sourceL, sourceR);
+    sourceMonitor.process(source.data(), sourceL, sourceR, source.size());
     const double sourceSum = double(sourceL) + sourceR;
     const double bedSum = double(binL) + binR;
     const DoublePair high = guardHighpass.highpass({sourceSum, bedSum});

@@ -58,6 +58,13 @@ struct PendingSample
     float punchPercent = 0.0f;
 };
 
+// The gains of the four feed pairs (sides, rears, front and rear heights): the levels set the
+// balance between the eight feeds, not the total ambience power.
+struct FeedLevels
+{
+    std::array<float, kFeeds / 2> gain{};
+};
+
 struct AmbienceFeeds
 {
     std::array<float, kFeeds> feed{};

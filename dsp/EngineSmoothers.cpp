@@ -34,64 +34,77 @@ constexpr bool anchorOn(const EngineSettings& s)
 using S = const EngineSettings&;
 constexpr SmootherStage kBefore = SmootherStage::beforeDiffusion;
 constexpr SmootherStage kAfter = SmootherStage::afterDiffusion;
+constexpr SmootherShape kLevel = SmootherShape::level;
+// Read only as a share 0 ... 1.
+constexpr SmootherShape kUnit = SmootherShape::unit;
+// Glides in decibels, read as the gain.
+constexpr SmootherShape kGain = SmootherShape::decibelGain;
 
 struct SmootherRow
 {
     Smoother id;
     SmootherStage stage;
     double seconds;
+    SmootherShape shape;
     // Block target from the settings; null for the two smoothers the signal graph steers itself.
     double (*target)(const EngineSettings& settings, double lockFactor);
 };
 
 constexpr std::array<SmootherRow, kSmootherCount> kSmootherTable = {{
-    {Smoother::separation, kBefore, 0.020, [](S s, double) { return percent(s.separation); }},
-    {Smoother::transientSens, kBefore, 0.030, [](S s, double) { return percent(s.transientSens); }},
-    {Smoother::ambienceLevel, kBefore, 0.020, [](S s, double) { return percent(s.ambienceLevel); }},
-    {Smoother::surroundLevel, kAfter, 0.020,
+    {Smoother::separation, kBefore, 0.020, kLevel,
+     [](S s, double) { return percent(s.separation); }},
+    {Smoother::transientSens, kBefore, 0.030, kLevel,
+     [](S s, double) { return percent(s.transientSens); }},
+    {Smoother::ambienceLevel, kBefore, 0.020, kLevel,
+     [](S s, double) { return percent(s.ambienceLevel); }},
+    {Smoother::surroundLevel, kAfter, 0.020, kLevel,
      [](S s, double lock) { return percent(s.surroundLevel) * lock; }},
-    {Smoother::rearLevel, kAfter, 0.020, [](S s, double) { return percent(s.rearLevel); }},
-    {Smoother::offPhase, kAfter, 0.030,
+    {Smoother::rearLevel, kAfter, 0.020, kLevel, [](S s, double) { return percent(s.rearLevel); }},
+    {Smoother::offPhase, kAfter, 0.030, kLevel,
      [](S s, double lock) { return percent(s.offPhase) * lock; }},
-    {Smoother::onPhase, kBefore, 0.030, [](S s, double) { return percent(s.onPhase); }},
-    {Smoother::directWidth, kBefore, 0.030,
+    {Smoother::onPhase, kBefore, 0.030, kLevel, [](S s, double) { return percent(s.onPhase); }},
+    {Smoother::directWidth, kBefore, 0.030, kLevel,
      [](S s, double lock) { return percent(s.directWidth) * lock; }},
-    {Smoother::heightRear, kAfter, 0.030, [](S s, double) { return percent(s.heightRear); }},
-    {Smoother::lfeSend, kBefore, 0.010,
+    {Smoother::heightRear, kAfter, 0.030, kLevel,
+     [](S s, double) { return percent(s.heightRear); }},
+    {Smoother::lfeSend, kBefore, 0.010, kLevel,
      [](S s, double) { return flag(s.lfeMode != LfeMode::off); }},
-    {Smoother::bassSplit, kBefore, 0.010,
+    {Smoother::bassSplit, kBefore, 0.010, kLevel,
      [](S s, double) { return flag(s.lfeMode == LfeMode::bassSplit); }},
-    {Smoother::lfeGainDb, kBefore, 0.020, [](S s, double) { return double(s.lfeGain); }},
-    {Smoother::exactFold, kAfter, 0.030,
+    {Smoother::lfeGain, kBefore, 0.020, kGain, [](S s, double) { return double(s.lfeGain); }},
+    {Smoother::exactFold, kAfter, 0.030, kUnit,
      [](S s, double) { return flag(s.compatibility == Compatibility::exact); }},
-    {Smoother::dropVox, kBefore, 0.020, [](S s, double) { return flag(s.dropVox); }},
-    {Smoother::verticalLfeExclude, kBefore, 0.020,
+    {Smoother::dropVox, kBefore, 0.020, kLevel, [](S s, double) { return flag(s.dropVox); }},
+    {Smoother::verticalLfeExclude, kBefore, 0.020, kLevel,
      [](S s, double) { return flag(s.verticalLfeExclude); }},
-    {Smoother::outputGainDb, kAfter, 0.020, [](S s, double) { return double(s.outputGain); }},
-    {Smoother::unmuted, kAfter, 0.010, [](S s, double) { return flag(!s.kill); }},
-    {Smoother::centreGain, kBefore, 0.030, [](S s, double) { return centreGainFor(s.centerMode); }},
-    {Smoother::auxDirectTrimDb, kAfter, 0.020, [](S s, double) { return double(s.auxDirectTrim); }},
-    {Smoother::auxAmbienceTrimDb, kAfter, 0.020,
+    {Smoother::outputGain, kAfter, 0.020, kGain, [](S s, double) { return double(s.outputGain); }},
+    {Smoother::unmuted, kAfter, 0.010, kLevel, [](S s, double) { return flag(!s.kill); }},
+    {Smoother::centreGain, kBefore, 0.030, kLevel,
+     [](S s, double) { return centreGainFor(s.centerMode); }},
+    {Smoother::auxDirectTrim, kAfter, 0.020, kGain,
+     [](S s, double) { return double(s.auxDirectTrim); }},
+    {Smoother::auxAmbienceTrim, kAfter, 0.020, kGain,
      [](S s, double) { return double(s.auxAmbienceTrim); }},
-    {Smoother::auxLfeTrimDb, kAfter, 0.020, [](S s, double) { return double(s.auxLfeTrim); }},
-    {Smoother::effectiveSeparation, SmootherStage::selfSteered, 0.005, nullptr},
-    {Smoother::microPunch, kBefore, 0.020, [](S s, double) { return double(s.microPunch); }},
-    {Smoother::hfCoherent, kAfter, 0.020, [](S s, double) { return flag(s.hfCoherent); }},
-    {Smoother::midProtect, kBefore, 0.020,
+    {Smoother::auxLfeTrim, kAfter, 0.020, kGain, [](S s, double) { return double(s.auxLfeTrim); }},
+    {Smoother::effectiveSeparation, SmootherStage::selfSteered, 0.005, kLevel, nullptr},
+    {Smoother::microPunch, kBefore, 0.020, kLevel,
+     [](S s, double) { return double(s.microPunch); }},
+    {Smoother::hfCoherent, kAfter, 0.020, kLevel, [](S s, double) { return flag(s.hfCoherent); }},
+    {Smoother::midProtect, kBefore, 0.020, kUnit,
      [](S s, double) { return std::clamp(percent(s.midProtect), 0.0, 1.0); }},
-    {Smoother::lowAnchorOn, kBefore, 0.020, [](S s, double) { return flag(anchorOn(s)); }},
-    {Smoother::decoPrecision, kBefore, 0.030,
+    {Smoother::lowAnchorOn, kBefore, 0.020, kUnit, [](S s, double) { return flag(anchorOn(s)); }},
+    {Smoother::decoPrecision, kBefore, 0.030, kUnit,
      [](S s, double) { return std::clamp(percent(s.decoPrecision), 0.0, 1.0); }},
-    {Smoother::anchorTrimDb, kBefore, 0.020,
+    {Smoother::anchorTrim, kBefore, 0.020, kGain,
      [](S s, double) { return std::clamp(double(s.anchorTrim), -3.0, 3.0); }},
-    {Smoother::anchorCentre, kBefore, 0.020,
+    {Smoother::anchorCentre, kBefore, 0.020, kUnit,
      [](S s, double) { return flag(s.anchorTarget == AnchorTarget::leftCentreRight); }},
-    {Smoother::anchorMono, kBefore, 0.020, [](S s, double) { return flag(s.anchorMono); }},
-    {Smoother::anchorLfe, kBefore, 0.020,
+    {Smoother::anchorMono, kBefore, 0.020, kUnit, [](S s, double) { return flag(s.anchorMono); }},
+    {Smoother::anchorLfe, kBefore, 0.020, kUnit,
      [](S s, double) { return flag(anchorOn(s) && s.anchorLfe); }},
-    {Smoother::anchorToDirect, kBefore, 0.020,
+    {Smoother::anchorToDirect, kBefore, 0.020, kUnit,
      [](S s, double) { return flag(s.anchorStem == AnchorStem::direct); }},
-    {Smoother::guardGain, SmootherStage::selfSteered, 0.020, nullptr},
+    {Smoother::guardGain, SmootherStage::selfSteered, 0.020, kLevel, nullptr},
 }};
 
 constexpr bool tableFollowsEnum()
@@ -107,7 +120,10 @@ static_assert(tableFollowsEnum(), "one smoother row per Smoother, in enum order"
 void EngineSmoothers::setTimes(double sampleRate)
 {
     for (const SmootherRow& row : kSmootherTable)
+    {
         (*this)[row.id].setTime(row.seconds, sampleRate);
+        (*this)[row.id].shape = row.shape;
+    }
 }
 
 void EngineSmoothers::setTargets(const EngineSettings& settings, double lockFactor)

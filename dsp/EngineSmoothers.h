@@ -22,23 +22,23 @@ enum class Smoother : int
     heightRear,
     lfeSend,
     bassSplit,
-    lfeGainDb,
+    lfeGain,
     exactFold,
     dropVox,
     verticalLfeExclude,
-    outputGainDb,
+    outputGain,
     unmuted,
     centreGain,
-    auxDirectTrimDb,
-    auxAmbienceTrimDb,
-    auxLfeTrimDb,
+    auxDirectTrim,
+    auxAmbienceTrim,
+    auxLfeTrim,
     effectiveSeparation,
     microPunch,
     hfCoherent,
     midProtect,
     lowAnchorOn,
     decoPrecision,
-    anchorTrimDb,
+    anchorTrim,
     anchorCentre,
     anchorMono,
     anchorLfe,
@@ -80,6 +80,11 @@ struct EngineSmoothers
     // rests through it: beginBlock() lists the others, and step() advances those of one stage
     // once per sample (a resting one would not move anyway).
     void beginBlock();
+    // Whether any smoother of the stage moves in this block.
+    bool moves(SmootherStage stage) const
+    {
+        return moving[static_cast<std::size_t>(stage)].count > 0;
+    }
     void step(SmootherStage stage)
     {
         const Moving& list = moving[static_cast<std::size_t>(stage)];

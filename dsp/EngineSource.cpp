@@ -10,13 +10,12 @@ SourceSignals UpmixEngine::renderSource(float srcL, float srcR)
     s.srcL = srcL;
     s.srcR = srcR;
 
-    const float on = unit(smoothers.value(Smoother::lowAnchorOn));
-    const float trim = gains.anchorTrim(smoothers.value(Smoother::anchorTrimDb));
-    s.anchorToDirect = unit(smoothers.value(Smoother::anchorToDirect));
-    const float lfeShare = unit(smoothers.value(Smoother::anchorLfe));
-    const float mono = unit(smoothers.value(Smoother::anchorMono));
-    const float centreCoefficient =
-        unit(smoothers.value(Smoother::anchorCentre)) * 0.70710677f * 0.5f;
+    const float on = smoothers.value(Smoother::lowAnchorOn);
+    const float trim = smoothers.value(Smoother::anchorTrim);
+    s.anchorToDirect = smoothers.value(Smoother::anchorToDirect);
+    const float lfeShare = smoothers.value(Smoother::anchorLfe);
+    const float mono = smoothers.value(Smoother::anchorMono);
+    const float centreCoefficient = smoothers.value(Smoother::anchorCentre) * 0.70710677f * 0.5f;
 
     // The crossover runs on every sample so its states are current when the anchor comes in.
     const Lr4Crossover::Bands bands = anchorCrossover.split(srcL, srcR);
@@ -45,7 +44,7 @@ SourceSignals UpmixEngine::renderSource(float srcL, float srcR)
     }
 
     const float send = smoothers.value(Smoother::lfeSend);
-    const float lfeGain = gains.lfe(smoothers.value(Smoother::lfeGainDb));
+    const float lfeGain = smoothers.value(Smoother::lfeGain);
     const FloatPair sends = lowpass(lfeLowpass, {s.upL, s.upR});
     float lfe = (sends.left + sends.right) * send * lfeGain;
     if (lfeShare > 0.0001f)

@@ -34,8 +34,7 @@ struct MicroPunch
         const double x = std::max({std::abs(left), std::abs(right), std::abs(centre)});
         envFast += (x - envFast) * coefFast;
         envSlow += (x - envSlow) * coefSlow;
-        // An attack starts once the fast envelope stands 4 dB above the slow one; 8 dB is full.
-        const double u = std::clamp((levelDb(envFast) - levelDb(envSlow) - 4.0) * 0.25, 0.0, 1.0);
+        const double u = attack();
         const double target = u * amountDb + (1.0 - u) * -0.35 * (0.5 * amountDb);
         gainDb += (target - gainDb) * (target > gainDb ? coefAttack : coefRelease);
         baseDb += (gainDb - baseDb) * coefBase;
@@ -48,6 +47,16 @@ struct MicroPunch
     }
 
 private:
+    // An attack starts once the fast envelope stands 4 dB above the slow one; 8 dB is full.
+    // Below 1.5 times the slow level (3.5 dB) that is 0 however the logarithms round, so most
+    // samples skip them.
+    double attack() const
+    {
+        if (envFast + 1e-9 <= 1.5 * (envSlow + 1e-9))
+            return 0.0;
+        return std::clamp((levelDb(envFast) - levelDb(envSlow) - 4.0) * 0.25, 0.0, 1.0);
+    }
+
     static double levelDb(double envelope)
     {
         const double level = envelope + 1e-9;

@@ -2,8 +2,21 @@
 
 #include "BlockMath.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace qmsk
 {
+
+// What a smoother hands out of its flushed value: the value itself, the value held to 0 ... 1,
+// or the value read as decibels and turned into a gain. Shaped only when the value moves, so the
+// samples that read a resting control pay nothing for the shape.
+enum class SmootherShape
+{
+    level,
+    unit,
+    decibelGain,
+};
 
 // One-pole glide of a control towards its target, stepped once per sample.
 struct ParamSmoother
@@ -11,6 +24,7 @@ struct ParamSmoother
     double coefficient = 1.0;
     double current = 0.0;
     double target = 0.0;
+    SmootherShape shape = SmootherShape::level;
 
     void setTime(double seconds, double sampleRate)
     {
@@ -20,7 +34,7 @@ struct ParamSmoother
     void jumpTo(double value)
     {
         current = target = value;
-        output = flushed(current);
+        output = shaped(flushed(current));
     }
     void snapToTarget() { jumpTo(target); }
 
@@ -32,17 +46,31 @@ struct ParamSmoother
         if (current != target)
         {
             current += coefficient * (target - current);
-            output = flushed(current);
+            output = shaped(flushed(current));
         }
         return output;
     }
 
-    // The last value handed out.
+    // The last value handed out, in its shape.
     float value() const { return output; }
     bool resting() const { return current == target; }
 
 private:
     static float flushed(double value) { return static_cast<float>(flushBelow(value, 1e-24)); }
+
+    float shaped(float value) const
+    {
+        switch (shape)
+        {
+            case SmootherShape::unit:
+                return std::clamp(value, 0.0f, 1.0f);
+            case SmootherShape::decibelGain:
+                return std::pow(10.0f, value / 20.0f);
+            case SmootherShape::level:
+                break;
+        }
+        return value;
+    }
 
     float output = 0.0f; // the last value handed out, kept while the control rests
 };

@@ -1,5 +1,7 @@
 #include "UpmixEngine.h"
 
+#include "FrameTranspose.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -250,6 +252,8 @@ void UpmixEngine::process(const float* const* in, int numIn, float* const* bed, 
     const EngineOutputs outputs{direct, numDirect, ambience, numAmbience, lfe, numLfe};
     const bool hasInput = in != nullptr && numIn >= 1;
     BlockMeters meters;
+    const bool levelsMove = smoothers.moves(SmootherStage::afterDiffusion);
+    FeedLevels levels = feedLevels();
 
     for (int start = 0; start < numSamples; start += kChunk)
     {
@@ -275,15 +279,16 @@ void UpmixEngine::process(const float* const* in, int numIn, float* const* bed, 
             const PendingSample& p = chunk.pending[static_cast<std::size_t>(i)];
             smoothers.step(SmootherStage::afterDiffusion);
             const float guardGain = smoothers.next(Smoother::guardGain);
-            const AmbienceFeeds feeds = renderFeeds(p, i, guardGain);
+            if (levelsMove)
+                levels = feedLevels();
+            const AmbienceFeeds feeds = renderFeeds(p, i, guardGain, levels);
             BedSignals bedSignals = assembleBed(block, p.source, p.extraction, feeds, i, meters);
             renderOutput(block, p.source, bedSignals, p.punchPercent, outputs, start + i, i,
                          meters);
         }
         meterBass(length, meters);
         if (bed != nullptr)
-            for (std::size_t c = 0; c < static_cast<std::size_t>(std::max(block.bedWidth, 0)); ++c)
-                std::copy_n(chunk.bed[c].data(), length, bed[c] + start);
+            transposeInto(chunk.bed.data(), length, bed, block.bedWidth, start);
     }
 
     analyseBlock(meters, numSamples, block.bedWidth, sampleRate, analysis, frame);

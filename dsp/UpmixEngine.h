@@ -88,11 +88,8 @@ public:
                  float* const* lfe, int numLfe, int numSamples);
 
 private:
-    // Power-of-ten caches of the smoothed decibel controls.
-    struct DecibelGains
-    {
-        DecibelGain anchorTrim, lfe, auxDirect, auxAmbience, auxLfe, output, punchDuck;
-    } gains;
+    // Power-of-ten cache of the ambience duck, which follows the attacks rather than a control.
+    DecibelGain punchDuck;
 
     template <typename Fn> void forEachFilter(Fn&& fn);
     void resetFrame();
@@ -101,15 +98,15 @@ private:
     // Samples go through in chunks: the stages before the decorrelators run sample by sample
     // into `pending`, the decorrelators then run over the whole chunk, and the stages after
     // them finish each sample. Every stage still sees its samples in order.
-    static constexpr int kChunk = 64;
+    static constexpr int kChunk = 128;
     struct Chunk
     {
         std::array<PendingSample, kChunk> pending;
         // Per feed, the main and the micro chain's output of each sample.
         std::array<std::array<float, kChunk>, kFeeds> main;
         std::array<std::array<float, kChunk>, kFeeds> micro;
-        // Per bed channel, the output of each sample, written to the host's buffers at the end.
-        std::array<std::array<float, kChunk>, bed::kChannels> bed;
+        // Per sample, the output of each bed channel, written to the host's buffers at the end.
+        std::array<std::array<float, bed::kChannels>, kChunk> bed;
         // Per sample, the bed's front pair and LFE as the bass meters take them.
         std::array<FloatPair, kChunk> bassFront;
         std::array<float, kChunk> bassLfe;
@@ -119,7 +116,10 @@ private:
     ExtractionSignals extract(const SourceSignals& source);
     DiffusionInputs prepareDiffusion(const ExtractionSignals& extraction, float punchPercent);
     void diffuseChunk(int length);
-    AmbienceFeeds renderFeeds(const PendingSample& pending, int index, float guardGain);
+    // From the smoothed levels; they move only while a smoother after the diffusion does.
+    FeedLevels feedLevels() const;
+    AmbienceFeeds renderFeeds(const PendingSample& pending, int index, float guardGain,
+                              const FeedLevels& levels);
     BedSignals assembleBed(const BlockContext& block, const SourceSignals& source,
                            const ExtractionSignals& extraction, const AmbienceFeeds& feeds,
                            int index, BlockMeters& meters);

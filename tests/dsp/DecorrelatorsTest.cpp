@@ -143,3 +143,31 @@ TEST(AllpassDecorrelator, UnpreparedStagesPassTheSignal)
     for (float s : whiteNoise(64))
         ASSERT_EQ(chain.process(s), s);
 }
+
+// The block path runs its stages in one pass between line wraps: it must give what the
+// sample-by-sample path gives, bit for bit, over blocks shorter and longer than the lines.
+TEST(AllpassDecorrelator, BlocksMatchSampleBySample)
+{
+    const auto noise = whiteNoise(6000);
+    for (const int block : {1, 7, 64, 600, 2000})
+        for (int i = 0; i < DecorrelatorBank::kChains; ++i)
+        {
+            DecorrelatorBank bySample = preparedBank(44100.0);
+            DecorrelatorBank byBlock = bySample;
+            for (auto set : {&DecorrelatorBank::main, &DecorrelatorBank::micro})
+            {
+                AllpassDecorrelator& single = (bySample.*set)[idx(i)];
+                AllpassDecorrelator& blocked = (byBlock.*set)[idx(i)];
+                std::vector<float> expected;
+                for (float s : noise)
+                    expected.push_back(single.process(s));
+                std::vector<float> actual = noise;
+                for (std::size_t start = 0; start < actual.size(); start += idx(block))
+                    blocked.processBlock(
+                        actual.data() + start,
+                        static_cast<int>(std::min(idx(block), actual.size() - start)));
+                ASSERT_EQ(actual, expected) << "block " << block << " chain " << i;
+                EXPECT_EQ(blocked.writeIndex, single.writeIndex);
+            }
+        }
+}

@@ -367,10 +367,10 @@ TEST(StemRouting, TrimTakesTheStemOutAtTheTrimmedLevel)
 bool monitorUntouched(const qmsk::BinauralMonitor& monitor)
 {
     for (const qmsk::SpeakerPaths& path : monitor.paths)
-        for (const qmsk::EarLine* line : {&path.left, &path.right})
-            if (line->writeIndex != 0 || std::any_of(line->buffer.begin(), line->buffer.end(),
-                                                     [](float x) { return x != 0.0f; }))
-                return false;
+        if (path.line.writeIndex != 0 ||
+            std::any_of(path.line.buffer.begin(), path.line.buffer.end(),
+                        [](float x) { return x != 0.0f; }))
+            return false;
     return true;
 }
 

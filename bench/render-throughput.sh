@@ -2,8 +2,8 @@
 # The renderer beside ffmpeg's surround upmixer (a 7.1 upmix without heights) on the same
 # 60-second 48 kHz stereo file, in one run and several rounds; its processor time over all its
 # threads; its peak memory on a 10-second and a 10-minute file; and the speed of a batch of 16
-# such files at several job counts, as speed-up over rendering one file. Both tools write
-# 32-bit float WAV.
+# such files at several job counts and of up to three files per core on every core, as speed-up
+# over rendering one file. Both tools write 32-bit float WAV.
 #
 # Usage: bench/render-throughput.sh SKYFOLD_RENDER [ROUNDS]   (needs ffmpeg and GNU time)
 #
@@ -103,3 +103,24 @@ for jobs in $(printf '%s\n' 1 2 4 "$cores" | awk -v c="$cores" '$1 <= c' | sort 
         if (j == c) printf " (target 0.7 x %d cores = %.1f)", c, 0.7 * c
         printf "\n" }'
 done
+
+# Sixteen files do not share out evenly over most core counts: with 15 jobs the last file
+# renders alone. Up to three files per job (as many as the folder has room for: a bed of 60 s is
+# 138 MB) show the batch's steady speed.
+rm -rf "$work/batch" "$work/out"
+room_kb=$(df -Pk "$work" | awk 'NR == 2 { print $4 }')
+per_job=$(awk -v r="$room_kb" -v c="$cores" 'BEGIN { n = int(0.8 * r / 140000 / c); print (n > 3 ? 3 : n) }')
+if [ "$per_job" -lt 1 ]; then
+    echo "no room in $work for a batch of $cores files; steady batch speed not measured"
+    exit 0
+fi
+steady_files=$((per_job * cores))
+echo "batch of $steady_files files of 60 s ($per_job per job) at -j $cores"
+mkdir -p "$work/batch"
+for i in $(seq -w "$steady_files"); do
+    ln "$work/in.wav" "$work/batch/$i.wav"
+done
+t=$(elapsed "$render" --batch "$work/batch" -o "$work/out" -j "$cores" -q)
+awk -v t="$t" -v s="$single" -v n="$steady_files" -v c="$cores" 'BEGIN {
+    printf "  -j %-3d %7.2f s, %5.1f files a minute, speed-up %.1f (target 0.7 x %d cores = %.1f)\n",
+        c, t, 60 * n / t, n * s / t, c, 0.7 * c }'

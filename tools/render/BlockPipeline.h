@@ -47,11 +47,11 @@ public:
 private:
     void runStage(size_t stage);
     void stop();
+    void wakeStages();
     std::uint64_t slowest() const;
 
     std::vector<BlockStage> stages;
     std::vector<Slot> slots;
-    void wakeStages();
 
     std::mutex mutex;
     // Each waiter has a signal of its own, so a stage finishing a chunk wakes only the

@@ -258,18 +258,23 @@ void UpmixEngine::process(const float* const* in, int numIn, float* const* bed, 
     for (int start = 0; start < numSamples; start += kChunk)
     {
         const int length = std::min(kChunk, numSamples - start);
+        // The whole chunk is read before anything of it is written: the bed may share the
+        // input's storage.
         for (int i = 0; i < length; ++i)
         {
             const int n = start + i;
-            // Both sides are read before anything is written: the bed may share the input's
-            // storage.
             const float srcL = hasInput ? finiteOrZero(in[0][n]) : 0.0f;
             const float srcR = hasInput && numIn >= 2 ? finiteOrZero(in[1][n]) : srcL;
-
-            PendingSample& p = chunk.pending[static_cast<std::size_t>(i)];
+            chunk.source[static_cast<std::size_t>(i)] = {srcL, srcR};
+        }
+        splitAnchorBands(length);
+        for (int i = 0; i < length; ++i)
+        {
+            const auto at = static_cast<std::size_t>(i);
+            PendingSample& p = chunk.pending[at];
             smoothers.step(SmootherStage::beforeDiffusion);
             p.punchPercent = smoothers.value(Smoother::microPunch);
-            p.source = renderSource(srcL, srcR);
+            p.source = renderSource(chunk.source[at], chunk.anchorBands[at]);
             p.extraction = extract(p.source);
             p.diffusion = prepareDiffusion(p.extraction, p.punchPercent);
         }

@@ -101,6 +101,9 @@ private:
     static constexpr int kChunk = 128;
     struct Chunk
     {
+        // Per sample, the source as read and the anchor crossover's bands of it.
+        std::array<FloatPair, kChunk> source;
+        std::array<Lr4Crossover::Bands, kChunk> anchorBands;
         std::array<PendingSample, kChunk> pending;
         // Per feed, the main and the micro chain's output of each sample.
         std::array<std::array<float, kChunk>, kFeeds> main;
@@ -112,7 +115,9 @@ private:
         std::array<float, kChunk> bassLfe;
     } chunk;
 
-    SourceSignals renderSource(float srcL, float srcR);
+    // The chunk's source through the anchor crossover, which hears nothing else.
+    void splitAnchorBands(int length);
+    SourceSignals renderSource(FloatPair src, const Lr4Crossover::Bands& bands);
     ExtractionSignals extract(const SourceSignals& source);
     DiffusionInputs prepareDiffusion(const ExtractionSignals& extraction, float punchPercent);
     void diffuseChunk(int length);

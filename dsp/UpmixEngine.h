@@ -123,8 +123,10 @@ private:
     void diffuseChunk(int length);
     // From the smoothed levels; they move only while a smoother after the diffusion does.
     FeedLevels feedLevels() const;
-    AmbienceFeeds renderFeeds(const PendingSample& pending, int index, float guardGain,
-                              const FeedLevels& levels);
+    // Kept out of the per-sample loop's body: inlined there, GCC spills more of the loop's
+    // other values than the call costs (about 2 % of the engine's instructions).
+    [[gnu::noinline]] AmbienceFeeds renderFeeds(const PendingSample& pending, int index,
+                                                float guardGain, const FeedLevels& levels);
     BedSignals assembleBed(const BlockContext& block, const SourceSignals& source,
                            const ExtractionSignals& extraction, const AmbienceFeeds& feeds,
                            int index, BlockMeters& meters);

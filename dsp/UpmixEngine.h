@@ -115,6 +115,9 @@ private:
         std::array<float, kChunk> bassLfe;
     } chunk;
 
+    // The chunk's samples start ... start + length - 1 of the input (none: silence) into
+    // chunk.source.
+    void readSource(const float* const* in, int numIn, int start, int length);
     // The chunk's source through the anchor crossover, which hears nothing else.
     void splitAnchorBands(int length);
     SourceSignals renderSource(FloatPair src, const Lr4Crossover::Bands& bands);

@@ -2,6 +2,7 @@
 #include "UpmixEngine.h"
 
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 namespace qmsk
@@ -132,61 +133,71 @@ AmbienceFeeds UpmixEngine::renderFeeds(const PendingSample& pending, int index, 
     const float hfCoherent = smoothers.value(Smoother::hfCoherent);
     const float precision = pending.diffusion.precision;
     const float bandDepth = 1.0f - 0.7f * precision;
-    const bool precise = runsMicro(pending.diffusion);
     const float transientAmount = unit(e.transient);
 
     const FloatPair dryLow = lowpass(hfCoherentLowpass[2], amb);
 
-    // One decorrelated side of a feed pair, before its filters.
+    // The feeds with or without the micro chains, each path built on its own so the choice is
+    // made once per sample.
     const auto at = static_cast<std::size_t>(index);
-    auto diffuse = [&](std::size_t k, float a)
+    auto renderAll = [&](auto micro)
     {
-        float f = chunk.main[k][at];
-        if (precise)
+        constexpr bool precise = decltype(micro)::value;
+        // One decorrelated side of a feed pair, before its filters.
+        auto diffuse = [&](std::size_t k, float a)
         {
-            // The micro diffusion takes over as precision rises; attacks bypass it to the dry.
-            const float m = chunk.micro[k][at];
-            f += ((a - m) * transientAmount + m - f) * precision;
-        }
-        return guardGain >= 0.9999f ? f : a + (f - a) * guardGain;
-    };
+            float f = chunk.main[k][at];
+            if constexpr (precise)
+            {
+                // The micro diffusion takes over as precision rises; attacks bypass it to the dry.
+                const float m = chunk.micro[k][at];
+                f += ((a - m) * transientAmount + m - f) * precision;
+            }
+            return guardGain >= 0.9999f ? f : a + (f - a) * guardGain;
+        };
 
-    // Feeds go by pairs, left and right of one position, unrolled at compile time: each pair
-    // knows its source and its filters.
-    auto diffusePair = [&](auto pairIndex)
-    {
-        constexpr int p = decltype(pairIndex)::value;
-        const FloatPair a = p < 2 ? amb : height;
-        FloatPair l{diffuse(2 * p, a.left), diffuse(2 * p + 1, a.right)};
-        if (precise)
+        // Feeds go by pairs, left and right of one position, unrolled at compile time: each pair
+        // knows its source and its filters.
+        auto diffusePair = [&](auto pairIndex)
         {
-            const DoublePair band = bandDepthLowpass[p].lowpass(bandDepthHighpass[p].highpass(
-                DoublePair::fromFloats({l.left - a.left, l.right - a.right})));
-            const DoublePair removed = double(1.0f - bandDepth) * band;
-            l = (DoublePair::fromFloats(l) - removed).toFloats();
-        }
-        if constexpr (p < 2)
-        {
-            // Above the HF corner the dry input replaces the diffused one, so the top octave
-            // stays coherent.
-            const FloatPair wetLow = lowpass(hfCoherentLowpass[p], l);
-            if (hfCoherent > 0.0001f)
-                l = {l.left + hfCoherent * ((a.left - dryLow.left) + wetLow.left - l.left),
-                     l.right + hfCoherent * ((a.right - dryLow.right) + wetLow.right - l.right)};
-        }
+            constexpr int p = decltype(pairIndex)::value;
+            const FloatPair a = p < 2 ? amb : height;
+            FloatPair l{diffuse(2 * p, a.left), diffuse(2 * p + 1, a.right)};
+            if constexpr (precise)
+            {
+                const DoublePair band = bandDepthLowpass[p].lowpass(bandDepthHighpass[p].highpass(
+                    DoublePair::fromFloats({l.left - a.left, l.right - a.right})));
+                const DoublePair removed = double(1.0f - bandDepth) * band;
+                l = (DoublePair::fromFloats(l) - removed).toFloats();
+            }
+            if constexpr (p < 2)
+            {
+                // Above the HF corner the dry input replaces the diffused one, so the top octave
+                // stays coherent.
+                const FloatPair wetLow = lowpass(hfCoherentLowpass[p], l);
+                if (hfCoherent > 0.0001f)
+                    l = {l.left + hfCoherent * ((a.left - dryLow.left) + wetLow.left - l.left),
+                         l.right +
+                             hfCoherent * ((a.right - dryLow.right) + wetLow.right - l.right)};
+            }
 
-        const float gain = levels.gain[p];
-        FloatPair feed{gain * l.left, gain * l.right};
-        if constexpr (p == 1)
-            feed = lowpass(rearHighCut, feed);
-        else if constexpr (p >= 2)
-            feed = lowpass(heightHighCut[p - 2], feed);
-        if constexpr (p < 2)
-            feed = binauralCompEq[p].process(DoublePair::fromFloats(feed)).toFloats();
-        out.feed[2 * p] = feed.left;
-        out.feed[2 * p + 1] = feed.right;
+            const float gain = levels.gain[p];
+            FloatPair feed{gain * l.left, gain * l.right};
+            if constexpr (p == 1)
+                feed = lowpass(rearHighCut, feed);
+            else if constexpr (p >= 2)
+                feed = lowpass(heightHighCut[p - 2], feed);
+            if constexpr (p < 2)
+                feed = binauralCompEq[p].process(DoublePair::fromFloats(feed)).toFloats();
+            out.feed[2 * p] = feed.left;
+            out.feed[2 * p + 1] = feed.right;
+        };
+        forEachIndex(diffusePair, std::make_integer_sequence<int, kFeeds / 2>{});
     };
-    forEachIndex(diffusePair, std::make_integer_sequence<int, kFeeds / 2>{});
+    if (runsMicro(pending.diffusion))
+        renderAll(std::true_type{});
+    else
+        renderAll(std::false_type{});
     out.ambL = amb.left;
     out.ambR = amb.right;
     return out;

@@ -4,9 +4,20 @@
 namespace qmsk
 {
 
-SourceSignals UpmixEngine::renderSource(float srcL, float srcR)
+void UpmixEngine::splitAnchorBands(int length)
+{
+    // On a local copy, so its states and coefficients stay in registers over the chunk.
+    Lr4Crossover crossover = anchorCrossover;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(length); ++i)
+        chunk.anchorBands[i] = crossover.split(chunk.source[i].left, chunk.source[i].right);
+    anchorCrossover = crossover;
+}
+
+SourceSignals UpmixEngine::renderSource(FloatPair src, const Lr4Crossover::Bands& bands)
 {
     SourceSignals s;
+    const float srcL = src.left;
+    const float srcR = src.right;
     s.srcL = srcL;
     s.srcR = srcR;
 
@@ -17,8 +28,7 @@ SourceSignals UpmixEngine::renderSource(float srcL, float srcR)
     const float mono = smoothers.value(Smoother::anchorMono);
     const float centreCoefficient = smoothers.value(Smoother::anchorCentre) * 0.70710677f * 0.5f;
 
-    // The crossover runs on every sample so its states are current when the anchor comes in.
-    const Lr4Crossover::Bands bands = anchorCrossover.split(srcL, srcR);
+    // The crossover ran on every sample, so its states are current when the anchor comes in.
     if (on <= 0.0001f)
     {
         s.upL = srcL;

@@ -241,6 +241,22 @@ float finiteOrZero(float x)
 }
 } // namespace
 
+void UpmixEngine::readSource(const float* const* in, int numIn, int start, int length)
+{
+    FloatPair* const source = chunk.source.data();
+    const auto count = static_cast<std::size_t>(length);
+    if (in == nullptr)
+    {
+        std::fill_n(source, count, FloatPair{0.0f, 0.0f});
+        return;
+    }
+    // A mono input plays on both sides.
+    const float* const left = in[0] + start;
+    const float* const right = (numIn >= 2 ? in[1] : in[0]) + start;
+    for (std::size_t i = 0; i < count; ++i)
+        source[i] = {finiteOrZero(left[i]), finiteOrZero(right[i])};
+}
+
 void UpmixEngine::process(const float* const* in, int numIn, float* const* bed, int numBed,
                           float* const* direct, int numDirect, float* const* ambience,
                           int numAmbience, float* const* lfe, int numLfe, int numSamples)
@@ -258,18 +274,17 @@ void UpmixEngine::process(const float* const* in, int numIn, float* const* bed, 
     for (int start = 0; start < numSamples; start += kChunk)
     {
         const int length = std::min(kChunk, numSamples - start);
+        // The whole chunk is read before anything of it is written: the bed may share the
+        // input's storage.
+        readSource(hasInput ? in : nullptr, numIn, start, length);
+        splitAnchorBands(length);
         for (int i = 0; i < length; ++i)
         {
-            const int n = start + i;
-            // Both sides are read before anything is written: the bed may share the input's
-            // storage.
-            const float srcL = hasInput ? finiteOrZero(in[0][n]) : 0.0f;
-            const float srcR = hasInput && numIn >= 2 ? finiteOrZero(in[1][n]) : srcL;
-
-            PendingSample& p = chunk.pending[static_cast<std::size_t>(i)];
+            const auto at = static_cast<std::size_t>(i);
+            PendingSample& p = chunk.pending[at];
             smoothers.step(SmootherStage::beforeDiffusion);
             p.punchPercent = smoothers.value(Smoother::microPunch);
-            p.source = renderSource(srcL, srcR);
+            p.source = renderSource(chunk.source[at], chunk.anchorBands[at]);
             p.extraction = extract(p.source);
             p.diffusion = prepareDiffusion(p.extraction, p.punchPercent);
         }

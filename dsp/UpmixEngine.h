@@ -101,6 +101,9 @@ private:
     static constexpr int kChunk = 128;
     struct Chunk
     {
+        // Per sample, the source as read and the anchor crossover's bands of it.
+        std::array<FloatPair, kChunk> source;
+        std::array<Lr4Crossover::Bands, kChunk> anchorBands;
         std::array<PendingSample, kChunk> pending;
         // Per feed, the main and the micro chain's output of each sample.
         std::array<std::array<float, kChunk>, kFeeds> main;
@@ -112,14 +115,21 @@ private:
         std::array<float, kChunk> bassLfe;
     } chunk;
 
-    SourceSignals renderSource(float srcL, float srcR);
+    // The chunk's samples start ... start + length - 1 of the input (none: silence) into
+    // chunk.source.
+    void readSource(const float* const* in, int numIn, int start, int length);
+    // The chunk's source through the anchor crossover, which hears nothing else.
+    void splitAnchorBands(int length);
+    SourceSignals renderSource(FloatPair src, const Lr4Crossover::Bands& bands);
     ExtractionSignals extract(const SourceSignals& source);
     DiffusionInputs prepareDiffusion(const ExtractionSignals& extraction, float punchPercent);
     void diffuseChunk(int length);
     // From the smoothed levels; they move only while a smoother after the diffusion does.
     FeedLevels feedLevels() const;
-    AmbienceFeeds renderFeeds(const PendingSample& pending, int index, float guardGain,
-                              const FeedLevels& levels);
+    // Kept out of the per-sample loop's body: inlined there, GCC spills more of the loop's
+    // other values than the call costs (about 2 % of the engine's instructions).
+    [[gnu::noinline]] AmbienceFeeds renderFeeds(const PendingSample& pending, int index,
+                                                float guardGain, const FeedLevels& levels);
     BedSignals assembleBed(const BlockContext& block, const SourceSignals& source,
                            const ExtractionSignals& extraction, const AmbienceFeeds& feeds,
                            int index, BlockMeters& meters);

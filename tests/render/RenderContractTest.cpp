@@ -1,5 +1,7 @@
 #include "RenderFixture.h"
 
+#include <limits>
+
 namespace
 {
 
@@ -35,7 +37,7 @@ struct BedCase
 TEST_F(Render, EveryBedFoldsBackToTheSourceAtTheDefaults)
 {
     // A top-middle pair is written as the top-front one: the format has no top-side speakers.
-    const BedCase cases[] = {{"7.1.4", 12, 0x2d63f}, {"7.1.2", 10, 0x563f}, {"7.0.4", 11, 0x2d637},
+    const BedCase cases[] = {{"7.1.4", 12, 0x2d63f}, {"7.1.2", 10, 0x563f},  {"7.0.4", 11, 0x2d637},
                              {"7.0.2", 9, 0x5637},   {"5.1.4", 10, 0x2d03f}, {"5.1.2", 8, 0x503f},
                              {"7.1", 8, 0x63f},      {"7.0", 7, 0x637},      {"5.1", 6, 0x3f},
                              {"5.0", 5, 0x37},       {"stereo", 2, 0x3},     {"mono", 1, 0x4}};
@@ -356,6 +358,46 @@ TEST_F(Render, CountsClippedSamples)
             expected += std::abs(bed.getSample(ch, i)) >= 1.0f ? 1 : 0;
     ASSERT_GT(expected, 0);
     EXPECT_EQ((juce::int64)juce::JSON::parse(file("qc.json"))["clippedSamples"]["bed"], expected);
+}
+
+// A float source may hold NaN or infinities. The processor plays them as silence; the QC must
+// measure that same source and say what it found, rather than report a silent source or a fold
+// that matches it perfectly.
+TEST_F(Render, NonFiniteSourceSamplesArePlayedAsSilenceAndReported)
+{
+    auto clean = programme(2, 24000);
+    auto damaged = clean;
+    damaged.setSample(0, 1000, std::numeric_limits<float>::quiet_NaN());
+    damaged.setSample(1, 2000, std::numeric_limits<float>::infinity());
+    damaged.setSample(0, 3000, -std::numeric_limits<float>::infinity());
+    clean.setSample(0, 1000, 0.0f);
+    clean.setSample(1, 2000, 0.0f);
+    clean.setSample(0, 3000, 0.0f);
+    writeWav(file("damaged.wav"), damaged, 32);
+    writeWav(file("clean.wav"), clean, 32);
+
+    const auto result =
+        run({path("damaged.wav"), "-o", path("bed.wav"), "--json", path("qc.json")}, true);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(
+        result.output.contains("source samples that are not finite numbers, played as silence: 3"))
+        << result.output;
+    const auto damagedQc = juce::JSON::parse(file("qc.json"));
+    const auto damagedBed = read(file("bed.wav"));
+
+    ASSERT_EQ(
+        run({path("clean.wav"), "-o", path("bed.wav"), "-q", "--json", path("qc.json")}).exitCode,
+        0);
+    const auto cleanQc = juce::JSON::parse(file("qc.json"));
+    const auto cleanBed = read(file("bed.wav"));
+    for (const char* figure :
+         {"sourceLoudnessLufs", "sourceTruePeakDbtp", "foldLoudnessLufs", "foldMaxDifferenceDb"})
+        EXPECT_EQ((double)damagedQc[figure], (double)cleanQc[figure]) << figure;
+    EXPECT_LT((double)damagedQc["foldMaxDifferenceDb"], -100.0);
+    ASSERT_EQ(damagedBed.getNumChannels(), cleanBed.getNumChannels());
+    for (int ch = 0; ch < cleanBed.getNumChannels(); ++ch)
+        for (int i = 0; i < cleanBed.getNumSamples(); ++i)
+            ASSERT_EQ(damagedBed.getSample(ch, i), cleanBed.getSample(ch, i)) << ch << " " << i;
 }
 
 TEST_F(Render, ListsParametersPresetsAndHelp)

@@ -102,7 +102,7 @@ ExitCode render(const Options& options)
                                 0.5f};
     QcMeter meter(bed, rate, fold);
     double unitySumErrorDb = -240.0;
-    juce::int64 done = 0;
+    juce::int64 done = 0, nonFiniteSamples = 0;
     const double startMs = juce::Time::getMillisecondCounterHiRes();
     {
         Progress progress(options.worker  ? Progress::Style::lines
@@ -121,7 +121,7 @@ ExitCode render(const Options& options)
                                                    stemOutputs[s]->write(block.stems[s],
                                                                          block.numSamples);
                                        }};
-        renderProgramme(
+        nonFiniteSamples = renderProgramme(
             processor, *programme, job, std::move(stages),
             [&](int numSamples)
             {
@@ -135,6 +135,9 @@ ExitCode render(const Options& options)
     auto report = meter.finish(sourceName, renderSeconds);
     report.unitySumErrorDb = unitySumErrorDb;
     report.warnings = input.warnings;
+    if (nonFiniteSamples > 0)
+        report.warnings.add("source samples that are not finite numbers, played as silence: " +
+                            juce::String(nonFiniteSamples));
     report.stemsRoutedOut =
         std::any_of(job.stems.begin(), job.stems.end(), [](bool s) { return s; }) &&
         plainParameterValue(processor, qmsk::pid::stemMode, 0.0f) >= 0.5f;

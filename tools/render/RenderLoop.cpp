@@ -3,6 +3,8 @@
 #include "BlockPipeline.h"
 #include "Failure.h"
 
+#include <cmath>
+
 namespace skyfold::render
 {
 namespace
@@ -54,12 +56,27 @@ void describeChunk(BlockPipeline::Slot& slot, juce::AudioProcessor& processor,
     block.numSamples = numSamples;
 }
 
+// The processor plays a sample that is not a finite number as silence; so does the source the QC
+// measures, or its loudness and its difference from the fold would say nothing. Returns how many
+// there were.
+juce::int64 silenceNonFinite(float* samples, int numSamples)
+{
+    juce::int64 silenced = 0;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const bool finite = std::isfinite(samples[i]);
+        silenced += finite ? 0 : 1;
+        samples[i] = finite ? samples[i] : 0.0f;
+    }
+    return silenced;
+}
+
 } // namespace
 
-void renderProgramme(juce::AudioProcessor& processor, juce::AudioFormatReader& programme,
-                     const RenderJob& job, std::vector<BlockStage> stages,
-                     const std::function<void(int numSamples)>& afterBlock,
-                     const std::atomic<bool>& stop)
+juce::int64 renderProgramme(juce::AudioProcessor& processor, juce::AudioFormatReader& programme,
+                            const RenderJob& job, std::vector<BlockStage> stages,
+                            const std::function<void(int numSamples)>& afterBlock,
+                            const std::atomic<bool>& stop)
 {
     const int inputChannels = static_cast<int>(programme.numChannels);
     setLayout(processor, inputChannels, job);
@@ -79,6 +96,7 @@ void renderProgramme(juce::AudioProcessor& processor, juce::AudioFormatReader& p
     const auto bedOrder = job.bed.bufferOrder();
     std::vector<float*> hostPointers((size_t)hostChannels);
     juce::MidiBuffer midi;
+    juce::int64 nonFiniteSamples = 0;
 
     for (juce::int64 done = 0; done < programme.lengthInSamples;)
     {
@@ -89,6 +107,12 @@ void renderProgramme(juce::AudioProcessor& processor, juce::AudioFormatReader& p
         juce::AudioBuffer<float> source(audio.getArrayOfWritePointers() + hostChannels, 2, filled);
         if (!programme.read(&source, 0, filled, done, true, true))
             failFile("reading the input failed at sample " + juce::String(done));
+        // A mono programme fills both sides with the same samples: count them once.
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const juce::int64 silenced = silenceNonFinite(source.getWritePointer(ch), filled);
+            nonFiniteSamples += ch < inputChannels ? silenced : 0;
+        }
 
         for (int offset = 0; offset < filled; offset += blockSize)
         {
@@ -114,6 +138,7 @@ void renderProgramme(juce::AudioProcessor& processor, juce::AudioFormatReader& p
     }
     pipeline.finish();
     processor.releaseResources();
+    return nonFiniteSamples;
 }
 
 } // namespace skyfold::render

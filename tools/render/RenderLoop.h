@@ -43,11 +43,13 @@ struct RenderJob
 // enabled only when asked for), prepares it at the programme's sample rate and hands each
 // block to processBlock, calling `afterBlock` with its length on this thread. The rendered
 // audio goes to every stage in chunks of whole blocks; a stage sees the same samples in the
-// same order whatever the chunking. Throws a Failure when the layout is refused, the programme
-// cannot be read or `stop` is raised, and rethrows the failure of a stage.
-void renderProgramme(juce::AudioProcessor& processor, juce::AudioFormatReader& programme,
-                     const RenderJob& job, std::vector<BlockStage> stages,
-                     const std::function<void(int numSamples)>& afterBlock,
-                     const std::atomic<bool>& stop);
+// same order whatever the chunking. Input samples that are not finite numbers are played, and
+// handed to the stages, as silence; returns how many there were. Throws a Failure when the
+// layout is refused, the programme cannot be read or `stop` is raised, and rethrows the failure
+// of a stage.
+juce::int64 renderProgramme(juce::AudioProcessor& processor, juce::AudioFormatReader& programme,
+                            const RenderJob& job, std::vector<BlockStage> stages,
+                            const std::function<void(int numSamples)>& afterBlock,
+                            const std::atomic<bool>& stop);
 
 } // namespace skyfold::render

@@ -61,6 +61,22 @@ const Signal signals[] = {
     // The loudest samples last, where the interpolation has not caught up with them.
     {"peak in the last sample", [](int i, int ch, std::mt19937&)
      { return i == signalFrames - 1 ? (ch == 0 ? -0.9f : 0.7f) : 0.01f; }},
+    // A click sets a reading that quieter-looking overs later beat between their samples.
+    {"a click, then higher overs",
+     [](int i, int ch, std::mt19937&)
+     {
+         return i == 10    ? 0.9f
+                : i < 1500 ? 0.0f
+                           : (float)(0.96 * std::sin(0.5 * 3.141592653589793 * i + 0.785398 + ch));
+     }},
+    // Loud and quiet passages by turns: most outputs cannot beat the reading, some do.
+    {"noise in swells",
+     [](int i, int, std::mt19937& random)
+     {
+         const float swell =
+             (float)std::pow(std::sin(0.004 * i), 8.0) * (1.0f + (float)i / 3000.0f) / 2.0f;
+         return swell * std::uniform_real_distribution<float>(-1.0f, 1.0f)(random);
+     }},
     {"silence", [](int, int, std::mt19937&) { return 0.0f; }},
     {"a NaN and an infinity",
      [](int i, int, std::mt19937&)

@@ -12,6 +12,8 @@ namespace
 constexpr double pi = 3.141592653589793;
 constexpr int filterTaps = 49;
 constexpr double negligible = 0.000001; // a coefficient this small is left out
+// Above the rounding of any output's sum and of its float, so a bound with it is never beaten.
+constexpr double boundMargin = 1.000001;
 
 // Two doubles in one vector register (SSE2, NEON), as a GCC and Clang vector type.
 using Pair = double __attribute__((vector_size(16)));
@@ -44,8 +46,15 @@ TruePeakMeter::TruePeakMeter(int channels, int sampleRate) : numChannels(channel
             phases[(size_t)(j % factor)].push_back({j / factor, c});
     }
     for (const auto& phase : phases)
+    {
+        double gain = 0.0;
         for (const auto& tap : phase)
+        {
             historyFrames = std::max(historyFrames, tap.delay);
+            gain += std::fabs(tap.coefficient);
+        }
+        widestGain = std::max(widestGain, gain * boundMargin);
+    }
 
     lines.assign((size_t)channels, std::vector<double>((size_t)(historyFrames + chunkFrames)));
 }
@@ -71,9 +80,18 @@ void TruePeakMeter::addChunk(const float* interleaved, int frames)
         for (int i = 0; i < frames; ++i)
             keepLarger(found[(size_t)(i % runFrames)], std::fabs(input[i]));
 
-        // Whole runs of outputs at a time, each sum adding its taps in filter order.
+        // Whole runs of outputs at a time, each sum adding its taps in filter order. No output
+        // can exceed the largest sample it reads times the taps' summed magnitudes, so a run
+        // whose bound stays below the reading so far cannot change it and is passed over.
+        double reading = *std::max_element(found.begin(), found.end());
         int i = 0;
         for (; i + runFrames <= frames; i += runFrames)
+        {
+            double widest = 0.0;
+            for (int k = i - historyFrames; k < i + runFrames; ++k)
+                keepLarger(widest, std::fabs(input[k]));
+            if (widest * widestGain < reading)
+                continue;
             for (const auto& phase : phases)
             {
                 std::array<Pair, runFrames / 2> sums{};
@@ -89,8 +107,12 @@ void TruePeakMeter::addChunk(const float* interleaved, int frames)
                     }
                 }
                 for (size_t k = 0; k < found.size(); ++k)
+                {
                     keepLarger(found[k], std::fabs((double)static_cast<float>(sums[k / 2][k % 2])));
+                    keepLarger(reading, found[k]);
+                }
             }
+        }
         for (; i < frames; ++i)
             for (const auto& phase : phases)
             {

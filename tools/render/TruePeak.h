@@ -34,6 +34,7 @@ private:
     const int numChannels;
     std::vector<std::vector<Tap>> phases;   // the taps of each output phase, in filter order
     int historyFrames = 0;                  // the longest delay
+    double widestGain = 0.0;                // the largest summed tap magnitude of a phase
     std::vector<std::vector<double>> lines; // per channel: history, then the chunk
     std::array<double, runFrames> peaks{};  // the largest so far, per place in a run
 };

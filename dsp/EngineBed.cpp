@@ -97,21 +97,25 @@ BedSignals UpmixEngine::assembleBed(const BlockContext& block, const SourceSigna
     const bool includeLfe = settings.downmixIncludeLfe;
     out.downmix = stereoDownmix(full, share, includeLfe);
 
-    // Fold measures for the analysis: the full bed against the source, and what the main output
-    // alone folds to when the aux outputs are not returned.
+    // The fold's level and correlation against the source (the phase lock hears them).
     const DoublePair source = DoublePair::fromFloats({s.srcL, s.srcR});
-    const DoublePair residual = source - DoublePair::fromFloats({full[L], full[R]});
     const DoublePair& dm = out.downmix;
-    const DoublePair foldError = dm - source;
     const DoublePair downmixEnergy = dm * dm;
     meters.sourceEnergy += laneSum(source * source);
+    meters.downmixLeftEnergy += downmixEnergy.left();
+    meters.downmixRightEnergy += downmixEnergy.right();
+    meters.downmixCross += dm.left() * dm.right();
+    if (!editorMeasures)
+        return out;
+
+    // For the editor: the full bed's fold against the source, what the main output alone folds
+    // to when the aux outputs are not returned, and the bass of the bed.
+    const DoublePair residual = source - DoublePair::fromFloats({full[L], full[R]});
+    const DoublePair foldError = dm - source;
     meters.foldErrorEnergy += laneSum(foldError * foldError);
     meters.shareEnergy += laneSum(share * share);
     meters.shareDotResidual += laneSum(share * residual);
     meters.residualEnergy += laneSum(residual * residual);
-    meters.downmixLeftEnergy += downmixEnergy.left();
-    meters.downmixRightEnergy += downmixEnergy.right();
-    meters.downmixCross += dm.left() * dm.right();
     const DoublePair mainOnly =
         routed ? stereoDownmix(out.bed, foldShare(out.bed, heights), includeLfe) : dm;
     meters.mainOnlyFoldEnergy += laneSum(mainOnly * mainOnly);

@@ -74,6 +74,18 @@ template <typename Fn> void UpmixEngine::forEachFilter(Fn&& fn)
     fn(bassMeterLfe);
 }
 
+void UpmixEngine::setEditorMeasures(bool on)
+{
+    // Bass meters that sat idle would start from whatever they last heard.
+    if (on && !editorMeasures)
+    {
+        bassMeterFront.reset();
+        bassMeterSource.reset();
+        bassMeterLfe.reset();
+    }
+    editorMeasures = on;
+}
+
 void UpmixEngine::prepare(double newSampleRate)
 {
     sampleRate = validSampleRate(newSampleRate);
@@ -301,7 +313,8 @@ void UpmixEngine::process(const float* const* in, int numIn, float* const* bed, 
             renderOutput(block, p.source, bedSignals, p.punchPercent, outputs, start + i, i,
                          meters);
         }
-        meterBass(length, meters);
+        if (editorMeasures)
+            meterBass(length, meters);
         if (bed != nullptr)
             transposeInto(chunk.bed.data(), length, bed, block.bedWidth, start);
     }

@@ -87,7 +87,15 @@ public:
                  float* const* direct, int numDirect, float* const* ambience, int numAmbience,
                  float* const* lfe, int numLfe, int numSamples);
 
+    // The editor's fold and bass measures (foldMatchPercent, foldShapePercent, mainOnlyFoldDb,
+    // bassSumDb) cost about a tenth of the engine; a render that nobody watches leaves them out,
+    // and they stay as they were reset. No output and no other field depends on them. Set it
+    // before processing.
+    void setEditorMeasures(bool on);
+
 private:
+    bool editorMeasures = true;
+
     // Power-of-ten cache of the ambience duck, which follows the attacks rather than a control.
     DecibelGain punchDuck;
 

@@ -78,6 +78,9 @@ public:
     qmsk::EngineSettings readParameters() const;
 
     double getHostSampleRate() const noexcept { return hostSampleRate; }
+    // Whether the engine works out the measures only the editor shows (on unless an offline
+    // render turns them off); call it while not processing.
+    void setEditorMeasures(bool on) { engine.setEditorMeasures(on); }
     const qmsk::UpmixEngine& getEngine() const noexcept { return engine; }
 
     juce::AudioProcessorValueTreeState parameters;

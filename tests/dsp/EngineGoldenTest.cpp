@@ -57,15 +57,28 @@ private:
     std::uint64_t value_ = 0xcbf29ce484222325ull;
 };
 
-void addFrame(Fnv1a& h, const qmsk::FieldFrame& f)
+// The fields only the editor shows, which a render may leave out.
+std::array<float, 4> editorMeasures(const qmsk::FieldFrame& f)
+{
+    return {f.foldMatchPercent, f.foldShapePercent, f.mainOnlyFoldDb, f.bassSumDb};
+}
+
+void addFrame(Fnv1a& h, const qmsk::FieldFrame& f, bool withEditorMeasures = true)
 {
     h.add(f.inputPeakDb);
     h.add(f.outputPeakDb);
     h.add(f.directAuxPeakDb);
-    for (float x :
-         {f.ambienceAuxPeakDb, f.lfeAuxPeakDb, f.foldMatchPercent, f.foldShapePercent,
-          f.unitySumErrorDb, f.foldLevelDb, f.foldCorrelation, f.mainOnlyFoldDb, f.bassSumDb,
-          f.phaseLockReductionDb, f.guardGain, f.guardCorrelation, f.guardCombDb})
+    h.add(f.ambienceAuxPeakDb);
+    h.add(f.lfeAuxPeakDb);
+    if (withEditorMeasures)
+        for (float x : {f.foldMatchPercent, f.foldShapePercent})
+            h.add(x);
+    for (float x : {f.unitySumErrorDb, f.foldLevelDb, f.foldCorrelation})
+        h.add(x);
+    if (withEditorMeasures)
+        for (float x : {f.mainOnlyFoldDb, f.bassSumDb})
+            h.add(x);
+    for (float x : {f.phaseLockReductionDb, f.guardGain, f.guardCorrelation, f.guardCombDb})
         h.add(x);
     for (bool b : {f.inputClipped, f.outputClipped, f.foldInRange, f.signalPresent,
                    f.phaseLockEngaged, f.guardPulling})
@@ -125,17 +138,30 @@ auto seeded(unsigned seed)
     return [seed] { return everySetting(seed); };
 }
 
+enum class Measures
+{
+    hashed,    // worked out and in the hash
+    notHashed, // worked out, left out of the hash
+    leftOut,   // not worked out (they must keep their first values), left out of the hash
+};
+
 // One hash over the bed, the aux outputs and the analysis frame of every block.
-std::uint64_t renderHash(const GoldenCase& c)
+std::uint64_t renderHash(const GoldenCase& c, Measures measures = Measures::hashed)
 {
     const StereoSignal input = programme(c.rate);
     EngineRig rig(c.first(), c.rate, c.bedWidth);
+    rig.engine().setEditorMeasures(measures != Measures::leftOut);
+    const auto untouched = editorMeasures(rig.engine().frame);
     Fnv1a frames;
     const int midpoint = input.length() / 2;
     rig.render(input, c.blockSize,
                [&](int start, int length)
                {
-                   addFrame(frames, rig.engine().frame);
+                   addFrame(frames, rig.engine().frame, measures == Measures::hashed);
+                   if (measures == Measures::leftOut)
+                   {
+                       EXPECT_EQ(editorMeasures(rig.engine().frame), untouched) << c.name;
+                   }
                    if (start <= midpoint && midpoint < start + length)
                    {
                        // The host's buses stay as they are; everything else moves.
@@ -189,6 +215,15 @@ TEST(EngineGolden, EveryRenderMatchesItsRecordedHash)
 {
     for (const GoldenCase& c : kCases)
         EXPECT_EQ(hex(renderHash(c)), hex(c.expected)) << c.name;
+}
+
+// A render nobody watches leaves the editor's measures out: every output and every other field
+// of every frame stays the same to the bit (the phase lock hears the fold's correlation).
+TEST(EngineGolden, LeavingOutTheEditorsMeasuresChangesNothingElse)
+{
+    for (const GoldenCase& c : kCases)
+        EXPECT_EQ(hex(renderHash(c, Measures::leftOut)), hex(renderHash(c, Measures::notHashed)))
+            << c.name;
 }
 
 // The hash must see the renders: a tenth of a decibel on the output gain moves it.

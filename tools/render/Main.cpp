@@ -65,6 +65,8 @@ ExitCode render(const Options& options)
     checkSnapshotDisplay(options);
     QuillmoorSkyfoldProcessor processor;
     configure(processor, options);
+    // Only a snapshot shows the editor's measures; without one they are not worked out.
+    processor.setEditorMeasures(options.snapshotOutput != juce::File());
 
     auto input = options.demo ? InputFile{} : openInputFile(options.input, options.allowTruncated);
     const auto programme = options.demo ? createDemoProgramme() : std::move(input.reader);

@@ -211,6 +211,54 @@ TEST_F(ProcessorBlock, ChannelsAboveTwelveAreSilentInBothPaths)
     }
 }
 
+// The offline renderer hands the processor its previous chunk's output in every channel but the
+// input's: whatever a buffer held, every output channel of every bus comes out the same.
+TEST(ProcessorOutputs, EveryChannelIsWrittenWhateverTheBufferHeld)
+{
+    const Set stems[] = {Set::stereo(), Set::stereo(), Set::mono()};
+    const Layout layouts[] = {
+        makeLayout(Set::stereo(), Set::create7point1point4(), stems[0], stems[1], stems[2]),
+        makeLayout(Set::stereo(), Set::create9point1point6(), stems[0], Set::disabled(), stems[2]),
+        makeLayout(Set::stereo(), Set::create5point1(), stems[0], stems[1], stems[2]),
+        makeLayout(Set::mono(), Set::stereo(), Set::mono(), stems[1], stems[2]),
+        makeLayout(Set::stereo(), Set::mono(), stems[0], stems[1], stems[2]),
+    };
+    constexpr int blockSize = 256;
+    for (const auto& layout : layouts)
+    {
+        SCOPED_TRACE(layout.getMainOutputChannelSet().getDescription());
+        QuillmoorSkyfoldProcessor clean, dirty;
+        for (auto* p : {&clean, &dirty})
+        {
+            ASSERT_TRUE(p->setBusesLayout(layout));
+            p->prepareToPlay(48000.0, blockSize);
+        }
+        const int channels =
+            std::max(clean.getTotalNumInputChannels(), clean.getTotalNumOutputChannels());
+        const int inputs = clean.getMainBusNumInputChannels();
+        juce::AudioBuffer<float> a(channels, blockSize), b(channels, blockSize);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 8; ++block)
+        {
+            fillRamps(b); // last block's leftovers stand in for anything
+            a.clear();
+            for (int ch = 0; ch < inputs; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const float x = std::sin(0.05f * (float)(block * blockSize + i) + (float)ch);
+                    a.setSample(ch, i, x);
+                    b.setSample(ch, i, x);
+                }
+            clean.processBlock(a, midi);
+            dirty.processBlock(b, midi);
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                    ASSERT_EQ(a.getSample(ch, i), b.getSample(ch, i))
+                        << "channel " << ch << " block " << block;
+        }
+    }
+}
+
 TEST_F(ProcessorBlock, EmptyBlockTouchesNothing)
 {
     prepare(makeLayout(Set::stereo(), Set::create7point1point4()));

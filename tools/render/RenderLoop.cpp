@@ -121,13 +121,11 @@ juce::int64 renderProgramme(juce::AudioProcessor& processor, juce::AudioFormatRe
             const int n = std::min(blockSize, filled - offset);
             for (int ch = 0; ch < hostChannels; ++ch)
                 hostPointers[(size_t)ch] = audio.getWritePointer(ch, offset);
-            // The input channels start as the input; every other channel starts silent.
+            // The input channels start as the input. The processor writes every other channel
+            // of every bus (it clears what the engine leaves), so they are not cleared here.
             juce::AudioBuffer<float> host(hostPointers.data(), hostChannels, n);
-            for (int ch = 0; ch < hostChannels; ++ch)
-                if (ch < inputChannels)
-                    host.copyFrom(ch, 0, source, ch, offset, n);
-                else
-                    host.clear(ch, 0, n);
+            for (int ch = 0; ch < inputChannels; ++ch)
+                host.copyFrom(ch, 0, source, ch, offset, n);
             processor.processBlock(host, midi);
             midi.clear();
             afterBlock(n);

@@ -14,13 +14,12 @@ namespace
 
 using skyfold::render::WavWriter;
 
-constexpr int numChannels = 3;
 constexpr int headerBytes = 104; // RIFF, JUNK (the RF64 sizes), fmt and data chunk headers
 
 // Samples that test the encodings' edges on every channel: silence of both signs, full scale
 // and beyond, the halfway points between PCM steps, tiny and huge values, then a long run of
 // pseudo-random ones, so a write spans several of the writer's pieces.
-std::vector<std::vector<float>> hardSamples()
+std::vector<std::vector<float>> hardSamples(int numChannels)
 {
     std::vector<float> edges{0.0f,
                              -0.0f,
@@ -46,7 +45,7 @@ std::vector<std::vector<float>> hardSamples()
                     const auto value = static_cast<float>((k + half) * step);
                     edges.push_back(std::nextafter(value, nudge * 2.0f));
                 }
-    std::vector<std::vector<float>> channels(numChannels);
+    std::vector<std::vector<float>> channels((size_t)numChannels);
     juce::Random random(16);
     for (int ch = 0; ch < numChannels; ++ch)
     {
@@ -62,7 +61,7 @@ std::vector<std::vector<float>> hardSamples()
 // The same samples interleaved by the framework's own converters, the reference the renderer's
 // files have always been written with.
 template <typename Format>
-std::vector<char> frameworkBytes(const float* const* channels, int numSamples)
+std::vector<char> frameworkBytes(const float* const* channels, int numChannels, int numSamples)
 {
     using namespace juce;
     using Source = AudioData::Format<AudioData::Float32, AudioData::NativeEndian>;
@@ -76,40 +75,49 @@ std::vector<char> frameworkBytes(const float* const* channels, int numSamples)
     return bytes;
 }
 
+// Channel counts below, at and beyond the four the float writer takes side by side.
 TEST(WavWriter, SamplesAreEncodedAsTheFrameworkEncodesThem)
 {
-    const auto samples = hardSamples();
-    const float* channels[numChannels] = {samples[0].data(), samples[1].data(), samples[2].data()};
-    const int length = static_cast<int>(samples[0].size());
-
-    struct Case
+    for (const int numChannels : {3, 6, 12})
     {
-        int bits;
-        std::vector<char> expected;
-    };
-    const Case cases[] = {{16, frameworkBytes<juce::AudioData::Int16>(channels, length)},
-                          {24, frameworkBytes<juce::AudioData::Int24>(channels, length)},
-                          {32, frameworkBytes<juce::AudioData::Float32>(channels, length)}};
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.bits);
-        juce::MemoryOutputStream stream;
-        WavWriter writer(stream, 48000.0, numChannels, 0x7, c.bits);
-        // Two writes of uneven length: where one ends the next goes on.
-        ASSERT_TRUE(writer.write(channels, 7));
-        const float* rest[numChannels] = {channels[0] + 7, channels[1] + 7, channels[2] + 7};
-        ASSERT_TRUE(writer.write(rest, length - 7));
-        ASSERT_TRUE(writer.finish());
+        const auto samples = hardSamples(numChannels);
+        std::vector<const float*> channels;
+        for (const auto& channel : samples)
+            channels.push_back(channel.data());
+        const int length = static_cast<int>(samples[0].size());
 
-        ASSERT_GE(stream.getDataSize(), headerBytes + c.expected.size());
-        const auto* data = static_cast<const char*>(stream.getData()) + headerBytes;
-        size_t firstDifference = 0;
-        while (firstDifference < c.expected.size() &&
-               data[firstDifference] == c.expected[firstDifference])
-            ++firstDifference;
-        EXPECT_EQ(firstDifference, c.expected.size())
-            << "first differing byte is in frame "
-            << firstDifference / (size_t)(numChannels * c.bits / 8);
+        struct Case
+        {
+            int bits;
+            std::vector<char> expected;
+        };
+        const Case cases[] = {
+            {16, frameworkBytes<juce::AudioData::Int16>(channels.data(), numChannels, length)},
+            {24, frameworkBytes<juce::AudioData::Int24>(channels.data(), numChannels, length)},
+            {32, frameworkBytes<juce::AudioData::Float32>(channels.data(), numChannels, length)}};
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << numChannels << " channels, " << c.bits << " bits");
+            juce::MemoryOutputStream stream;
+            WavWriter writer(stream, 48000.0, numChannels, 0x7, c.bits);
+            // Two writes of uneven length: where one ends the next goes on.
+            ASSERT_TRUE(writer.write(channels.data(), 7));
+            std::vector<const float*> rest;
+            for (const float* channel : channels)
+                rest.push_back(channel + 7);
+            ASSERT_TRUE(writer.write(rest.data(), length - 7));
+            ASSERT_TRUE(writer.finish());
+
+            ASSERT_GE(stream.getDataSize(), headerBytes + c.expected.size());
+            const auto* data = static_cast<const char*>(stream.getData()) + headerBytes;
+            size_t firstDifference = 0;
+            while (firstDifference < c.expected.size() &&
+                   data[firstDifference] == c.expected[firstDifference])
+                ++firstDifference;
+            EXPECT_EQ(firstDifference, c.expected.size())
+                << "first differing byte is in frame "
+                << firstDifference / (size_t)(numChannels * c.bits / 8);
+        }
     }
 }
 

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
+
 namespace skyfold::render
 {
 namespace
@@ -61,6 +65,41 @@ void interleave(const float* const* channels, int numChannels, int first, int en
     for (int i = first; i < end; ++i)
         for (int ch = 0; ch < numChannels; ++ch, dest += bytes)
             store(channels[ch][i], dest);
+}
+
+// Float samples are stored as they are (the machine is little-endian): four channels of four
+// frames at a time go through one register transpose, the channels left over one by one.
+void interleaveFloats(const float* const* channels, int numChannels, int first, int end, char* dest)
+{
+    int ch = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const auto frameBytes = static_cast<size_t>(numChannels) * sizeof(float);
+    for (; ch + 4 <= numChannels; ch += 4)
+    {
+        char* frame = dest + static_cast<size_t>(ch) * sizeof(float);
+        int i = first;
+        for (; i + 4 <= end; i += 4, frame += 4 * frameBytes)
+        {
+            __m128 r0 = _mm_loadu_ps(channels[ch] + i);
+            __m128 r1 = _mm_loadu_ps(channels[ch + 1] + i);
+            __m128 r2 = _mm_loadu_ps(channels[ch + 2] + i);
+            __m128 r3 = _mm_loadu_ps(channels[ch + 3] + i);
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            _mm_storeu_ps(reinterpret_cast<float*>(frame), r0);
+            _mm_storeu_ps(reinterpret_cast<float*>(frame + frameBytes), r1);
+            _mm_storeu_ps(reinterpret_cast<float*>(frame + 2 * frameBytes), r2);
+            _mm_storeu_ps(reinterpret_cast<float*>(frame + 3 * frameBytes), r3);
+        }
+        for (; i < end; ++i, frame += frameBytes)
+            for (int k = 0; k < 4; ++k)
+                storeFloat(channels[ch + k][i], frame + k * (int)sizeof(float));
+    }
+#endif
+    const int bytesPerFrame = numChannels * (int)sizeof(float);
+    for (; ch < numChannels; ++ch)
+        for (int i = first; i < end; ++i)
+            storeFloat(channels[ch][i],
+                       dest + (i - first) * bytesPerFrame + ch * (int)sizeof(float));
 }
 
 } // namespace
@@ -130,8 +169,7 @@ bool WavWriter::write(const float* const* channels, int numSamples)
                               store24);
                 break;
             default:
-                interleave<4>(channels, numChannels, start, start + frames, scratch.data(),
-                              storeFloat);
+                interleaveFloats(channels, numChannels, start, start + frames, scratch.data());
                 break;
         }
         const auto bytes = static_cast<size_t>(frames * bytesPerFrame);

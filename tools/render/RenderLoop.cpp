@@ -2,8 +2,7 @@
 
 #include "BlockPipeline.h"
 #include "Failure.h"
-
-#include <cmath>
+#include "ReadAhead.h"
 
 namespace skyfold::render
 {
@@ -56,21 +55,6 @@ void describeChunk(BlockPipeline::Slot& slot, juce::AudioProcessor& processor,
     block.numSamples = numSamples;
 }
 
-// The processor plays a sample that is not a finite number as silence; so does the source the QC
-// measures, or its loudness and its difference from the fold would say nothing. Returns how many
-// there were.
-juce::int64 silenceNonFinite(float* samples, int numSamples)
-{
-    juce::int64 silenced = 0;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const bool finite = std::isfinite(samples[i]);
-        silenced += finite ? 0 : 1;
-        samples[i] = finite ? samples[i] : 0.0f;
-    }
-    return silenced;
-}
-
 } // namespace
 
 juce::int64 renderProgramme(juce::AudioProcessor& processor, juce::AudioFormatReader& programme,
@@ -98,21 +82,17 @@ juce::int64 renderProgramme(juce::AudioProcessor& processor, juce::AudioFormatRe
     juce::MidiBuffer midi;
     juce::int64 nonFiniteSamples = 0;
 
+    ReadAhead reader(programme, chunkLength, job.threaded);
     for (juce::int64 done = 0; done < programme.lengthInSamples;)
     {
+        const auto& chunk = reader.next();
+        const int filled = chunk.length;
+        nonFiniteSamples += chunk.nonFinite;
         auto& slot = pipeline.acquire();
         auto& audio = slot.audio;
-        const int filled =
-            static_cast<int>(std::min<juce::int64>(chunkLength, programme.lengthInSamples - done));
         juce::AudioBuffer<float> source(audio.getArrayOfWritePointers() + hostChannels, 2, filled);
-        if (!programme.read(&source, 0, filled, done, true, true))
-            failFile("reading the input failed at sample " + juce::String(done));
-        // A mono programme fills both sides with the same samples: count them once.
         for (int ch = 0; ch < 2; ++ch)
-        {
-            const juce::int64 silenced = silenceNonFinite(source.getWritePointer(ch), filled);
-            nonFiniteSamples += ch < inputChannels ? silenced : 0;
-        }
+            source.copyFrom(ch, 0, chunk.source, ch, 0, filled);
 
         for (int offset = 0; offset < filled; offset += blockSize)
         {

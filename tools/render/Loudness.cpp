@@ -173,8 +173,9 @@ LoudnessMeter::batchEnergies(std::int64_t first) const
     // Block k covers hops k to k + 3. The library sums the squares of a block over its ring in
     // storage order, a hop's place in the ring being its number modulo the ring's length: after
     // a wrap that is not the order in time, and the sums' last bits depend on it.
-    std::array<std::array<const double*, blockHops>, batchBlocks> hops{};
-    for (size_t j = 0; j < hops.size(); ++j)
+    // The start of each block's hops in the order they are added, hop by hop.
+    std::array<std::array<const double*, batchBlocks>, blockHops> hops{};
+    for (size_t j = 0; j < batchBlocks; ++j)
     {
         std::array<std::int64_t, blockHops> numbers{};
         for (size_t q = 0; q < numbers.size(); ++q)
@@ -182,17 +183,13 @@ LoudnessMeter::batchEnergies(std::int64_t first) const
         std::sort(numbers.begin(), numbers.end(),
                   [this](std::int64_t x, std::int64_t y) { return x % ringHops < y % ringHops; });
         for (size_t q = 0; q < numbers.size(); ++q)
-            hops[j][q] =
+            hops[q][j] =
                 store.data() + (size_t)(numbers[q] % storeHops) * (size_t)hopFrames * lanes;
     }
 
     // One chain of additions per block, the blocks' chains side by side.
     std::array<Pair, batchBlocks> sums{};
-    for (size_t q = 0; q < blockHops; ++q)
-    {
-        std::array<const double*, batchBlocks> from{};
-        for (size_t j = 0; j < from.size(); ++j)
-            from[j] = hops[j][q];
+    for (const auto& from : hops)
         for (size_t t = 0; t < (size_t)hopFrames * lanes; t += lanes)
 #pragma GCC unroll 8
             for (size_t j = 0; j < sums.size(); ++j)
@@ -200,7 +197,6 @@ LoudnessMeter::batchEnergies(std::int64_t first) const
                 const Pair y = load(from[j] + t);
                 sums[j] += y * y;
             }
-    }
 
     std::array<double, batchBlocks> result{};
     for (size_t j = 0; j < result.size(); ++j)

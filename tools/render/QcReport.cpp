@@ -1,9 +1,8 @@
 #include "QcReport.h"
 
+#include "Loudness.h"
 #include "MagnitudeBits.h"
 #include "TruePeak.h"
-
-#include <ebur128.h>
 
 #include <cmath>
 #include <limits>
@@ -88,33 +87,24 @@ void trackPeaks(const float* const* channels, int numChannels, int numSamples,
 
 } // namespace
 
-// Integrated loudness from libebur128, and the true peak beside it.
+// Integrated loudness and the true peak beside it.
 struct QcMeter::Loudness
 {
     Loudness(int channels, double rate)
-        : state(ebur128_init((unsigned)channels, (unsigned long)juce::roundToInt(rate),
-                             EBUR128_MODE_I)),
-          truePeak(channels, juce::roundToInt(rate)), numChannels(channels)
+        : loudness(channels, juce::roundToInt(rate)), truePeak(channels, juce::roundToInt(rate)),
+          numChannels(channels)
     {
     }
-    ~Loudness() { ebur128_destroy(&state); }
 
     void add(const std::vector<float>& interleaved, int frames)
     {
-        if (state != nullptr)
-            ebur128_add_frames_float(state, interleaved.data(), (size_t)frames);
+        loudness.add(interleaved.data(), frames);
         truePeak.add(interleaved.data(), frames);
     }
-    double integrated() const
-    {
-        double lufs = -HUGE_VAL;
-        return state != nullptr && ebur128_loudness_global(state, &lufs) == EBUR128_SUCCESS
-                   ? lufs
-                   : -HUGE_VAL;
-    }
+    double integrated() const { return loudness.integrated(); }
     double truePeakDb() const { return toDb(truePeak.peak()); }
 
-    ebur128_state* state;
+    LoudnessMeter loudness;
     TruePeakMeter truePeak;
     const int numChannels;
 };

@@ -48,7 +48,7 @@ struct QcReport
     juce::String json(bool oneLine = false) const;
 };
 
-// Measures a render block by block: loudness (EBU R128, libebur128) and true peak of the source
+// Measures a render block by block: loudness (EBU R128) and true peak of the source
 // and of the bed's ITU stereo fold, how far the fold is from the source, the fold's
 // correlation, the channel peaks and the clipped samples. The three parts keep state of their
 // own, so each may run on a thread of its own, as long as each sees every block in order.

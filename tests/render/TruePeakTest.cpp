@@ -69,6 +69,9 @@ const Signal signals[] = {
                 : i < 1500 ? 0.0f
                            : (float)(0.96 * std::sin(0.5 * 3.141592653589793 * i + 0.785398 + ch));
      }},
+    // Lone pairs of equal samples peak between them, where the interpolation's outputs lag them.
+    {"lone pairs", [](int i, int ch, std::mt19937&)
+     { return i % 200 == 100 || i % 200 == 101 ? (ch == 0 ? 0.6f : -0.5f) : 0.0f; }},
     // Loud and quiet passages by turns: most outputs cannot beat the reading, some do.
     {"noise in swells",
      [](int i, int, std::mt19937& random)

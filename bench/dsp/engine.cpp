@@ -84,12 +84,14 @@ __attribute__((noinline)) void renderOneSecond(qmsk::UpmixEngine& engine, const 
     }
 }
 
-void runEngine(benchmark::State& state, const qmsk::EngineSettings& settings)
+void runEngine(benchmark::State& state, const qmsk::EngineSettings& settings,
+               bool editorMeasures = true)
 {
     static const Programme programme;
     auto engine = std::make_unique<qmsk::UpmixEngine>();
     engine->settings = settings;
     engine->prepare(kRate);
+    engine->setEditorMeasures(editorMeasures);
     Outputs outputs;
     const bool stems = settings.stemMode == qmsk::StemMode::complementaryObject;
     for (auto _ : state)
@@ -111,6 +113,11 @@ void Defaults(benchmark::State& state)
 void EveryFeature(benchmark::State& state)
 {
     runEngine(state, skyfold::test::everyFeature());
+}
+// The offline renderer's case: the defaults without the measures only the editor shows.
+void RenderDefaults(benchmark::State& state)
+{
+    runEngine(state, qmsk::EngineSettings{}, false);
 }
 
 // Memory of one engine at 48 kHz: the object itself plus what preparation allocates.
@@ -134,5 +141,6 @@ void Memory(benchmark::State& state)
 
 BENCHMARK(Defaults)->Unit(benchmark::kMillisecond);
 BENCHMARK(EveryFeature)->Unit(benchmark::kMillisecond);
+BENCHMARK(RenderDefaults)->Unit(benchmark::kMillisecond);
 BENCHMARK(Memory)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace

@@ -76,26 +76,28 @@ bool runsMicro(const DiffusionInputs& d)
 
 } // namespace
 
-void UpmixEngine::diffuseChunk(int length)
+void UpmixEngine::queueDiffusion(const DiffusionInputs& d, int index)
 {
     // Each sample's inputs go to all eight main chains, and to the micro chains only on the
     // samples that use them: those run over their own samples alone, packed at the front.
-    std::size_t microCount = 0;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(length); ++i)
+    const auto at = static_cast<std::size_t>(index);
+    const std::array<float, kFeeds> inputs = {d.amb.left,    d.amb.right,   d.amb.left,
+                                              d.amb.right,   d.height.left, d.height.right,
+                                              d.height.left, d.height.right};
+    for (std::size_t k = 0; k < inputs.size(); ++k)
+        chunk.main[k][at] = inputs[k];
+    if (runsMicro(d))
     {
-        const DiffusionInputs& d = chunk.pending[i].diffusion;
-        const std::array<float, kFeeds> inputs = {d.amb.left,    d.amb.right,   d.amb.left,
-                                                  d.amb.right,   d.height.left, d.height.right,
-                                                  d.height.left, d.height.right};
         for (std::size_t k = 0; k < inputs.size(); ++k)
-            chunk.main[k][i] = inputs[k];
-        if (runsMicro(d))
-        {
-            for (std::size_t k = 0; k < inputs.size(); ++k)
-                chunk.micro[k][microCount] = inputs[k];
-            ++microCount;
-        }
+            chunk.micro[k][chunk.microCount] = inputs[k];
+        ++chunk.microCount;
     }
+}
+
+void UpmixEngine::diffuseChunk(int length)
+{
+    const std::size_t microCount = chunk.microCount;
+    chunk.microCount = 0;
     const PendingSample* const pending = chunk.pending.data();
     for (std::size_t k = 0; k < chunk.micro.size(); ++k)
     {

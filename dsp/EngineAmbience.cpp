@@ -76,26 +76,28 @@ bool runsMicro(const DiffusionInputs& d)
 
 } // namespace
 
-void UpmixEngine::diffuseChunk(int length)
+void UpmixEngine::queueDiffusion(const DiffusionInputs& d, int index)
 {
     // Each sample's inputs go to all eight main chains, and to the micro chains only on the
     // samples that use them: those run over their own samples alone, packed at the front.
-    std::size_t microCount = 0;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(length); ++i)
+    const auto at = static_cast<std::size_t>(index);
+    const std::array<float, kFeeds> inputs = {d.amb.left,    d.amb.right,   d.amb.left,
+                                              d.amb.right,   d.height.left, d.height.right,
+                                              d.height.left, d.height.right};
+    for (std::size_t k = 0; k < inputs.size(); ++k)
+        chunk.main[k][at] = inputs[k];
+    if (runsMicro(d))
     {
-        const DiffusionInputs& d = chunk.pending[i].diffusion;
-        const std::array<float, kFeeds> inputs = {d.amb.left,    d.amb.right,   d.amb.left,
-                                                  d.amb.right,   d.height.left, d.height.right,
-                                                  d.height.left, d.height.right};
         for (std::size_t k = 0; k < inputs.size(); ++k)
-            chunk.main[k][i] = inputs[k];
-        if (runsMicro(d))
-        {
-            for (std::size_t k = 0; k < inputs.size(); ++k)
-                chunk.micro[k][microCount] = inputs[k];
-            ++microCount;
-        }
+            chunk.micro[k][chunk.microCount] = inputs[k];
+        ++chunk.microCount;
     }
+}
+
+void UpmixEngine::diffuseChunk(int length)
+{
+    const std::size_t microCount = chunk.microCount;
+    chunk.microCount = 0;
     const PendingSample* const pending = chunk.pending.data();
     for (std::size_t k = 0; k < chunk.micro.size(); ++k)
     {
@@ -156,43 +158,83 @@ AmbienceFeeds UpmixEngine::renderFeeds(const PendingSample& pending, int index, 
             return guardGain >= 0.9999f ? f : a + (f - a) * guardGain;
         };
 
-        // Feeds go by pairs, left and right of one position, unrolled at compile time: each pair
-        // knows its source and its filters.
-        auto diffusePair = [&](auto pairIndex)
+        // Feeds go by pairs, left and right of one position, each pair with its source and its
+        // filters, unrolled at compile time. The pairs are independent, so each step runs for
+        // every pair before the next step starts: their filter chains then sit side by side in
+        // the instruction stream and overlap, where pair after pair each would wait on its own.
+        auto eachPair = [](auto&& step)
+        { forEachIndex(step, std::make_integer_sequence<int, kFeeds / 2>{}); };
+        // Sides and rears draw on the ambience, the heights on the height ambience.
+        auto dry = [&](int p) { return p < 2 ? amb : height; };
+        std::array<FloatPair, kFeeds / 2> l;
+        eachPair(
+            [&](auto pair)
+            {
+                constexpr int p = decltype(pair)::value;
+                l[p] = {diffuse(2 * p, dry(p).left), diffuse(2 * p + 1, dry(p).right)};
+            });
+        if constexpr (precise)
         {
-            constexpr int p = decltype(pairIndex)::value;
-            const FloatPair a = p < 2 ? amb : height;
-            FloatPair l{diffuse(2 * p, a.left), diffuse(2 * p + 1, a.right)};
-            if constexpr (precise)
+            // Part of the band the diffusion adds between 300 Hz and 2 kHz is taken back.
+            std::array<DoublePair, kFeeds / 2> band;
+            eachPair(
+                [&](auto pair)
+                {
+                    constexpr int p = decltype(pair)::value;
+                    const FloatPair a = dry(p);
+                    band[p] = bandDepthHighpass[p].highpass(
+                        DoublePair::fromFloats({l[p].left - a.left, l[p].right - a.right}));
+                });
+            eachPair(
+                [&](auto pair)
+                {
+                    constexpr int p = decltype(pair)::value;
+                    const DoublePair removed =
+                        double(1.0f - bandDepth) * bandDepthLowpass[p].lowpass(band[p]);
+                    l[p] = (DoublePair::fromFloats(l[p]) - removed).toFloats();
+                });
+        }
+        // Above the HF corner the dry input replaces the diffused one on the sides and rears, so
+        // the top octave stays coherent.
+        std::array<FloatPair, 2> wetLow;
+        eachPair(
+            [&](auto pair)
             {
-                const DoublePair band = bandDepthLowpass[p].lowpass(bandDepthHighpass[p].highpass(
-                    DoublePair::fromFloats({l.left - a.left, l.right - a.right})));
-                const DoublePair removed = double(1.0f - bandDepth) * band;
-                l = (DoublePair::fromFloats(l) - removed).toFloats();
-            }
-            if constexpr (p < 2)
+                constexpr int p = decltype(pair)::value;
+                if constexpr (p < 2)
+                    wetLow[p] = lowpass(hfCoherentLowpass[p], l[p]);
+            });
+        eachPair(
+            [&](auto pair)
             {
-                // Above the HF corner the dry input replaces the diffused one, so the top octave
-                // stays coherent.
-                const FloatPair wetLow = lowpass(hfCoherentLowpass[p], l);
-                if (hfCoherent > 0.0001f)
-                    l = {l.left + hfCoherent * ((a.left - dryLow.left) + wetLow.left - l.left),
-                         l.right +
-                             hfCoherent * ((a.right - dryLow.right) + wetLow.right - l.right)};
-            }
-
-            const float gain = levels.gain[p];
-            FloatPair feed{gain * l.left, gain * l.right};
-            if constexpr (p == 1)
-                feed = lowpass(rearHighCut, feed);
-            else if constexpr (p >= 2)
-                feed = lowpass(heightHighCut[p - 2], feed);
-            if constexpr (p < 2)
-                feed = binauralCompEq[p].process(DoublePair::fromFloats(feed)).toFloats();
-            out.feed[2 * p] = feed.left;
-            out.feed[2 * p + 1] = feed.right;
-        };
-        forEachIndex(diffusePair, std::make_integer_sequence<int, kFeeds / 2>{});
+                constexpr int p = decltype(pair)::value;
+                FloatPair x = l[p];
+                if constexpr (p < 2)
+                {
+                    const FloatPair w = wetLow[p];
+                    if (hfCoherent > 0.0001f)
+                        x = {x.left + hfCoherent * ((amb.left - dryLow.left) + w.left - x.left),
+                             x.right +
+                                 hfCoherent * ((amb.right - dryLow.right) + w.right - x.right)};
+                }
+                const float gain = levels.gain[p];
+                FloatPair feed{gain * x.left, gain * x.right};
+                if constexpr (p == 1)
+                    feed = lowpass(rearHighCut, feed);
+                else if constexpr (p >= 2)
+                    feed = lowpass(heightHighCut[p - 2], feed);
+                l[p] = feed;
+            });
+        eachPair(
+            [&](auto pair)
+            {
+                constexpr int p = decltype(pair)::value;
+                FloatPair feed = l[p];
+                if constexpr (p < 2)
+                    feed = binauralCompEq[p].process(DoublePair::fromFloats(feed)).toFloats();
+                out.feed[2 * p] = feed.left;
+                out.feed[2 * p + 1] = feed.right;
+            });
     };
     if (runsMicro(pending.diffusion))
         renderAll(std::true_type{});

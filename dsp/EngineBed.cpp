@@ -128,31 +128,28 @@ BedSignals UpmixEngine::assembleBed(const BlockContext& block, const SourceSigna
 
 void UpmixEngine::meterBass(int length, BlockMeters& meters)
 {
-    // One filter at a time over the chunk, each on a local copy so its states and coefficients
-    // stay in registers; the energies still add up sample by sample, in order.
+    // All three meters in one pass over the chunk, on local copies so their states and
+    // coefficients stay in registers: each filter's chain from one sample to the next waits on
+    // itself alone, and the others' arithmetic fills that wait. The energies add up in order.
     const auto count = static_cast<std::size_t>(length);
-    std::array<double, kChunk> bedBass;
-    std::array<double, kChunk> sourceBass;
     ButterworthPair front = bassMeterFront;
-    for (std::size_t i = 0; i < count; ++i)
-        bedBass[i] = laneSum(front.lowpass(DoublePair::fromFloats(chunk.bassFront[i])));
-    bassMeterFront = front;
-    Butterworth lfe = bassMeterLfe;
-    for (std::size_t i = 0; i < count; ++i)
-        bedBass[i] += lfe.lowpassFromRest(chunk.bassLfe[i]);
-    bassMeterLfe = lfe;
     ButterworthPair source = bassMeterSource;
+    Butterworth lfe = bassMeterLfe;
+    double bedEnergy = meters.bedBassEnergy;
+    double sourceEnergy = meters.sourceBassEnergy;
     for (std::size_t i = 0; i < count; ++i)
     {
-        const SourceSignals& s = chunk.pending[i].source;
-        sourceBass[i] = laneSum(source.lowpass(DoublePair::fromFloats({s.srcL, s.srcR})));
+        const double bedBass = laneSum(front.lowpass(DoublePair::fromFloats(chunk.bassFront[i]))) +
+                               lfe.lowpassFromRest(chunk.bassLfe[i]);
+        const double sourceBass = laneSum(source.lowpass(DoublePair::fromFloats(chunk.source[i])));
+        bedEnergy += bedBass * bedBass;
+        sourceEnergy += sourceBass * sourceBass;
     }
+    bassMeterFront = front;
     bassMeterSource = source;
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        meters.bedBassEnergy += bedBass[i] * bedBass[i];
-        meters.sourceBassEnergy += sourceBass[i] * sourceBass[i];
-    }
+    bassMeterLfe = lfe;
+    meters.bedBassEnergy = bedEnergy;
+    meters.sourceBassEnergy = sourceEnergy;
 }
 
 } // namespace qmsk

@@ -3,6 +3,8 @@
 #include "BlockMath.h"
 #include "DoublePair.h"
 
+#include <limits>
+
 namespace qmsk
 {
 
@@ -21,7 +23,8 @@ template <typename T> struct PeakingSectionOf
 
     // Sets the rate, clears the state and starts as an identity (0 dB).
     void prepare(double newSampleRate);
-    // Centre held at 0.45 fs or below. At 0 dB the section passes its input exactly.
+    // Centre held at 0.45 fs or below. At 0 dB the section passes its input exactly. The peak
+    // the coefficients already hold is not worked out again.
     void setPeak(double frequency, double q, double gainDb);
     void reset() { z1 = z2 = T{}; }
 
@@ -32,6 +35,13 @@ template <typename T> struct PeakingSectionOf
         z2 = flushBelow(b2 * x - a2 * y, 1e-24);
         return y;
     }
+
+private:
+    // What the coefficients were worked out for; NaN (the identity of prepare) matches nothing.
+    double peakFrequency = std::numeric_limits<double>::quiet_NaN();
+    double peakQ = 0.0;
+    double peakGainDb = 0.0;
+    double peakRate = 0.0;
 };
 
 using PeakingSection = PeakingSectionOf<double>;

@@ -299,6 +299,7 @@ void UpmixEngine::process(const float* const* in, int numIn, float* const* bed, 
             p.source = renderSource(chunk.source[at], chunk.anchorBands[at]);
             p.extraction = extract(p.source);
             p.diffusion = prepareDiffusion(p.extraction, p.punchPercent);
+            queueDiffusion(p.diffusion, i);
         }
         diffuseChunk(length);
         for (int i = 0; i < length; ++i)

@@ -116,6 +116,7 @@ private:
         // Per feed, the main and the micro chain's output of each sample.
         std::array<std::array<float, kChunk>, kFeeds> main;
         std::array<std::array<float, kChunk>, kFeeds> micro;
+        std::size_t microCount = 0; // samples queued for the micro chains
         // Per sample, the output of each bed channel, written to the host's buffers at the end.
         std::array<std::array<float, bed::kChannels>, kChunk> bed;
         // Per sample, the bed's front pair and LFE as the bass meters take them.
@@ -131,6 +132,9 @@ private:
     SourceSignals renderSource(FloatPair src, const Lr4Crossover::Bands& bands);
     ExtractionSignals extract(const SourceSignals& source);
     DiffusionInputs prepareDiffusion(const ExtractionSignals& extraction, float punchPercent);
+    // Hands one sample's inputs to the decorrelators' chunk buffers.
+    void queueDiffusion(const DiffusionInputs& diffusion, int index);
+    // The decorrelators over the chunk's queued samples.
     void diffuseChunk(int length);
     // From the smoothed levels; they move only while a smoother after the diffusion does.
     FeedLevels feedLevels() const;

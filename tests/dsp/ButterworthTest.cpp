@@ -234,6 +234,40 @@ TEST(Butterworth, RetuningKeepsTheStateSoASweepDoesNotClick)
     EXPECT_EQ(swept.stageA.ic2eq, before.ic2eq);
 }
 
+// The engine asks for every design on every block and a section skips the one it holds: a
+// changed cutoff, damping or rate must never leave the old coefficients in place.
+TEST(Butterworth, DesigningAgainGivesWhatAFreshSectionGives)
+{
+    struct Step
+    {
+        double rate;
+        double cutoff;
+        double damping;
+    };
+    constexpr double lr = Butterworth::kLinkwitzRileyDamping;
+    constexpr double second = Butterworth::kSecondOrderDamping;
+    const Step steps[] = {
+        {48000.0, 1000.0, lr},      {48000.0, 1000.0, lr},      {48000.0, 2000.0, lr},
+        {48000.0, 1000.0, lr},      {48000.0, 1000.0, second},  {44100.0, 1000.0, second},
+        {44100.0, 30000.0, second}, {96000.0, 30000.0, second}, {96000.0, 2.0, second},
+    };
+    qmsk::SvfStage reused;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << step.rate << " Hz, " << step.cutoff << " Hz, " << step.damping);
+        reused.sampleRate = step.rate;
+        reused.design(step.cutoff, step.damping);
+        qmsk::SvfStage fresh;
+        fresh.sampleRate = step.rate;
+        fresh.design(step.cutoff, step.damping);
+        EXPECT_EQ(reused.a1, fresh.a1);
+        EXPECT_EQ(reused.a2, fresh.a2);
+        EXPECT_EQ(reused.a3, fresh.a3);
+        EXPECT_EQ(reused.k, fresh.k);
+    }
+}
+
 // The engine runs stereo filters as pairs and skips steps while a filter rests on silence;
 // both must give the scalar filter's results bit for bit, signed zeros included.
 TEST(Butterworth, PairLanesAndRestShortcutsMatchTheScalarFilterBitForBit)

@@ -1,9 +1,10 @@
 #include "Loudness.h"
 
+#include "VectorPair.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 
 #if defined(__SSE2_MATH__)
 #include <xmmintrin.h>
@@ -18,21 +19,6 @@ constexpr double pi = 3.14159265358979323846;
 constexpr int lowestRate = 16, highestRate = 2822400; // what the library agrees to measure
 const double absoluteGate = std::pow(10.0, (-70.0 + 0.691) / 10.0);
 const double relativeGate = std::pow(10.0, -10.0 / 10.0);
-
-// Two doubles in one vector register (SSE2, NEON), as a GCC and Clang vector type.
-using Pair = double __attribute__((vector_size(16)));
-
-Pair load(const double* from)
-{
-    Pair pair;
-    std::memcpy(&pair, from, sizeof pair);
-    return pair;
-}
-
-void save(const Pair& pair, double* to)
-{
-    std::memcpy(to, &pair, sizeof pair);
-}
 
 #if defined(__SSE2_MATH__)
 // The library filters with the processor flushing denormal results to zero, and only there.
@@ -62,22 +48,23 @@ template <int channels>
 void kWeight(const float* interleaved, int frames, double* out, const std::array<double, 5>& b,
              const std::array<double, 5>& a, std::array<double, 8>& state)
 {
-    Pair v1 = load(&state[0]), v2 = load(&state[2]), v3 = load(&state[4]), v4 = load(&state[6]);
+    Pair v1 = loadPair(&state[0]), v2 = loadPair(&state[2]), v3 = loadPair(&state[4]),
+         v4 = loadPair(&state[6]);
     for (int i = 0; i < frames; ++i)
     {
         const float* frame = interleaved + (size_t)i * channels;
         const Pair x = {(double)frame[0], channels == 2 ? (double)frame[channels - 1] : 0.0};
         const Pair v0 = x - a[1] * v1 - a[2] * v2 - a[3] * v3 - a[4] * v4;
-        save(b[0] * v0 + b[1] * v1 + b[2] * v2 + b[3] * v3 + b[4] * v4, out + (size_t)i * 2);
+        storePair(b[0] * v0 + b[1] * v1 + b[2] * v2 + b[3] * v3 + b[4] * v4, out + (size_t)i * 2);
         v4 = v3;
         v3 = v2;
         v2 = v1;
         v1 = v0;
     }
-    save(v1, &state[0]);
-    save(v2, &state[2]);
-    save(v3, &state[4]);
-    save(v4, &state[6]);
+    storePair(v1, &state[0]);
+    storePair(v2, &state[2]);
+    storePair(v3, &state[4]);
+    storePair(v4, &state[6]);
 }
 
 } // namespace
@@ -194,7 +181,7 @@ LoudnessMeter::batchEnergies(std::int64_t first) const
 #pragma GCC unroll 8
             for (size_t j = 0; j < sums.size(); ++j)
             {
-                const Pair y = load(from[j] + t);
+                const Pair y = loadPair(from[j] + t);
                 sums[j] += y * y;
             }
 

@@ -1,8 +1,9 @@
 #include "TruePeak.h"
 
+#include "VectorPair.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace skyfold::render
 {
@@ -14,9 +15,6 @@ constexpr int filterTaps = 49;
 constexpr double negligible = 0.000001; // a coefficient this small is left out
 // Above the rounding of any output's sum and of its float, so a bound with it is never beaten.
 constexpr double boundMargin = 1.000001;
-
-// Two doubles in one vector register (SSE2, NEON), as a GCC and Clang vector type.
-using Pair = double __attribute__((vector_size(16)));
 
 // A NaN is passed over, as the meter this reading comes from does.
 void keepLarger(double& peak, double magnitude)
@@ -100,9 +98,7 @@ void TruePeakMeter::addChunk(const float* interleaved, int frames)
                     const double* delayed = input + i - tap.delay;
                     for (auto& sum : sums)
                     {
-                        Pair pair;
-                        std::memcpy(&pair, delayed, sizeof pair);
-                        sum += pair * tap.coefficient;
+                        sum += loadPair(delayed) * tap.coefficient;
                         delayed += 2;
                     }
                 }

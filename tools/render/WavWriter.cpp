@@ -1,12 +1,10 @@
 #include "WavWriter.h"
 
+#include "FrameTranspose.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <xmmintrin.h>
-#endif
 
 namespace skyfold::render
 {
@@ -79,17 +77,12 @@ void interleaveFloats(const float* const* channels, int numChannels, int first, 
         char* frame = dest + static_cast<size_t>(ch) * sizeof(float);
         int i = first;
         for (; i + 4 <= end; i += 4, frame += 4 * frameBytes)
-        {
-            __m128 r0 = _mm_loadu_ps(channels[ch] + i);
-            __m128 r1 = _mm_loadu_ps(channels[ch + 1] + i);
-            __m128 r2 = _mm_loadu_ps(channels[ch + 2] + i);
-            __m128 r3 = _mm_loadu_ps(channels[ch + 3] + i);
-            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-            _mm_storeu_ps(reinterpret_cast<float*>(frame), r0);
-            _mm_storeu_ps(reinterpret_cast<float*>(frame + frameBytes), r1);
-            _mm_storeu_ps(reinterpret_cast<float*>(frame + 2 * frameBytes), r2);
-            _mm_storeu_ps(reinterpret_cast<float*>(frame + 3 * frameBytes), r3);
-        }
+            qmsk::transpose4x4({channels[ch] + i, channels[ch + 1] + i, channels[ch + 2] + i,
+                                channels[ch + 3] + i},
+                               {reinterpret_cast<float*>(frame),
+                                reinterpret_cast<float*>(frame + frameBytes),
+                                reinterpret_cast<float*>(frame + 2 * frameBytes),
+                                reinterpret_cast<float*>(frame + 3 * frameBytes)});
         for (; i < end; ++i, frame += frameBytes)
             for (int k = 0; k < 4; ++k)
                 storeFloat(channels[ch + k][i], frame + k * (int)sizeof(float));

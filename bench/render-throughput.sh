@@ -120,7 +120,11 @@ mkdir -p "$work/batch"
 for i in $(seq -w "$steady_files"); do
     ln "$work/in.wav" "$work/batch/$i.wav"
 done
-t=$(elapsed "$render" --batch "$work/batch" -o "$work/out" -j "$cores" -q)
-awk -v t="$t" -v s="$single" -v n="$steady_files" -v c="$cores" 'BEGIN {
+t=$(elapsed /usr/bin/time -f '%U %S' -o "$work/batch.cpu" \
+    "$render" --batch "$work/batch" -o "$work/out" -j "$cores" -q)
+batch_cpu=$(awk '{ printf "%.2f", $1 + $2 }' "$work/batch.cpu")
+awk -v t="$t" -v s="$single" -v n="$steady_files" -v c="$cores" -v b="$batch_cpu" -v one="$cpu_median" 'BEGIN {
     printf "  -j %-3d %7.2f s, %5.1f files a minute, speed-up %.1f (target 0.7 x %d cores = %.1f)\n",
-        c, t, 60 * n / t, n * s / t, c, 0.7 * c }'
+        c, t, 60 * n / t, n * s / t, c, 0.7 * c
+    # Every core busy, each file costs more processor time than alone (shared caches and memory).
+    printf "  processor time per file: %.2f s in the batch, %.2f s alone\n", b / n, one }'

@@ -5,6 +5,7 @@
 #include "FiniteOutput.h"
 #include "NestedStateBlob.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -113,45 +114,72 @@ TEST_F(HostileSettings, NonFiniteStateValuesRenderAsTheDefaultAndAreNotSavedAgai
 
 } // namespace
 
-// The guard itself, since the plug-in never hands it a bad sample: it names the channel.
+// The guard itself, since the plug-in never hands it a bad sample: it names the first channel,
+// bed then stems, that has held one, in the block it arrives in or any later one.
 TEST(FiniteOutput, ANonFiniteSampleFailsTheRenderNamingItsChannel)
 {
     using namespace skyfold::render;
     const auto& bed = *findBedFormat("7.1.4");
-    std::vector<std::vector<float>> bedChannels(12, std::vector<float>(64, 0.25f));
-    std::vector<float> lfe(64, 0.0f);
-    std::vector<const float*> bedPointers;
-    for (const auto& channel : bedChannels)
-        bedPointers.push_back(channel.data());
-    const float* lfePointer = lfe.data();
-
-    RenderedBlock block;
-    block.bed = bedPointers.data();
-    block.bedChannels = 12;
-    block.stems[2] = &lfePointer;
-    block.stemChannels[2] = 1;
-    block.numSamples = 64;
-    EXPECT_NO_THROW(requireFiniteOutput(block, bed));
-
-    auto failureFor = [&]() -> juce::String
-    {
-        try
-        {
-            requireFiniteOutput(block, bed);
-        }
-        catch (const Failure& failure)
-        {
-            EXPECT_EQ(failure.code, ExitCode::fileProblem);
-            return failure.what();
-        }
-        return {};
-    };
     int ltf = 0;
     while (juce::String(bed.channels[(size_t)ltf].label) != "Ltf")
         ++ltf;
-    bedChannels[(size_t)ltf][63] = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_TRUE(failureFor().contains("bed channel Ltf")) << failureFor();
-    bedChannels[(size_t)ltf][63] = 0.0f;
-    lfe[10] = -std::numeric_limits<float>::infinity();
-    EXPECT_TRUE(failureFor().contains("lfe stem channel 1")) << failureFor();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* what;
+        int bedChannel;    // where the bad sample goes in the second block; -1: none there
+        float lfeSample;   // the LFE stem's sample 10 in the second block
+        const char* named; // empty: no failure
+    } cases[] = {
+        {"all finite, at full scale and beyond", -1, 4.0f, ""},
+        {"NaN in a bed channel", ltf, 0.0f, "bed channel Ltf"},
+        {"-inf in the LFE stem", -1, -inf, "lfe stem channel 1"},
+        {"both: the bed is named first", ltf, nan, "bed channel Ltf"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::vector<float>> bedChannels(12, std::vector<float>(64, 0.25f));
+        std::vector<float> lfe(64, 0.0f);
+        std::vector<const float*> bedPointers;
+        for (const auto& channel : bedChannels)
+            bedPointers.push_back(channel.data());
+        const float* lfePointer = lfe.data();
+        RenderedBlock block;
+        block.bed = bedPointers.data();
+        block.bedChannels = 12;
+        block.stems[2] = &lfePointer;
+        block.stemChannels[2] = 1;
+        block.numSamples = 64;
+
+        QcMeter meter(bed, 48000.0, {});
+        meter.addPeaks(block);
+        EXPECT_NO_THROW(requireFiniteOutput(meter));
+        if (c.bedChannel >= 0)
+            bedChannels[(size_t)c.bedChannel][63] = nan;
+        lfe[10] = c.lfeSample;
+        // Bad samples are gone from the third block; the channels have still held them.
+        for (int b = 0; b < 2; ++b)
+        {
+            meter.addPeaks(block);
+            juce::String failure;
+            try
+            {
+                requireFiniteOutput(meter);
+            }
+            catch (const Failure& f)
+            {
+                EXPECT_EQ(f.code, ExitCode::fileProblem);
+                failure = f.what();
+            }
+            if (juce::String(c.named).isEmpty())
+                EXPECT_TRUE(failure.isEmpty()) << failure;
+            else
+                EXPECT_TRUE(failure.contains(c.named)) << failure;
+            for (auto& channel : bedChannels)
+                std::fill(channel.begin(), channel.end(), 0.25f);
+            lfe[10] = 0.0f;
+        }
+    }
 }

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 namespace skyfold::render
 {
 
-// A float's magnitude as the integer of its bits. For every value but NaN these order like the
-// magnitudes themselves, so loops over samples compare them without a branch and vectorise.
+// A float's magnitude as the integer of its bits. These order like the magnitudes themselves,
+// with NaN above the infinities, so loops over samples compare them without a branch and
+// vectorise, and a peak taken over them is not finite once any sample was not.
 inline std::int32_t magnitudeBits(float sample)
 {
     std::int32_t bits = 0;
@@ -21,18 +21,6 @@ inline float fromMagnitudeBits(std::int32_t bits)
     float magnitude = 0.0f;
     std::memcpy(&magnitude, &bits, sizeof(magnitude));
     return magnitude;
-}
-
-// Magnitudes at or above this are an infinity or NaN.
-constexpr std::int32_t nonFiniteBits = 0x7f800000;
-
-// The largest magnitudeBits() of `numSamples` samples; 0 for none.
-inline std::int32_t largestMagnitudeBits(const float* samples, int numSamples)
-{
-    std::int32_t largest = 0;
-    for (int i = 0; i < numSamples; ++i)
-        largest = std::max(largest, magnitudeBits(samples[i]));
-    return largest;
 }
 
 } // namespace skyfold::render

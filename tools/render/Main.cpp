@@ -111,12 +111,18 @@ ExitCode render(const Options& options)
                           : options.quiet ? Progress::Style::none
                                           : Progress::Style::terminal,
                           programme->lengthInSamples, rate);
-        std::vector<BlockStage> stages{[&](const RenderedBlock& block) { meter.addSource(block); },
-                                       [&](const RenderedBlock& block) { meter.addFold(block); },
-                                       [&](const RenderedBlock& block) { meter.addPeaks(block); },
+        // Two threads beside the processor's keep up with it, so a render takes no longer
+        // than its processor; a thread more would only add wake-ups and cache traffic, which
+        // a batch on every core pays for. The peaks come before the write: they are its guard.
+        std::vector<BlockStage> stages{[&](const RenderedBlock& block)
+                                       {
+                                           meter.addSource(block);
+                                           meter.addFold(block);
+                                       },
                                        [&](const RenderedBlock& block)
                                        {
-                                           requireFiniteOutput(block, bed);
+                                           meter.addPeaks(block);
+                                           requireFiniteOutput(meter);
                                            bedOutput.write(block.bed, block.numSamples);
                                            for (size_t s = 0; s < numStems; ++s)
                                                if (stemOutputs[s] != nullptr)

@@ -206,6 +206,21 @@ void QcMeter::addPeaks(const RenderedBlock& block)
                        peaks.stemClipped[s]);
 }
 
+juce::String QcMeter::nonFiniteOutput() const
+{
+    for (size_t ch = 0; ch < peaks.bed.size(); ++ch)
+        if (!std::isfinite(peaks.bed[ch]))
+            return "bed channel " + (ch < (size_t)bed.numChannels()
+                                         ? juce::String(bed.channels[ch].label)
+                                         : juce::String(ch + 1));
+    for (size_t s = 0; s < numStems; ++s)
+        for (size_t ch = 0; ch < peaks.stems[s].size(); ++ch)
+            if (!std::isfinite(peaks.stems[s][ch]))
+                return juce::String(stemFormat(static_cast<Stem>(s)).name) + " stem channel " +
+                       juce::String(ch + 1);
+    return {};
+}
+
 QcReport QcMeter::finish(const juce::String& sourceName, double renderSeconds)
 {
     QcReport report;

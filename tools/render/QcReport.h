@@ -67,6 +67,10 @@ public:
     void addSource(const RenderedBlock& block); // the source's loudness and true peak
     void addFold(const RenderedBlock& block);   // the fold: loudness, difference, correlation
     void addPeaks(const RenderedBlock& block);  // channel peaks and clipping of every output
+    // The first output channel, bed then stems, that has held a sample that is not finite (as
+    // "bed channel Ltf" or "lfe stem channel 1"); empty while every sample was finite. Its
+    // peak is then not finite either, since NaN and the infinities have the widest magnitudes.
+    juce::String nonFiniteOutput() const;
     QcReport finish(const juce::String& sourceName, double renderSeconds);
 
 private:

@@ -113,6 +113,28 @@ TEST(TruePeakMeter, ReadsExactlyWhatTheLoudnessLibraryReads)
             }
 }
 
+// Short stretches of loud samples scattered among silent ones, where any of the samples an
+// output reads may be the one that bounds it: over thousands of them, none reads differently.
+TEST(TruePeakMeter, ReadsScatteredSamplesAsTheLibraryDoes)
+{
+    std::mt19937 random(99);
+    std::uniform_real_distribution<float> level(-1.0f, 1.0f);
+    int differing = 0, first = -1;
+    for (int stretch = 0; stretch < 3000; ++stretch)
+    {
+        std::vector<float> samples(64);
+        for (auto& sample : samples)
+        {
+            const float value = level(random);
+            sample = random() % 3 == 0 ? value : 0.0f;
+        }
+        if (meterTruePeak(samples, 1, 48000, 64) != libraryTruePeak(samples, 1, 48000, 64) &&
+            differing++ == 0)
+            first = stretch;
+    }
+    EXPECT_EQ(differing, 0) << "the first at stretch " << first;
+}
+
 TEST(TruePeakMeter, FindsTheOversBetweenSamples)
 {
     // At 48 kHz a full-scale sine at a quarter of the rate, sampled 45 degrees off its crests,

@@ -22,6 +22,19 @@ void keepLarger(double& peak, double magnitude)
     peak = magnitude > peak ? magnitude : peak;
 }
 
+// The largest magnitude of `count` samples, in lanes side by side so the loop vectorises.
+double widestOf(const double* samples, int count)
+{
+    std::array<double, 4> lanes{};
+    int k = 0;
+    for (; k + (int)lanes.size() <= count; k += (int)lanes.size())
+        for (size_t j = 0; j < lanes.size(); ++j)
+            keepLarger(lanes[j], std::fabs(samples[k + (int)j]));
+    for (; k < count; ++k)
+        keepLarger(lanes[0], std::fabs(samples[k]));
+    return std::max({lanes[0], lanes[1], lanes[2], lanes[3]});
+}
+
 // From 192 kHz the samples alone are the reading.
 int oversamplingFor(int sampleRate)
 {
@@ -75,8 +88,16 @@ void TruePeakMeter::addChunk(const float* interleaved, int frames)
         for (int i = 0; i < frames; ++i)
             input[i] = interleaved[(size_t)i * (size_t)numChannels + (size_t)ch];
         // The samples count too: the interpolation's last outputs lag the last samples.
-        for (int i = 0; i < frames; ++i)
-            keepLarger(found[(size_t)(i % runFrames)], std::fabs(input[i]));
+        {
+            auto lanes = found;
+            int i = 0;
+            for (; i + runFrames <= frames; i += runFrames)
+                for (size_t k = 0; k < lanes.size(); ++k)
+                    keepLarger(lanes[k], std::fabs(input[i + (int)k]));
+            for (; i < frames; ++i)
+                keepLarger(lanes[(size_t)(i % runFrames)], std::fabs(input[i]));
+            found = lanes;
+        }
 
         // Whole runs of outputs at a time, each sum adding its taps in filter order. No output
         // can exceed the largest sample it reads times the taps' summed magnitudes, so a run
@@ -85,9 +106,7 @@ void TruePeakMeter::addChunk(const float* interleaved, int frames)
         int i = 0;
         for (; i + runFrames <= frames; i += runFrames)
         {
-            double widest = 0.0;
-            for (int k = i - historyFrames; k < i + runFrames; ++k)
-                keepLarger(widest, std::fabs(input[k]));
+            const double widest = widestOf(input + i - historyFrames, historyFrames + runFrames);
             if (widest * widestGain < reading)
                 continue;
             for (const auto& phase : phases)

@@ -8,11 +8,8 @@ namespace qmsk
 
 template <typename T> void SvfStageOf<T>::design(double frequency, double damping)
 {
-    if (frequency == designedFrequency && damping == designedDamping && sampleRate == designedRate)
+    if (designed.repeats({frequency, damping, sampleRate}))
         return;
-    designedFrequency = frequency;
-    designedDamping = damping;
-    designedRate = sampleRate;
     const double fEff = frequency < 5.0 ? 5.0 : std::min(frequency, 0.5 * 0.95 * sampleRate);
     const double g = std::tan(kPi * fEff / sampleRate);
     const double a1Value = 1.0 / (1.0 + g * (g + damping));

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "BlockMath.h"
+#include "DesignMemo.h"
 #include "DoublePair.h"
-
-#include <limits>
 
 namespace qmsk
 {
@@ -21,8 +20,7 @@ template <typename T> struct SvfStageOf
     T ic2eq{};
 
     // Coefficients for a cutoff at this section's rate: floored at 5 Hz, capped at 0.475 fs.
-    // The engine asks again for every design on every block; the design the coefficients already
-    // hold is not worked out again.
+    // The design the coefficients already hold is not worked out again.
     void design(double frequency, double damping);
     void reset() { ic1eq = ic2eq = T{}; }
 
@@ -48,10 +46,7 @@ template <typename T> struct SvfStageOf
     }
 
 private:
-    // What the coefficients were worked out for; NaN before the first design matches nothing.
-    double designedFrequency = std::numeric_limits<double>::quiet_NaN();
-    double designedDamping = 0.0;
-    double designedRate = 0.0;
+    DesignMemo<3> designed; // frequency, damping, rate
 
     // Advances the integrators; returns the low-pass output and the band-pass output in band.
     T step(T x, T& band)

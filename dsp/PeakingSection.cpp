@@ -12,18 +12,14 @@ template <typename T> void PeakingSectionOf<T>::prepare(double newSampleRate)
     sampleRate = validSampleRate(newSampleRate);
     b0 = T(1.0);
     b1 = b2 = a1 = a2 = T{};
-    peakFrequency = std::numeric_limits<double>::quiet_NaN();
+    designed.forget(); // the identity is no peak
     reset();
 }
 
 template <typename T> void PeakingSectionOf<T>::setPeak(double frequency, double q, double gainDb)
 {
-    if (frequency == peakFrequency && q == peakQ && gainDb == peakGainDb && sampleRate == peakRate)
+    if (designed.repeats({frequency, q, gainDb, sampleRate}))
         return;
-    peakFrequency = frequency;
-    peakQ = q;
-    peakGainDb = gainDb;
-    peakRate = sampleRate;
     const double amplitude = std::pow(10.0, gainDb / 40.0);
     const double centre = std::min(0.45 * sampleRate, frequency);
     const double w = 2.0 * kPi * centre / sampleRate;

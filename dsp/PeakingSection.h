@@ -1,9 +1,8 @@
 #pragma once
 
 #include "BlockMath.h"
+#include "DesignMemo.h"
 #include "DoublePair.h"
-
-#include <limits>
 
 namespace qmsk
 {
@@ -37,11 +36,7 @@ template <typename T> struct PeakingSectionOf
     }
 
 private:
-    // What the coefficients were worked out for; NaN (the identity of prepare) matches nothing.
-    double peakFrequency = std::numeric_limits<double>::quiet_NaN();
-    double peakQ = 0.0;
-    double peakGainDb = 0.0;
-    double peakRate = 0.0;
+    DesignMemo<4> designed; // frequency, q, gain, rate
 };
 
 using PeakingSection = PeakingSectionOf<double>;

@@ -1,4 +1,5 @@
 #include "Loudness.h"
+#include "ChunkedFeed.h"
 
 #include <ebur128.h>
 #include <gtest/gtest.h>
@@ -19,10 +20,9 @@ constexpr double twoPi = 6.283185307179586;
 double libraryLoudness(const std::vector<float>& interleaved, int channels, int rate, int chunk)
 {
     ebur128_state* state = ebur128_init((unsigned)channels, (unsigned long)rate, EBUR128_MODE_I);
-    const size_t frames = interleaved.size() / (size_t)channels;
-    for (size_t done = 0; done < frames; done += (size_t)chunk)
-        ebur128_add_frames_float(state, interleaved.data() + done * (size_t)channels,
-                                 std::min((size_t)chunk, frames - done));
+    skyfold::test::feedInChunks(interleaved, channels, chunk,
+                                [&](const float* frames, size_t count)
+                                { ebur128_add_frames_float(state, frames, count); });
     double lufs = 0.0;
     EXPECT_EQ(ebur128_loudness_global(state, &lufs), EBUR128_SUCCESS);
     ebur128_destroy(&state);
@@ -32,10 +32,9 @@ double libraryLoudness(const std::vector<float>& interleaved, int channels, int 
 double meterLoudness(const std::vector<float>& interleaved, int channels, int rate, int chunk)
 {
     LoudnessMeter meter(channels, rate);
-    const int frames = (int)(interleaved.size() / (size_t)channels);
-    for (int done = 0; done < frames; done += chunk)
-        meter.add(interleaved.data() + (size_t)done * (size_t)channels,
-                  std::min(chunk, frames - done));
+    skyfold::test::feedInChunks(interleaved, channels, chunk,
+                                [&](const float* frames, size_t count)
+                                { meter.add(frames, (int)count); });
     return meter.integrated();
 }
 

@@ -1,4 +1,5 @@
 #include "TruePeak.h"
+#include "ChunkedFeed.h"
 
 #include <ebur128.h>
 #include <gtest/gtest.h>
@@ -18,10 +19,9 @@ double libraryTruePeak(const std::vector<float>& interleaved, int channels, int 
 {
     ebur128_state* state =
         ebur128_init((unsigned)channels, (unsigned long)rate, EBUR128_MODE_TRUE_PEAK);
-    const size_t frames = interleaved.size() / (size_t)channels;
-    for (size_t done = 0; done < frames; done += (size_t)chunk)
-        ebur128_add_frames_float(state, interleaved.data() + done * (size_t)channels,
-                                 std::min((size_t)chunk, frames - done));
+    skyfold::test::feedInChunks(interleaved, channels, chunk,
+                                [&](const float* frames, size_t count)
+                                { ebur128_add_frames_float(state, frames, count); });
     double peak = 0.0;
     for (int ch = 0; ch < channels; ++ch)
     {
@@ -36,10 +36,9 @@ double libraryTruePeak(const std::vector<float>& interleaved, int channels, int 
 double meterTruePeak(const std::vector<float>& interleaved, int channels, int rate, int chunk)
 {
     TruePeakMeter meter(channels, rate);
-    const int frames = (int)(interleaved.size() / (size_t)channels);
-    for (int done = 0; done < frames; done += chunk)
-        meter.add(interleaved.data() + (size_t)done * (size_t)channels,
-                  std::min(chunk, frames - done));
+    skyfold::test::feedInChunks(interleaved, channels, chunk,
+                                [&](const float* frames, size_t count)
+                                { meter.add(frames, (int)count); });
     return meter.peak();
 }
 

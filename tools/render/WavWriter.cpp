@@ -69,9 +69,9 @@ void interleave(const float* const* channels, int numChannels, int first, int en
 // frames at a time go through one register transpose, the channels left over one by one.
 void interleaveFloats(const float* const* channels, int numChannels, int first, int end, char* dest)
 {
+    const auto frameBytes = static_cast<size_t>(numChannels) * sizeof(float);
     int ch = 0;
 #if defined(__SSE2__) || defined(_M_X64)
-    const auto frameBytes = static_cast<size_t>(numChannels) * sizeof(float);
     for (; ch + 4 <= numChannels; ch += 4)
     {
         char* frame = dest + static_cast<size_t>(ch) * sizeof(float);
@@ -88,11 +88,10 @@ void interleaveFloats(const float* const* channels, int numChannels, int first, 
                 storeFloat(channels[ch + k][i], frame + k * (int)sizeof(float));
     }
 #endif
-    const int bytesPerFrame = numChannels * (int)sizeof(float);
     for (; ch < numChannels; ++ch)
         for (int i = first; i < end; ++i)
-            storeFloat(channels[ch][i],
-                       dest + (i - first) * bytesPerFrame + ch * (int)sizeof(float));
+            storeFloat(channels[ch][i], dest + static_cast<size_t>(i - first) * frameBytes +
+                                            static_cast<size_t>(ch) * sizeof(float));
 }
 
 } // namespace

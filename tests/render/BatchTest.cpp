@@ -1,6 +1,6 @@
 #include "RenderFixture.h"
 
-#include "Manifest.h"
+#include "batch/Manifest.h"
 
 #include <set>
 

@@ -1,4 +1,4 @@
-#include "BlockPipeline.h"
+#include "pipeline/BlockPipeline.h"
 
 #include <gtest/gtest.h>
 

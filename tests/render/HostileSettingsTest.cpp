@@ -1,9 +1,9 @@
 #include "RenderFixture.h"
 
-#include "BedFormats.h"
-#include "Failure.h"
-#include "FiniteOutput.h"
 #include "NestedStateBlob.h"
+#include "output/BedFormats.h"
+#include "qc/FiniteOutput.h"
+#include "system/Failure.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Loudness.h"
+#include "qc/Loudness.h"
 #include "ChunkedFeed.h"
 
 #include <ebur128.h>

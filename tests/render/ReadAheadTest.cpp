@@ -1,5 +1,5 @@
-#include "ReadAhead.h"
-#include "Failure.h"
+#include "pipeline/ReadAhead.h"
+#include "system/Failure.h"
 
 #include <gtest/gtest.h>
 

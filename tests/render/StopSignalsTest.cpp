@@ -1,4 +1,4 @@
-#include "StopSignals.h"
+#include "system/StopSignals.h"
 
 #include <gtest/gtest.h>
 

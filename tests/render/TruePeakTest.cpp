@@ -1,4 +1,4 @@
-#include "TruePeak.h"
+#include "qc/TruePeak.h"
 #include "ChunkedFeed.h"
 
 #include <ebur128.h>

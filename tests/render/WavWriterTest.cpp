@@ -1,4 +1,4 @@
-#include "WavWriter.h"
+#include "output/WavWriter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

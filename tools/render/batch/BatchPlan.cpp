@@ -1,0 +1,276 @@
+#include "batch/BatchPlan.h"
+
+#include "batch/Manifest.h"
+#include "system/Failure.h"
+
+#include <algorithm>
+#include <map>
+#include <sched.h>
+#include <set>
+
+namespace skyfold::render
+{
+namespace
+{
+
+// What a folder is searched for; a file of another kind beside them is not a render.
+const juce::StringArray audioExtensions{".wav", ".wave", ".aif", ".aiff", ".aifc", ".flac"};
+
+// Options that name a single file or belong to the whole batch, not to one of its lines.
+const juce::StringArray batchOnlyOptions{"--batch",
+                                         "--manifest",
+                                         "-j",
+                                         "--jobs",
+                                         "--shard",
+                                         "--force",
+                                         "--stems",
+                                         "--summary-csv",
+                                         "--summary-json",
+                                         "--batch-worker",
+                                         "--demo",
+                                         "--snapshot",
+                                         "--detail",
+                                         "-q",
+                                         "--quiet",
+                                         "-h",
+                                         "--help",
+                                         "--version",
+                                         "--list-parameters",
+                                         "--list-presets"};
+
+// Options of a one-file render that make no sense for every file of a batch at once.
+void refuseSingleFileOptions(const Options& options)
+{
+    const std::pair<bool, const char*> singles[] = {
+        {options.demo, "--demo"},
+        {options.snapshotOutput != juce::File(), "--snapshot"},
+        {options.stemOutputs[0] != juce::File(), "--direct"},
+        {options.stemOutputs[1] != juce::File(), "--ambience"},
+        {options.stemOutputs[2] != juce::File(), "--lfe"},
+        {options.jsonOutput != juce::File(), "--json"},
+        {options.stateOutput != juce::File(), "--save-state"},
+        {options.worker, "--batch-worker"}};
+    for (const auto& [given, option] : singles)
+        if (given)
+            failUsage(juce::String(option) +
+                      " names one file: in a batch, give it on a line of a --manifest (see "
+                      "--help)");
+}
+
+// The audio files below `folder`, as paths relative to it, in name order.
+juce::StringArray audioFilesIn(const juce::File& folder)
+{
+    juce::StringArray found;
+    for (const auto& entry : juce::RangedDirectoryIterator(
+             folder, true, "*", juce::File::findFiles | juce::File::ignoreHiddenFiles,
+             juce::File::FollowSymlinks::noCycles))
+    {
+        const auto& file = entry.getFile();
+        if (audioExtensions.contains(file.getFileExtension(), true))
+            found.add(file.getRelativePathFrom(folder));
+    }
+    found.sort(false);
+    return found;
+}
+
+// The cores this process may run on: a scheduler's allocation (Slurm, a container) narrows
+// them to fewer than the machine has.
+int availableCores()
+{
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof(cores), &cores) == 0 && CPU_COUNT(&cores) > 0)
+        return CPU_COUNT(&cores);
+    return juce::SystemStats::getNumCpus();
+}
+
+class Planner
+{
+public:
+    explicit Planner(const Options& batchOptions) : options(batchOptions) {}
+
+    void addManifest(const juce::File& manifest)
+    {
+        const auto common = commandLineFor(options);
+        const auto base = manifest.getParentDirectory();
+        for (const auto& line : readManifest(manifest))
+        {
+            const auto where = manifest.getFileName() + ":" + juce::String(line.number);
+            if (line.fields.size() < 2)
+                failUsage(where + ": a line needs an input and an output");
+            juce::StringArray args(common);
+            args.addArray({line.fields[0], "-o", line.fields[1]});
+            for (int f = 2; f < line.fields.size(); ++f)
+            {
+                const auto name = line.fields[f].upToFirstOccurrenceOf("=", false, false);
+                if (batchOnlyOptions.contains(name))
+                    failUsage(where + ": " + name + " belongs on the command line, not on a line");
+                args.add(line.fields[f]);
+            }
+            add(where, [&] { return parseCommandLine(args, base); });
+        }
+    }
+
+    void addListed(const juce::File& input, const juce::File& folder)
+    {
+        if (!input.isDirectory())
+        {
+            addFile(input, folder);
+            return;
+        }
+        if (folder == input || folder.isAChildOf(input))
+            failUsage("the output folder " + folder.getFullPathName() +
+                      " is inside the input folder " + input.getFullPathName() +
+                      " (its renders would be taken for inputs)");
+        for (const auto& relative : audioFilesIn(input))
+        {
+            const auto file = input.getChildFile(relative);
+            addFile(file, folder.getChildFile(relative).getParentDirectory());
+        }
+    }
+
+    // No job may write what another job reads.
+    void checkInputsAreKept() const
+    {
+        for (const auto& [path, where] : inputs)
+            if (const auto writer = writers.find(path); writer != writers.end())
+                failUsage(writer->second + ": would overwrite " + path + ", the input of " + where);
+    }
+
+    // A summary must not take the place of any file the batch reads or writes.
+    void checkSummary(const juce::File& summary, const juce::String& option) const
+    {
+        if (summary == juce::File())
+            return;
+        const auto path = summary.getFullPathName();
+        if (!summary.getParentDirectory().isDirectory())
+            failUsage("cannot write " + path + " (" + option + "): no such directory");
+        for (const auto* taken : {&writers, &inputs})
+            if (const auto user = taken->find(path); user != taken->end())
+                failUsage(option + " names " + path + ", which " + user->second + " uses");
+    }
+
+    BatchPlan finish()
+    {
+        BatchPlan plan;
+        plan.parallel = options.batch.jobs > 0 ? options.batch.jobs : availableCores();
+        plan.batchSize = jobs.size();
+        for (const auto index :
+             shardSlice(jobs.size(), options.batch.shardIndex, options.batch.shardCount))
+            plan.jobs.push_back(jobs[index]);
+        std::set<juce::String> folders;
+        for (const auto& job : plan.jobs)
+        {
+            const auto folder = job.options.bedOutput.getParentDirectory();
+            if (listedFolders.count(folder.getFullPathName()) > 0 &&
+                folders.insert(folder.getFullPathName()).second)
+                plan.folders.push_back(folder);
+        }
+        return plan;
+    }
+
+private:
+    void addFile(const juce::File& input, const juce::File& folder)
+    {
+        Options job = options;
+        job.batch = {};
+        job.input = input;
+        const auto stem = input.getFileNameWithoutExtension();
+        job.bedOutput = folder.getChildFile(
+            stem + "." + juce::String(options.bed->name).removeCharacters(".") + ".wav");
+        for (int s = 0; s < numStems; ++s)
+            if (options.batch.stems)
+                job.stemOutputs[(size_t)s] = folder.getChildFile(
+                    stem + "." + stemFormat(static_cast<Stem>(s)).name + ".wav");
+        listedFolders.insert(folder.getFullPathName());
+        // Parsed again as its own command line, so it gets every check a one-file render gets.
+        add(input.getFullPathName(), [&] { return parseCommandLine(commandLineFor(job)); });
+    }
+
+    template <typename Parse> void add(const juce::String& where, Parse parse)
+    {
+        BatchJob job;
+        job.where = where;
+        try
+        {
+            job.options = parse();
+        }
+        catch (const Failure& failure)
+        {
+            failUsage(where + ": " + failure.what());
+        }
+        job.name = job.options.input.getFullPathName();
+        for (const auto& output : outputsOf(job.options))
+        {
+            const auto path = output.getFullPathName();
+            if (const auto other = writers.find(path); other != writers.end())
+                failUsage(where + ": " + path + " is written by " + other->second + " as well");
+            writers.emplace(path, where);
+        }
+        inputs.emplace(job.name, where);
+        jobs.push_back(std::move(job));
+    }
+
+    const Options& options;
+    std::vector<BatchJob> jobs;
+    std::map<juce::String, juce::String> writers, inputs; // path -> where
+    std::set<juce::String> listedFolders;                 // made by the batch, below its -o
+};
+
+} // namespace
+
+std::vector<size_t> shardSlice(size_t count, int shard, int shards)
+{
+    std::vector<size_t> slice;
+    for (size_t i = (size_t)(shard - 1); i < count; i += (size_t)shards)
+        slice.push_back(i);
+    return slice;
+}
+
+std::vector<juce::File> outputsOf(const Options& options)
+{
+    std::vector<juce::File> outputs{options.bedOutput};
+    for (const auto& stem : options.stemOutputs)
+        outputs.push_back(stem);
+    outputs.push_back(options.jsonOutput);
+    outputs.push_back(options.stateOutput);
+    outputs.erase(std::remove(outputs.begin(), outputs.end(), juce::File()), outputs.end());
+    return outputs;
+}
+
+BatchPlan planBatch(const Options& options)
+{
+    refuseSingleFileOptions(options);
+    const auto& batch = options.batch;
+    Planner planner(options);
+    if (batch.manifest != juce::File())
+    {
+        if (!batch.inputs.empty())
+            failUsage("give files and folders or a --manifest, not both");
+        if (options.bedOutput != juce::File())
+            failUsage("-o does not go with --manifest: each line names its output");
+        if (batch.stems)
+            failUsage("--stems does not go with --manifest: name the stems on each line with "
+                      "--direct, --ambience and --lfe");
+        planner.addManifest(batch.manifest);
+    }
+    else
+    {
+        if (batch.inputs.empty())
+            failUsage("no files or folders given to --batch (or --manifest LIST; see --help)");
+        if (options.bedOutput == juce::File())
+            failUsage("no output folder given: -o FOLDER");
+        if (options.bedOutput.exists() && !options.bedOutput.isDirectory())
+            failUsage("-o names " + options.bedOutput.getFullPathName() +
+                      ", which is not a folder; in a batch -o is the output folder");
+        for (const auto& input : batch.inputs)
+            planner.addListed(input, options.bedOutput);
+    }
+    planner.checkInputsAreKept();
+    planner.checkSummary(batch.summaryCsv, "--summary-csv");
+    planner.checkSummary(batch.summaryJson, "--summary-json");
+    if (batch.summaryCsv != juce::File() && batch.summaryCsv == batch.summaryJson)
+        failUsage("--summary-csv and --summary-json name the same file");
+    return planner.finish();
+}
+
+} // namespace skyfold::render

@@ -1,0 +1,374 @@
+#include "batch/BatchRunner.h"
+
+#include "pipeline/Progress.h"
+#include "system/Failure.h"
+#include "system/RegularFile.h"
+#include "system/StopSignals.h"
+#include "system/SystemText.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace skyfold::render
+{
+namespace
+{
+
+constexpr int pollIntervalMs = 100;
+constexpr int maxErrorBytes = 4096; // of a worker's standard error, kept for its message
+
+juce::uint32 littleEndian32(const char* bytes)
+{
+    return juce::ByteOrder::littleEndianInt(bytes);
+}
+
+bool isCompleteWav(const juce::File& file)
+{
+    try
+    {
+        const RegularFile wav(file);
+        char header[36] = {};
+        if (wav.readAt(0, header, sizeof(header)) != sizeof(header) ||
+            std::memcmp(header + 8, "WAVE", 4) != 0)
+            return false;
+        if (std::memcmp(header, "RIFF", 4) == 0)
+            return static_cast<juce::int64>(littleEndian32(header + 4)) + 8 == wav.size();
+        // RF64 keeps the true size in its ds64 chunk.
+        return std::memcmp(header, "RF64", 4) == 0 && std::memcmp(header + 12, "ds64", 4) == 0 &&
+               static_cast<juce::int64>(juce::ByteOrder::littleEndianInt64(header + 20)) + 8 ==
+                   wav.size();
+    }
+    catch (const Failure&)
+    {
+        return false;
+    }
+}
+
+bool isRegularFile(const juce::File& file)
+{
+    try
+    {
+        const RegularFile regular(file);
+        return true;
+    }
+    catch (const Failure&)
+    {
+        return false;
+    }
+}
+
+// One worker process and what it has said so far.
+struct Worker
+{
+    size_t job = 0;
+    pid_t pid = -1;
+    int out = -1, err = -1; // its standard output and error; -1 once closed
+    std::string pendingLine, errors;
+    juce::var qc;
+    double doneSeconds = 0.0, fraction = 0.0;
+};
+
+void closePipe(int& fd)
+{
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+}
+
+Worker spawnWorker(size_t job, const Options& options)
+{
+    auto args = commandLineFor(options);
+    args.insert(0, "--batch-worker");
+    const auto self = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
+    args.insert(0, self.getFullPathName());
+
+    int outPipe[2], errPipe[2];
+    if (pipe2(outPipe, O_CLOEXEC) != 0)
+        failFile("cannot start a render: " + systemReason(errno));
+    if (pipe2(errPipe, O_CLOEXEC) != 0)
+    {
+        close(outPipe[0]);
+        close(outPipe[1]);
+        failFile("cannot start a render: " + systemReason(errno));
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+
+    std::vector<std::string> storage;
+    for (const auto& arg : args)
+        storage.push_back(arg.toStdString());
+    std::vector<char*> argv;
+    for (auto& arg : storage)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    Worker worker;
+    worker.job = job;
+    const int spawned =
+        posix_spawn(&worker.pid, storage.front().c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(outPipe[1]);
+    close(errPipe[1]);
+    worker.out = outPipe[0];
+    worker.err = errPipe[0];
+    if (spawned != 0)
+    {
+        closePipe(worker.out);
+        closePipe(worker.err);
+        failFile("cannot start a render: " + systemReason(spawned));
+    }
+    return worker;
+}
+
+// A line of the worker's standard output: its progress, or its QC report at the end.
+void takeLine(Worker& worker, const std::string& line)
+{
+    if (line.rfind("qc ", 0) == 0)
+    {
+        worker.qc = juce::JSON::parse(juce::String::fromUTF8(line.c_str() + 3));
+        return;
+    }
+    long long done = 0, total = 0;
+    double rate = 0.0;
+    if (std::sscanf(line.c_str(), "progress %lld %lld %lf", &done, &total, &rate) == 3 &&
+        total > 0 && rate > 0.0)
+    {
+        worker.doneSeconds = static_cast<double>(done) / rate;
+        worker.fraction = static_cast<double>(done) / static_cast<double>(total);
+    }
+}
+
+// Reads what is waiting on one of the worker's pipes; closes it at its end.
+void drain(Worker& worker, int& fd)
+{
+    char buffer[4096];
+    const auto got = read(fd, buffer, sizeof(buffer));
+    if (got < 0 && errno == EINTR)
+        return;
+    if (got <= 0)
+    {
+        closePipe(fd);
+        return;
+    }
+    if (&fd == &worker.err)
+    {
+        worker.errors.append(buffer, (size_t)got);
+        if (worker.errors.size() > (size_t)maxErrorBytes)
+            worker.errors.erase(0, worker.errors.size() - (size_t)maxErrorBytes);
+        return;
+    }
+    worker.pendingLine.append(buffer, (size_t)got);
+    for (auto end = worker.pendingLine.find('\n'); end != std::string::npos;
+         end = worker.pendingLine.find('\n'))
+    {
+        takeLine(worker, worker.pendingLine.substr(0, end));
+        worker.pendingLine.erase(0, end + 1);
+    }
+}
+
+// The worker's own last word on what went wrong.
+juce::String lastError(const Worker& worker)
+{
+    juce::StringArray lines;
+    lines.addLines(juce::String::fromUTF8(worker.errors.c_str()).trimEnd());
+    auto message = lines.isEmpty() ? juce::String() : lines[lines.size() - 1];
+    return message.startsWith("skyfold-render: ") ? message.substring(16) : message;
+}
+
+BatchResult resultOf(const Worker& worker, int status)
+{
+    BatchResult result;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && worker.qc.isObject())
+    {
+        result.status = BatchResult::Status::rendered;
+        result.qc = worker.qc;
+        return result;
+    }
+    if (WIFSIGNALED(status))
+        result.message = "the render crashed (" + juce::String(strsignal(WTERMSIG(status))) + ")";
+    else if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        result.message = "the render gave no QC report";
+    else
+        result.message = lastError(worker);
+    if (result.message.isEmpty())
+        result.message = "the render failed with exit status " + juce::String(WEXITSTATUS(status));
+    return result;
+}
+
+class Batch
+{
+public:
+    Batch(const BatchPlan& batchPlan, bool forceAll, bool quiet)
+        : plan(batchPlan), force(forceAll), progress(!quiet), results(plan.jobs.size())
+    {
+        counts.total = static_cast<int>(plan.jobs.size());
+    }
+
+    std::vector<BatchResult> run()
+    {
+        while ((!stopping && next < plan.jobs.size()) || !running.empty())
+        {
+            if (!stopping && stopRequested().load())
+                stopAll();
+            startWorkers();
+            waitForOutput();
+            reapFinished();
+            progress.update(currentCounts());
+        }
+        for (; next < plan.jobs.size(); ++next)
+            results[next].message = "not rendered: the batch was stopped";
+        progress.clear();
+        return results;
+    }
+
+private:
+    void stopAll()
+    {
+        stopping = true;
+        for (const auto& worker : running)
+            kill(worker.pid, SIGTERM);
+    }
+
+    void startWorkers()
+    {
+        while (!stopping && running.size() < (size_t)plan.parallel && next < plan.jobs.size())
+        {
+            const auto& job = plan.jobs[next];
+            if (!force && outputsComplete(job.options))
+            {
+                results[next].status = BatchResult::Status::skipped;
+                ++counts.finished;
+                ++next;
+                continue;
+            }
+            try
+            {
+                running.push_back(spawnWorker(next, job.options));
+            }
+            catch (const Failure& failure)
+            {
+                fail(next, failure.what());
+            }
+            ++next;
+        }
+    }
+
+    void waitForOutput()
+    {
+        std::vector<pollfd> fds;
+        for (const auto& worker : running)
+            for (const int fd : {worker.out, worker.err})
+                if (fd >= 0)
+                    fds.push_back({fd, POLLIN, 0});
+        if (fds.empty())
+            return;
+        if (poll(fds.data(), fds.size(), pollIntervalMs) <= 0)
+            return;
+        for (auto& worker : running)
+            for (int* fd : {&worker.out, &worker.err})
+                for (const auto& polled : fds)
+                    if (*fd >= 0 && polled.fd == *fd && polled.revents != 0)
+                        drain(worker, *fd);
+    }
+
+    void reapFinished()
+    {
+        for (auto it = running.begin(); it != running.end();)
+        {
+            if (it->out >= 0 || it->err >= 0)
+            {
+                ++it;
+                continue;
+            }
+            int status = 0;
+            while (waitpid(it->pid, &status, 0) < 0 && errno == EINTR)
+            {
+            }
+            audioSecondsDone +=
+                it->qc.isObject() ? static_cast<double>(it->qc["seconds"]) : it->doneSeconds;
+            auto result = resultOf(*it, status);
+            if (result.status == BatchResult::Status::failed)
+                fail(it->job, result.message);
+            else
+            {
+                results[it->job] = std::move(result);
+                ++counts.finished;
+            }
+            it = running.erase(it);
+        }
+    }
+
+    void fail(size_t job, const juce::String& message)
+    {
+        results[job].status = BatchResult::Status::failed;
+        results[job].message = message;
+        ++counts.finished;
+        ++counts.failed;
+        progress.clear();
+        // Most messages name the input already.
+        const auto& where = plan.jobs[job].where;
+        const auto line = message.startsWith(where) ? message : where + ": " + message;
+        std::fprintf(stderr, "skyfold-render: %s\n", line.toRawUTF8());
+        std::fflush(stderr);
+    }
+
+    BatchCounts currentCounts()
+    {
+        auto now = counts;
+        now.audioSeconds = audioSecondsDone;
+        double partial = 0.0;
+        for (const auto& worker : running)
+        {
+            now.audioSeconds += worker.doneSeconds;
+            partial += worker.fraction;
+        }
+        now.fractionDone = counts.total > 0 ? (counts.finished + partial) / counts.total : 1.0;
+        return now;
+    }
+
+    const BatchPlan& plan;
+    const bool force;
+    BatchProgress progress;
+    std::vector<BatchResult> results;
+    std::vector<Worker> running;
+    size_t next = 0;
+    bool stopping = false;
+    BatchCounts counts;
+    double audioSecondsDone = 0.0;
+};
+
+} // namespace
+
+bool outputsComplete(const Options& options)
+{
+    std::vector<std::pair<juce::File, bool>> outputs{{options.bedOutput, true}}; // file, is WAV
+    for (const auto& stem : options.stemOutputs)
+        outputs.emplace_back(stem, true);
+    outputs.emplace_back(options.jsonOutput, false);
+    outputs.emplace_back(options.stateOutput, false);
+    return std::all_of(outputs.begin(), outputs.end(),
+                       [](const auto& output)
+                       {
+                           const auto& [file, wav] = output;
+                           return file == juce::File() ||
+                                  (wav ? isCompleteWav(file) : isRegularFile(file));
+                       });
+}
+
+std::vector<BatchResult> runBatch(const BatchPlan& plan, bool force, bool quiet)
+{
+    return Batch(plan, force, quiet).run();
+}
+
+} // namespace skyfold::render

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "batch/BatchPlan.h"
+
+#include <vector>
+
+namespace skyfold::render
+{
+
+struct BatchResult
+{
+    enum class Status
+    {
+        rendered,
+        skipped, // its outputs were already complete
+        failed
+    };
+    Status status = Status::failed;
+    juce::String message; // why it failed
+    juce::var qc;         // the render's QC report, as in its --json
+};
+
+// Renders the plan's jobs, `parallel` at a time, each by a worker process of its own (this
+// program with --batch-worker), so every file gets a fresh processor and a file that brings
+// its render down takes no other with it. A job whose outputs are all complete is skipped
+// unless `force`. A failure is printed as it happens and the batch goes on; a stop signal
+// stops the running workers (they leave nothing behind) and starts no more.
+std::vector<BatchResult> runBatch(const BatchPlan& plan, bool force, bool quiet);
+
+// Every output exists as a regular file, and every WAV among them is as long as its header
+// says: what a finished render leaves (outputs appear only when all are complete).
+bool outputsComplete(const Options& options);
+
+} // namespace skyfold::render

@@ -1,0 +1,114 @@
+#include "output/BedFormats.h"
+
+#include "BedSpeakers.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace skyfold::render
+{
+
+std::uint32_t BedFormat::channelMask() const
+{
+    std::uint32_t mask = 0;
+    for (const auto& channel : channels)
+        mask |= channel.waveBit;
+    return mask;
+}
+
+std::vector<int> BedFormat::fileOrder() const
+{
+    // WAV files store their channels in ascending order of the speakers' mask bits.
+    std::vector<int> order(channels.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [this](int a, int b)
+                     { return channels[(size_t)a].waveBit < channels[(size_t)b].waveBit; });
+    return order;
+}
+
+std::vector<int> BedFormat::bufferOrder() const
+{
+    std::vector<int> order;
+    for (const auto& channel : channels)
+        order.push_back(busLayout.getChannelIndexForType(channel.onBus));
+    return order;
+}
+
+namespace
+{
+
+// The beds delivered as files, each one the WAVE channel mask can name speaker by speaker.
+constexpr const char* kDelivered[] = {"7.1.4", "7.1.2", "7.0.4", "7.0.2", "5.1.4",  "5.1.2",
+                                      "7.1",   "7.0",   "5.1",   "5.0",   "Stereo", "Mono"};
+
+BedFormat formatOf(const qmsk::BedLayoutInfo& layout)
+{
+    BedFormat format{juce::String(layout.name).toLowerCase(),
+                     channelSetOf(layout),
+                     {},
+                     layout.hasSpeaker(qmsk::Speaker::LFE)};
+    for (int k = 0; k < layout.count; ++k)
+    {
+        const auto& speaker = qmsk::speakerInfo(layout.speakers[static_cast<std::size_t>(k)]);
+        format.channels.push_back(
+            {speaker.name, speaker.waveMask, channelTypeOf(speaker.speaker), speaker.fold});
+    }
+    return format;
+}
+
+} // namespace
+
+const std::vector<BedFormat>& bedFormats()
+{
+    static const std::vector<BedFormat> formats = []
+    {
+        std::vector<BedFormat> all;
+        for (const char* name : kDelivered)
+            if (const auto* layout = qmsk::findBedLayout(name); layout && layout->waveMask() != 0)
+                all.push_back(formatOf(*layout));
+        return all;
+    }();
+    return formats;
+}
+
+const BedFormat* findBedFormat(const juce::String& name)
+{
+    const auto& formats = bedFormats();
+    const auto found = std::find_if(formats.begin(), formats.end(),
+                                    [&](const BedFormat& f) { return name == f.name; });
+    return found == formats.end() ? nullptr : &*found;
+}
+
+juce::String bedFormatNames()
+{
+    juce::StringArray names;
+    for (const auto& format : bedFormats())
+        names.add(format.name);
+    return names.joinIntoString("|");
+}
+
+juce::String wavOrderText()
+{
+    // The WAVE_FORMAT_EXTENSIBLE speakers, by mask bit.
+    static const char* const speakers[] = {"FL",  "FR",  "FC",  "LFE", "BL",  "BR",
+                                           "FLC", "FRC", "BC",  "SL",  "SR",  "TC",
+                                           "TFL", "TFC", "TFR", "TBL", "TBC", "TBR"};
+    juce::String text;
+    for (const auto& format : bedFormats())
+    {
+        juce::StringArray wave, bed;
+        for (const int k : format.fileOrder())
+        {
+            const auto& channel = format.channels[(size_t)k];
+            const int bit = juce::findHighestSetBit(channel.waveBit);
+            wave.add(bit < (int)std::size(speakers) ? speakers[bit] : "?");
+            bed.add(channel.label);
+        }
+        text << "  " << format.name.paddedRight(' ', 7) << " " << wave.joinIntoString(" ") << "  = "
+             << bed.joinIntoString(" ") << "\n";
+    }
+    return text;
+}
+
+} // namespace skyfold::render

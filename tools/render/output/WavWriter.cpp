@@ -1,0 +1,191 @@
+#include "output/WavWriter.h"
+
+#include "FrameTranspose.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace skyfold::render
+{
+namespace
+{
+
+constexpr std::uint16_t formatExtensible = 0xfffe;
+constexpr std::uint32_t pcmSubFormat = 1;
+constexpr std::uint32_t floatSubFormat = 3;
+// The tail shared by the KSDATAFORMAT_SUBTYPE GUIDs after their first four bytes.
+constexpr std::uint8_t subFormatGuidTail[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
+                                                0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71};
+// A 28-byte chunk after "WAVE" holds the RF64 sizes; it stays "JUNK" in a plain RIFF file.
+constexpr int ds64Size = 28;
+constexpr int fmtSize = 40;
+constexpr juce::int64 headerSize = 12 + 8 + ds64Size + 8 + fmtSize + 8;
+
+// A sample as a PCM integer of `bits` bits: clipped to full scale, rounded half to even to 32
+// bits and cut to the word's top bits. NaN is taken as full scale.
+template <int bits> std::int32_t toPcm(float sample)
+{
+    constexpr double fullScale = 2147483647.0;
+    constexpr double roundingShift = 6755399441055744.0; // 1.5 * 2^52: rounds what it is added to
+    double clipped = sample;
+    clipped = clipped < 1.0 ? clipped : 1.0;
+    clipped = clipped > -1.0 ? clipped : -1.0;
+    const double rounded = (clipped * fullScale + roundingShift) - roundingShift;
+    return static_cast<std::int32_t>(rounded) >> (32 - bits);
+}
+
+void storeFloat(float sample, char* dest)
+{
+    std::uint32_t word = 0;
+    std::memcpy(&word, &sample, sizeof(word));
+    word = juce::ByteOrder::swapIfBigEndian(word);
+    std::memcpy(dest, &word, sizeof(word));
+}
+
+void store24(float sample, char* dest)
+{
+    juce::ByteOrder::littleEndian24BitToChars(toPcm<24>(sample), dest);
+}
+
+void store16(float sample, char* dest)
+{
+    const auto word =
+        juce::ByteOrder::swapIfBigEndian(static_cast<std::uint16_t>(toPcm<16>(sample)));
+    std::memcpy(dest, &word, sizeof(word));
+}
+
+// Frames `first` to `end`, each frame's channels side by side, `bytes` to a sample.
+template <int bytes, typename Store>
+void interleave(const float* const* channels, int numChannels, int first, int end, char* dest,
+                Store store)
+{
+    for (int i = first; i < end; ++i)
+        for (int ch = 0; ch < numChannels; ++ch, dest += bytes)
+            store(channels[ch][i], dest);
+}
+
+// Float samples are stored as they are (the machine is little-endian): four channels of four
+// frames at a time go through one register transpose, the channels left over one by one.
+void interleaveFloats(const float* const* channels, int numChannels, int first, int end, char* dest)
+{
+    const auto frameBytes = static_cast<size_t>(numChannels) * sizeof(float);
+    int ch = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    for (; ch + 4 <= numChannels; ch += 4)
+    {
+        char* frame = dest + static_cast<size_t>(ch) * sizeof(float);
+        int i = first;
+        for (; i + 4 <= end; i += 4, frame += 4 * frameBytes)
+            qmsk::transpose4x4({channels[ch] + i, channels[ch + 1] + i, channels[ch + 2] + i,
+                                channels[ch + 3] + i},
+                               {reinterpret_cast<float*>(frame),
+                                reinterpret_cast<float*>(frame + frameBytes),
+                                reinterpret_cast<float*>(frame + 2 * frameBytes),
+                                reinterpret_cast<float*>(frame + 3 * frameBytes)});
+        for (; i < end; ++i, frame += frameBytes)
+            for (int k = 0; k < 4; ++k)
+                storeFloat(channels[ch + k][i], frame + k * (int)sizeof(float));
+    }
+#endif
+    for (; ch < numChannels; ++ch)
+        for (int i = first; i < end; ++i)
+            storeFloat(channels[ch][i], dest + static_cast<size_t>(i - first) * frameBytes +
+                                            static_cast<size_t>(ch) * sizeof(float));
+}
+
+} // namespace
+
+WavWriter::WavWriter(juce::OutputStream& stream, double rate, int channels, std::uint32_t mask,
+                     int bits)
+    : out(stream), sampleRate(rate), numChannels(channels), channelMask(mask), bitsPerSample(bits),
+      headerStart(stream.getPosition())
+{
+    writeHeader(false);
+}
+
+void WavWriter::writeHeader(bool rf64)
+{
+    const int bytesPerFrame = numChannels * bitsPerSample / 8;
+    const std::uint64_t padded = dataBytes + (dataBytes & 1);
+    const std::uint64_t riffSize = static_cast<std::uint64_t>(headerSize) - 8 + padded;
+
+    out.write(rf64 ? "RF64" : "RIFF", 4);
+    out.writeInt(rf64 ? -1 : static_cast<int>(riffSize));
+    out.write("WAVE", 4);
+
+    out.write(rf64 ? "ds64" : "JUNK", 4);
+    out.writeInt(ds64Size);
+    out.writeInt64(rf64 ? static_cast<juce::int64>(riffSize) : 0);
+    out.writeInt64(rf64 ? static_cast<juce::int64>(dataBytes) : 0);
+    out.writeInt64(rf64 ? static_cast<juce::int64>(numFrames) : 0);
+    out.writeInt(0); // no table of other chunk sizes
+
+    out.write("fmt ", 4);
+    out.writeInt(fmtSize);
+    out.writeShort(static_cast<short>(formatExtensible));
+    out.writeShort(static_cast<short>(numChannels));
+    out.writeInt(juce::roundToInt(sampleRate));
+    out.writeInt(juce::roundToInt(sampleRate) * bytesPerFrame);
+    out.writeShort(static_cast<short>(bytesPerFrame));
+    out.writeShort(static_cast<short>(bitsPerSample));
+    out.writeShort(22); // size of the extension
+    out.writeShort(static_cast<short>(bitsPerSample));
+    out.writeInt(static_cast<int>(channelMask));
+    out.writeInt(static_cast<int>(bitsPerSample == 32 ? floatSubFormat : pcmSubFormat));
+    out.write(subFormatGuidTail, sizeof(subFormatGuidTail));
+
+    out.write("data", 4);
+    out.writeInt(rf64 ? -1 : static_cast<int>(dataBytes));
+}
+
+bool WavWriter::write(const float* const* channels, int numSamples)
+{
+    // A piece at a time, small enough that the converted bytes are still in the cache when
+    // they are handed to the stream.
+    constexpr int pieceBytes = 1 << 17;
+    const int bytesPerFrame = numChannels * bitsPerSample / 8;
+    const int pieceFrames = std::max(1, pieceBytes / bytesPerFrame);
+    scratch.resize(static_cast<size_t>(std::min(numSamples, pieceFrames) * bytesPerFrame));
+    for (int start = 0; start < numSamples; start += pieceFrames)
+    {
+        const int frames = std::min(pieceFrames, numSamples - start);
+        switch (bitsPerSample)
+        {
+            case 16:
+                interleave<2>(channels, numChannels, start, start + frames, scratch.data(),
+                              store16);
+                break;
+            case 24:
+                interleave<3>(channels, numChannels, start, start + frames, scratch.data(),
+                              store24);
+                break;
+            default:
+                interleaveFloats(channels, numChannels, start, start + frames, scratch.data());
+                break;
+        }
+        const auto bytes = static_cast<size_t>(frames * bytesPerFrame);
+        dataBytes += bytes;
+        numFrames += static_cast<std::uint64_t>(frames);
+        if (!out.write(scratch.data(), bytes))
+            return false;
+    }
+    return true;
+}
+
+bool WavWriter::finish()
+{
+    if ((dataBytes & 1) != 0 && !out.writeByte(0))
+        return false;
+    const bool rf64 = static_cast<std::uint64_t>(headerSize) - 8 + dataBytes + (dataBytes & 1) >
+                      std::numeric_limits<std::uint32_t>::max();
+    const auto end = out.getPosition();
+    if (!out.setPosition(headerStart))
+        return false;
+    writeHeader(rf64);
+    const bool ok = out.setPosition(end);
+    out.flush();
+    return ok;
+}
+
+} // namespace skyfold::render

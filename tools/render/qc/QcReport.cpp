@@ -1,0 +1,348 @@
+#include "qc/QcReport.h"
+
+#include "qc/Loudness.h"
+#include "qc/MagnitudeBits.h"
+#include "qc/TruePeak.h"
+
+#include <cmath>
+#include <limits>
+
+namespace skyfold::render
+{
+namespace
+{
+
+constexpr double minus3dB = 0.7071067811865476;
+constexpr double minus6dB = 0.5;
+
+double toDb(double gain)
+{
+    return gain > 0.0 ? 20.0 * std::log10(gain) : -std::numeric_limits<double>::infinity();
+}
+
+juce::String formatLevel(double db)
+{
+    return std::isfinite(db) ? juce::String(db, 1) : juce::String("-inf");
+}
+
+juce::String formatDb(double db, const char* unit)
+{
+    return formatLevel(db) + " " + unit;
+}
+
+juce::var jsonNumber(double value)
+{
+    return std::isfinite(value) ? juce::var(value) : juce::var();
+}
+
+std::array<double, 2> foldGain(FoldRole role, FoldSettings settings)
+{
+    const double rearHeight = settings.exactRearHeights ? minus6dB : minus3dB;
+    const double lfe = settings.includeLfe ? minus6dB : 0.0;
+    switch (role)
+    {
+        case FoldRole::left:
+        case FoldRole::mono:
+            return {1.0, 0.0};
+        case FoldRole::right:
+            return {0.0, 1.0};
+        case FoldRole::centre:
+            return {minus3dB, minus3dB};
+        case FoldRole::leftMinus3:
+            return {minus3dB, 0.0};
+        case FoldRole::rightMinus3:
+            return {0.0, minus3dB};
+        case FoldRole::leftRearHeight:
+            return {rearHeight, 0.0};
+        case FoldRole::rightRearHeight:
+            return {0.0, rearHeight};
+        case FoldRole::lfe:
+            return {lfe, lfe};
+        case FoldRole::none:
+            break;
+    }
+    return {0.0, 0.0};
+}
+
+void trackPeaks(const float* const* channels, int numChannels, int numSamples,
+                std::vector<float>& peaks, juce::int64& clipped)
+{
+    constexpr std::int32_t fullScaleBits = 0x3f800000; // 1.0f
+    peaks.resize((size_t)numChannels, 0.0f);
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const float* samples = channels[ch];
+        std::int32_t widest = magnitudeBits(peaks[(size_t)ch]);
+        int clips = 0;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const std::int32_t magnitude = magnitudeBits(samples[i]);
+            widest = std::max(widest, magnitude);
+            clips += magnitude >= fullScaleBits ? 1 : 0;
+        }
+        peaks[(size_t)ch] = fromMagnitudeBits(widest);
+        clipped += clips;
+    }
+}
+
+} // namespace
+
+// Integrated loudness and the true peak beside it.
+struct QcMeter::Loudness
+{
+    Loudness(int channels, double rate)
+        : loudness(channels, juce::roundToInt(rate)), truePeak(channels, juce::roundToInt(rate)),
+          numChannels(channels)
+    {
+    }
+
+    void add(const std::vector<float>& interleaved, int frames)
+    {
+        loudness.add(interleaved.data(), frames);
+        truePeak.add(interleaved.data(), frames);
+    }
+    double integrated() const { return loudness.integrated(); }
+    double truePeakDb() const { return toDb(truePeak.peak()); }
+
+    LoudnessMeter loudness;
+    TruePeakMeter truePeak;
+    const int numChannels;
+};
+
+QcMeter::QcMeter(const BedFormat& format, double rate, FoldSettings settings)
+    : bed(format), sampleRate(rate)
+{
+    source.loudness = std::make_unique<Loudness>(2, rate);
+    fold.loudness =
+        std::make_unique<Loudness>(format.channels.front().fold == FoldRole::mono ? 1 : 2, rate);
+    for (const auto& channel : bed.channels)
+        fold.gains.push_back(foldGain(channel.fold, settings));
+}
+
+QcMeter::~QcMeter() = default;
+
+void QcMeter::addSource(const RenderedBlock& block)
+{
+    const int n = block.numSamples;
+    source.frames.resize((size_t)n * 2);
+    for (int i = 0; i < n; ++i)
+    {
+        source.frames[(size_t)i * 2] = block.source[0][i];
+        source.frames[(size_t)i * 2 + 1] = block.source[1][i];
+    }
+    source.loudness->add(source.frames, n);
+}
+
+void QcMeter::addFold(const RenderedBlock& block)
+{
+    // The fold is summed a tile of samples at a time, channel after channel, so the sums
+    // vectorise over samples while each sample adds its channels in their order. A channel
+    // folded into a side at no gain is left out: adding its zeros would change no finite sum.
+    constexpr int tile = 256;
+    const int n = block.numSamples;
+    const bool mono = fold.loudness->numChannels == 1;
+    const int sides = mono ? 1 : 2;
+    fold.frames.resize((size_t)n * (size_t)sides);
+    std::array<std::array<double, tile>, 2> sum;
+
+    for (int start = 0; start < n; start += tile)
+    {
+        const int length = std::min(tile, n - start);
+        for (int side = 0; side < sides; ++side)
+        {
+            auto& total = sum[(size_t)side];
+            std::fill_n(total.begin(), length, 0.0);
+            for (int ch = 0; ch < block.bedChannels; ++ch)
+            {
+                const double gain = fold.gains[(size_t)ch][(size_t)side];
+                if (gain == 0.0)
+                    continue;
+                const float* samples = block.bed[ch] + start;
+                for (int i = 0; i < length; ++i)
+                    total[(size_t)i] += gain * samples[i];
+            }
+        }
+
+        const float* sourceL = block.source[0] + start;
+        const float* sourceR = block.source[1] + start;
+        float* frames = fold.frames.data() + (size_t)start * (size_t)sides;
+        const auto& foldL = sum[0];
+        const auto& foldR = sum[1];
+        if (mono)
+        {
+            // A mono bed is the two sides' sum at -3 dB.
+            for (int i = 0; i < length; ++i)
+            {
+                const double heard = minus3dB * (double(sourceL[i]) + double(sourceR[i]));
+                fold.maxDifference =
+                    std::max(fold.maxDifference, std::abs(foldL[(size_t)i] - heard));
+                frames[i] = static_cast<float>(foldL[(size_t)i]);
+            }
+            continue;
+        }
+        for (int i = 0; i < length; ++i)
+        {
+            const double left = foldL[(size_t)i], right = foldR[(size_t)i];
+            fold.maxDifference = std::max(
+                {fold.maxDifference, std::abs(left - sourceL[i]), std::abs(right - sourceR[i])});
+            fold.sumLL += left * left;
+            fold.sumRR += right * right;
+            fold.sumLR += left * right;
+            frames[2 * i] = static_cast<float>(left);
+            frames[2 * i + 1] = static_cast<float>(right);
+        }
+    }
+    fold.loudness->add(fold.frames, n);
+    fold.samples += n;
+}
+
+void QcMeter::addPeaks(const RenderedBlock& block)
+{
+    const int n = block.numSamples;
+    trackPeaks(block.bed, block.bedChannels, n, peaks.bed, peaks.bedClipped);
+    for (size_t s = 0; s < numStems; ++s)
+        if (block.stems[s] != nullptr)
+            trackPeaks(block.stems[s], block.stemChannels[s], n, peaks.stems[s],
+                       peaks.stemClipped[s]);
+}
+
+juce::String QcMeter::nonFiniteOutput() const
+{
+    for (size_t ch = 0; ch < peaks.bed.size(); ++ch)
+        if (!std::isfinite(peaks.bed[ch]))
+            return "bed channel " + (ch < (size_t)bed.numChannels()
+                                         ? juce::String(bed.channels[ch].label)
+                                         : juce::String(ch + 1));
+    for (size_t s = 0; s < numStems; ++s)
+        for (size_t ch = 0; ch < peaks.stems[s].size(); ++ch)
+            if (!std::isfinite(peaks.stems[s][ch]))
+                return juce::String(stemFormat(static_cast<Stem>(s)).name) + " stem channel " +
+                       juce::String(ch + 1);
+    return {};
+}
+
+QcReport QcMeter::finish(const juce::String& sourceName, double renderSeconds)
+{
+    QcReport report;
+    report.sourceName = sourceName;
+    report.bedName = bed.name;
+    report.lfeDropped = !bed.hasLfe;
+    report.seconds = static_cast<double>(fold.samples) / sampleRate;
+    report.renderSeconds = renderSeconds;
+    report.sourceLufs = source.loudness->integrated();
+    report.sourceTruePeakDb = source.loudness->truePeakDb();
+    report.foldLufs = fold.loudness->integrated();
+    report.foldTruePeakDb = fold.loudness->truePeakDb();
+    report.foldMaxDifferenceDb = toDb(fold.maxDifference);
+    if (fold.loudness->numChannels == 2)
+        report.foldCorrelation = fold.sumLL > 0.0 && fold.sumRR > 0.0
+                                     ? fold.sumLR / std::sqrt(fold.sumLL * fold.sumRR)
+                                     : 1.0;
+
+    for (size_t ch = 0; ch < peaks.bed.size(); ++ch)
+        report.peaks.push_back({"bed", bed.channels[ch].label, toDb(peaks.bed[ch])});
+    report.clippedSamples.emplace_back("bed", peaks.bedClipped);
+    for (size_t s = 0; s < numStems; ++s)
+    {
+        const auto& stemPeaks = peaks.stems[s];
+        if (stemPeaks.empty())
+            continue;
+        const juce::String name = stemFormat(static_cast<Stem>(s)).name;
+        const bool stereo = stemPeaks.size() > 1;
+        for (size_t ch = 0; ch < stemPeaks.size(); ++ch)
+            report.peaks.push_back(
+                {name, stereo ? (ch == 0 ? "L" : "R") : "M", toDb(stemPeaks[ch])});
+        report.clippedSamples.emplace_back(name, peaks.stemClipped[s]);
+    }
+    return report;
+}
+
+juce::String QcReport::text() const
+{
+    juce::String out;
+    auto row = [&out](const char* title, const juce::String& value)
+    { out << "  " << juce::String(title).paddedRight(' ', 18) << value << "\n"; };
+
+    out << "QC: " << sourceName << " -> " << bedName << " bed\n";
+    row("source", formatDb(sourceLufs, "LUFS") + ", " + formatDb(sourceTruePeakDb, "dBTP"));
+    row("bed fold", formatDb(foldLufs, "LUFS") + ", " + formatDb(foldTruePeakDb, "dBTP"));
+    row("fold - source", "max " + formatDb(foldMaxDifferenceDb, "dB"));
+    if (stemsRoutedOut)
+        row("",
+            "(the stems are routed out of the bed: the bed alone folds to less than the source)");
+    if (lfeDropped)
+        row("LFE", "dropped: a " + bedName + " bed has no LFE channel");
+    row("unity sum error", "max " + formatDb(unitySumErrorDb, "dB"));
+    row("fold correlation",
+        foldCorrelation ? juce::String(*foldCorrelation, 3) : juce::String("n/a (mono bed)"));
+
+    juce::String lastOutput;
+    juce::String line;
+    auto flushPeaks = [&]
+    {
+        if (lastOutput.isNotEmpty())
+            row((lastOutput + " peaks").toRawUTF8(), line.trimEnd());
+    };
+    for (const auto& peak : peaks)
+    {
+        if (peak.output != lastOutput)
+        {
+            flushPeaks();
+            lastOutput = peak.output;
+            line.clear();
+        }
+        line << peak.label << " " << formatLevel(peak.peakDb) << "  ";
+    }
+    flushPeaks();
+
+    juce::StringArray clipped;
+    for (const auto& [output, count] : clippedSamples)
+        if (count > 0)
+            clipped.add(output + " " + juce::String(count));
+    row("clipped samples", clipped.isEmpty() ? juce::String("none") : clipped.joinIntoString(", "));
+    row("speed", juce::String(seconds, 1) + " s in " + juce::String(renderSeconds, 2) + " s, " +
+                     juce::String(speed(), 1) + "x real time");
+    for (const auto& warning : warnings)
+        row("warning", warning);
+    return out;
+}
+
+juce::String QcReport::json(bool oneLine) const
+{
+    auto object = std::make_unique<juce::DynamicObject>();
+    object->setProperty("source", sourceName);
+    object->setProperty("bed", bedName);
+    object->setProperty("lfeDropped", lfeDropped);
+    object->setProperty("seconds", seconds);
+    object->setProperty("sourceLoudnessLufs", jsonNumber(sourceLufs));
+    object->setProperty("sourceTruePeakDbtp", jsonNumber(sourceTruePeakDb));
+    object->setProperty("foldLoudnessLufs", jsonNumber(foldLufs));
+    object->setProperty("foldTruePeakDbtp", jsonNumber(foldTruePeakDb));
+    object->setProperty("foldMaxDifferenceDb", jsonNumber(foldMaxDifferenceDb));
+    object->setProperty("stemsRoutedOut", stemsRoutedOut);
+    object->setProperty("unitySumErrorDb", jsonNumber(unitySumErrorDb));
+    object->setProperty("foldCorrelation",
+                        foldCorrelation ? juce::var(*foldCorrelation) : juce::var());
+
+    juce::Array<juce::var> peakList;
+    for (const auto& peak : peaks)
+    {
+        auto entry = std::make_unique<juce::DynamicObject>();
+        entry->setProperty("output", peak.output);
+        entry->setProperty("channel", peak.label);
+        entry->setProperty("peakDbfs", jsonNumber(peak.peakDb));
+        peakList.add(entry.release());
+    }
+    object->setProperty("peaks", peakList);
+
+    auto clipped = std::make_unique<juce::DynamicObject>();
+    for (const auto& [output, count] : clippedSamples)
+        clipped->setProperty(output, count);
+    object->setProperty("clippedSamples", clipped.release());
+    object->setProperty("warnings", juce::Array<juce::var>(warnings.begin(), warnings.size()));
+    object->setProperty("renderSeconds", renderSeconds);
+    object->setProperty("speed", speed());
+    return juce::JSON::toString(juce::var(object.release()), oneLine) + "\n";
+}
+
+} // namespace skyfold::render

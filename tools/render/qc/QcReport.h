@@ -1,0 +1,105 @@
+#pragma once
+
+#include "output/BedFormats.h"
+#include "pipeline/RenderLoop.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace skyfold::render
+{
+
+// What the fold needs to know of the plug-in's settings.
+struct FoldSettings
+{
+    bool exactRearHeights = false; // "Downmix Compatibility" is "Exact"
+    bool includeLfe = false;       // "Downmix Include LFE" is on
+};
+
+struct ChannelPeak
+{
+    juce::String output; // "bed", "direct", "ambience", "lfe"
+    juce::String label;
+    double peakDb;
+};
+
+// Quality figures of one render. Levels of digital silence are minus infinity.
+struct QcReport
+{
+    juce::String sourceName, bedName;
+    double seconds = 0.0, renderSeconds = 0.0;
+    double sourceLufs = 0.0, sourceTruePeakDb = 0.0;
+    double foldLufs = 0.0, foldTruePeakDb = 0.0;
+    double foldMaxDifferenceDb = 0.0;      // largest |fold - source|
+    std::optional<double> foldCorrelation; // of the fold's two sides; none for a mono bed
+    bool stemsRoutedOut = false;           // the bed gave up the stems written beside it
+    bool lfeDropped = false;               // the bed has no LFE channel to carry it
+    // Largest error of bed plus trimmed stems against the full bed, as the plug-in measures it.
+    double unitySumErrorDb = -240.0;
+    std::vector<ChannelPeak> peaks;
+    std::vector<std::pair<juce::String, juce::int64>> clippedSamples; // per output
+    juce::StringArray warnings; // what the figures cannot show, such as a truncated source
+
+    double speed() const { return renderSeconds > 0.0 ? seconds / renderSeconds : 0.0; }
+    juce::String text() const;
+    juce::String json(bool oneLine = false) const;
+};
+
+// Measures a render block by block: loudness (EBU R128) and true peak of the source
+// and of the bed's ITU stereo fold, how far the fold is from the source, the fold's
+// correlation, the channel peaks and the clipped samples. The three parts keep state of their
+// own, so each may run on a thread of its own, as long as each sees every block in order.
+class QcMeter
+{
+public:
+    QcMeter(const BedFormat& bed, double sampleRate, FoldSettings settings);
+    ~QcMeter();
+
+    void add(const RenderedBlock& block)
+    {
+        addSource(block);
+        addFold(block);
+        addPeaks(block);
+    }
+    void addSource(const RenderedBlock& block); // the source's loudness and true peak
+    void addFold(const RenderedBlock& block);   // the fold: loudness, difference, correlation
+    void addPeaks(const RenderedBlock& block);  // channel peaks and clipping of every output
+    // The first output channel, bed then stems, that has held a sample that is not finite (as
+    // "bed channel Ltf" or "lfe stem channel 1"); empty while every sample was finite. Its
+    // peak is then not finite either, since NaN and the infinities have the widest magnitudes.
+    juce::String nonFiniteOutput() const;
+    QcReport finish(const juce::String& sourceName, double renderSeconds);
+
+private:
+    struct Loudness;
+
+    const BedFormat& bed;
+    const double sampleRate;
+    // Aligned apart, so the parts' threads do not share cache lines.
+    struct alignas(64) SourcePart
+    {
+        std::unique_ptr<Loudness> loudness;
+        std::vector<float> frames; // interleaved scratch for the meters
+    } source;
+    struct alignas(64) FoldPart
+    {
+        // Fold gains of each bed channel into the left and right side.
+        std::vector<std::array<double, 2>> gains;
+        std::unique_ptr<Loudness> loudness;
+        std::vector<float> frames;
+        double maxDifference = 0.0, sumLL = 0.0, sumRR = 0.0, sumLR = 0.0;
+        juce::int64 samples = 0;
+    } fold;
+    struct alignas(64) PeakPart
+    {
+        std::vector<float> bed;
+        juce::int64 bedClipped = 0;
+        std::array<std::vector<float>, numStems> stems;
+        std::array<juce::int64, numStems> stemClipped{};
+    } peaks;
+};
+
+} // namespace skyfold::render

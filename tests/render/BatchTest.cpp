@@ -190,6 +190,33 @@ TEST_F(Batch, AManifestGivesEachLineItsOutputAndSettings)
     EXPECT_TRUE(file("list/out/other 51.wav").hasIdenticalContentTo(file("single.wav")));
 }
 
+// An editor that leaves no newline at the end still means its last line.
+TEST_F(Batch, AManifestsLastLineWithoutANewlineIsRendered)
+{
+    make("a.wav");
+    file("m.txt").replaceWithText("a.wav first.wav\na.wav last.wav");
+    const auto result = run({"--manifest", path("m.txt"), "-q"});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(file("first.wav").existsAsFile());
+    EXPECT_TRUE(file("last.wav").existsAsFile());
+}
+
+// A re-run skips a file only when every output it would write is there: a stem deleted since
+// is rendered again.
+TEST_F(Batch, AReRunRendersAgainAFileWhoseStemWasDeleted)
+{
+    make("in/a.wav");
+    const juce::StringArray args{"--batch", path("in"), "-o", path("out"), "--stems", "-q"};
+    ASSERT_EQ(run(args).exitCode, 0);
+    ASSERT_TRUE(file("out/a.ambience.wav").deleteFile());
+    const auto summary = file("qc.json");
+    auto again = args;
+    again.addArray({"--summary-json", summary.getFullPathName()});
+    ASSERT_EQ(run(again).exitCode, 0);
+    EXPECT_TRUE(file("out/a.ambience.wav").existsAsFile());
+    EXPECT_EQ(juce::JSON::parse(summary)["files"][0]["verdict"].toString(), "ok");
+}
+
 struct RefusedCase
 {
     const char* what;

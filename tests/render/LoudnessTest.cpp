@@ -70,6 +70,15 @@ const Signal signals[] = {
     {"loud burst over a quiet bed", [](int rate) { return rate * 47 / 10; },
      [](double t, int, int, int, std::mt19937& random)
      { return (float)((t > 2.0 && t < 2.7 ? 0.7 : 0.01) * noise(random)); }},
+    // Quiet passages 13 and 16 LU under the loud one: the relative gate (about 14.4 LU under it)
+    // keeps
+    // the first in the reading and leaves the second out, so a gate 1.5 LU off changes one.
+    {"a passage 13 LU under the loud one", [](int rate) { return rate * 9 / 2; },
+     [](double t, int, int, int, std::mt19937& random)
+     { return (float)((t < 1.5 ? 0.5 : 0.5 * 0.223872114) * noise(random)); }},
+    {"a passage 16 LU under the loud one", [](int rate) { return rate * 9 / 2; },
+     [](double t, int, int, int, std::mt19937& random)
+     { return (float)((t < 1.5 ? 0.5 : 0.5 * 0.158489319) * noise(random)); }},
     {"loud burst in digital silence", [](int rate) { return rate * 3; },
      [](double t, int ch, int, int, std::mt19937&)
      { return t > 1.0 && t < 1.5 ? (float)(0.5 * std::sin(twoPi * 997.0 * t + ch)) : 0.0f; }},

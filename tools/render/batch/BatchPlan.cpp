@@ -1,6 +1,7 @@
 #include "batch/BatchPlan.h"
 
 #include "batch/Manifest.h"
+#include "pipeline/PluginSettings.h"
 #include "system/Failure.h"
 
 #include <algorithm>
@@ -15,47 +16,6 @@ namespace
 
 // What a folder is searched for; a file of another kind beside them is not a render.
 const juce::StringArray audioExtensions{".wav", ".wave", ".aif", ".aiff", ".aifc", ".flac"};
-
-// Options that name a single file or belong to the whole batch, not to one of its lines.
-const juce::StringArray batchOnlyOptions{"--batch",
-                                         "--manifest",
-                                         "-j",
-                                         "--jobs",
-                                         "--shard",
-                                         "--force",
-                                         "--stems",
-                                         "--summary-csv",
-                                         "--summary-json",
-                                         "--batch-worker",
-                                         "--demo",
-                                         "--snapshot",
-                                         "--detail",
-                                         "-q",
-                                         "--quiet",
-                                         "-h",
-                                         "--help",
-                                         "--version",
-                                         "--list-parameters",
-                                         "--list-presets"};
-
-// Options of a one-file render that make no sense for every file of a batch at once.
-void refuseSingleFileOptions(const Options& options)
-{
-    const std::pair<bool, const char*> singles[] = {
-        {options.demo, "--demo"},
-        {options.snapshotOutput != juce::File(), "--snapshot"},
-        {options.stemOutputs[0] != juce::File(), "--direct"},
-        {options.stemOutputs[1] != juce::File(), "--ambience"},
-        {options.stemOutputs[2] != juce::File(), "--lfe"},
-        {options.jsonOutput != juce::File(), "--json"},
-        {options.stateOutput != juce::File(), "--save-state"},
-        {options.worker, "--batch-worker"}};
-    for (const auto& [given, option] : singles)
-        if (given)
-            failUsage(juce::String(option) +
-                      " names one file: in a batch, give it on a line of a --manifest (see "
-                      "--help)");
-}
 
 // The audio files below `folder`, as paths relative to it, in name order.
 juce::StringArray audioFilesIn(const juce::File& folder)
@@ -90,23 +50,13 @@ public:
 
     void addManifest(const juce::File& manifest)
     {
-        const auto common = commandLineFor(options);
         const auto base = manifest.getParentDirectory();
         for (const auto& line : readManifest(manifest))
         {
             const auto where = manifest.getFileName() + ":" + juce::String(line.number);
             if (line.fields.size() < 2)
                 failUsage(where + ": a line needs an input and an output");
-            juce::StringArray args(common);
-            args.addArray({line.fields[0], "-o", line.fields[1]});
-            for (int f = 2; f < line.fields.size(); ++f)
-            {
-                const auto name = line.fields[f].upToFirstOccurrenceOf("=", false, false);
-                if (batchOnlyOptions.contains(name))
-                    failUsage(where + ": " + name + " belongs on the command line, not on a line");
-                args.add(line.fields[f]);
-            }
-            add(where, [&] { return parseCommandLine(args, base); });
+            add(where, [&] { return manifestLineRequest(options, line.fields, base); });
         }
     }
 
@@ -160,7 +110,7 @@ public:
         std::set<juce::String> folders;
         for (const auto& job : plan.jobs)
         {
-            const auto folder = job.options.bedOutput.getParentDirectory();
+            const auto folder = job.request.output(Output::bed).getParentDirectory();
             if (listedFolders.count(folder.getFullPathName()) > 0 &&
                 folders.insert(folder.getFullPathName()).second)
                 plan.folders.push_back(folder);
@@ -171,19 +121,23 @@ public:
 private:
     void addFile(const juce::File& input, const juce::File& folder)
     {
-        Options job = options;
-        job.batch = {};
+        auto job = options.request;
         job.input = input;
         const auto stem = input.getFileNameWithoutExtension();
-        job.bedOutput = folder.getChildFile(
-            stem + "." + juce::String(options.bed->name).removeCharacters(".") + ".wav");
+        job.output(Output::bed) = folder.getChildFile(
+            stem + "." + juce::String(job.bed->name).removeCharacters(".") + ".wav");
         for (int s = 0; s < numStems; ++s)
             if (options.batch.stems)
-                job.stemOutputs[(size_t)s] = folder.getChildFile(
+                job.output(stemOutput(static_cast<Stem>(s))) = folder.getChildFile(
                     stem + "." + stemFormat(static_cast<Stem>(s)).name + ".wav");
         listedFolders.insert(folder.getFullPathName());
-        // Parsed again as its own command line, so it gets every check a one-file render gets.
-        add(input.getFullPathName(), [&] { return parseCommandLine(commandLineFor(job)); });
+        // Every check a one-file render gets.
+        add(input.getFullPathName(),
+            [&]
+            {
+                checkRequest(job);
+                return job;
+            });
     }
 
     template <typename Parse> void add(const juce::String& where, Parse parse)
@@ -192,16 +146,16 @@ private:
         job.where = where;
         try
         {
-            job.options = parse();
+            job.request = parse();
         }
         catch (const Failure& failure)
         {
             failUsage(where + ": " + failure.what());
         }
-        job.name = job.options.input.getFullPathName();
-        for (const auto& output : outputsOf(job.options))
+        job.name = job.request.input.getFullPathName();
+        for (const auto& output : job.request.written())
         {
-            const auto path = output.getFullPathName();
+            const auto path = output.second.getFullPathName();
             if (const auto other = writers.find(path); other != writers.end())
                 failUsage(where + ": " + path + " is written by " + other->second + " as well");
             writers.emplace(path, where);
@@ -226,27 +180,32 @@ std::vector<size_t> shardSlice(size_t count, int shard, int shards)
     return slice;
 }
 
-std::vector<juce::File> outputsOf(const Options& options)
+void checkBatchSettings(const BatchPlan& plan)
 {
-    std::vector<juce::File> outputs{options.bedOutput};
-    for (const auto& stem : options.stemOutputs)
-        outputs.push_back(stem);
-    outputs.push_back(options.jsonOutput);
-    outputs.push_back(options.stateOutput);
-    outputs.erase(std::remove(outputs.begin(), outputs.end(), juce::File()), outputs.end());
-    return outputs;
+    QuillmoorSkyfoldProcessor processor;
+    for (const auto& job : plan.jobs)
+    {
+        try
+        {
+            applySettings(processor, job.request.settings);
+        }
+        catch (const Failure& failure)
+        {
+            throw Failure(failure.code, job.where + ": " + failure.what());
+        }
+    }
 }
 
 BatchPlan planBatch(const Options& options)
 {
-    refuseSingleFileOptions(options);
     const auto& batch = options.batch;
+    const auto& folder = options.request.output(Output::bed); // in a batch, the output folder
     Planner planner(options);
     if (batch.manifest != juce::File())
     {
         if (!batch.inputs.empty())
             failUsage("give files and folders or a --manifest, not both");
-        if (options.bedOutput != juce::File())
+        if (folder != juce::File())
             failUsage("-o does not go with --manifest: each line names its output");
         if (batch.stems)
             failUsage("--stems does not go with --manifest: name the stems on each line with "
@@ -257,13 +216,13 @@ BatchPlan planBatch(const Options& options)
     {
         if (batch.inputs.empty())
             failUsage("no files or folders given to --batch (or --manifest LIST; see --help)");
-        if (options.bedOutput == juce::File())
+        if (folder == juce::File())
             failUsage("no output folder given: -o FOLDER");
-        if (options.bedOutput.exists() && !options.bedOutput.isDirectory())
-            failUsage("-o names " + options.bedOutput.getFullPathName() +
+        if (folder.exists() && !folder.isDirectory())
+            failUsage("-o names " + folder.getFullPathName() +
                       ", which is not a folder; in a batch -o is the output folder");
         for (const auto& input : batch.inputs)
-            planner.addListed(input, options.bedOutput);
+            planner.addListed(input, folder);
     }
     planner.checkInputsAreKept();
     planner.checkSummary(batch.summaryCsv, "--summary-csv");

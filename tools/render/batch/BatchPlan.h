@@ -12,7 +12,7 @@ struct BatchJob
 {
     juce::String name;  // the input as the summary names it
     juce::String where; // for messages: "list.txt:12", or the input
-    Options options;
+    RenderRequest request;
 };
 
 struct BatchPlan
@@ -36,7 +36,9 @@ BatchPlan planBatch(const Options& options);
 // order of the batch.
 std::vector<size_t> shardSlice(size_t count, int shard, int shards);
 
-// Every file a job writes.
-std::vector<juce::File> outputsOf(const Options& options);
+// Tries every job's settings on a processor, so a mistyped preset or parameter on the last
+// line of a catalogue is found before the first file is rendered. Throws the usage Failure,
+// naming the job.
+void checkBatchSettings(const BatchPlan& plan);
 
 } // namespace skyfold::render

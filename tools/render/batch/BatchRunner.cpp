@@ -1,5 +1,6 @@
 #include "batch/BatchRunner.h"
 
+#include "cli/CommandLine.h"
 #include "pipeline/Progress.h"
 #include "system/Failure.h"
 #include "system/RegularFile.h"
@@ -83,51 +84,70 @@ void closePipe(int& fd)
     fd = -1;
 }
 
-Worker spawnWorker(size_t job, const Options& options)
+// Hands the worker its request on a pipe to its standard input. A request is a few hundred
+// bytes, far less than a pipe holds, so this never waits on the worker.
+void sendRequest(int fd, const juce::String& request)
 {
-    auto args = commandLineFor(options);
-    args.insert(0, "--batch-worker");
-    const auto self = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
-    args.insert(0, self.getFullPathName());
-
-    int outPipe[2], errPipe[2];
-    if (pipe2(outPipe, O_CLOEXEC) != 0)
-        failFile("cannot start a render: " + systemReason(errno));
-    if (pipe2(errPipe, O_CLOEXEC) != 0)
+    const std::string text = request.toStdString();
+    for (size_t sent = 0; sent < text.size();)
     {
-        close(outPipe[0]);
-        close(outPipe[1]);
-        failFile("cannot start a render: " + systemReason(errno));
+        const auto wrote = write(fd, text.data() + sent, text.size() - sent);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            failFile("cannot hand a render its request: " + systemReason(errno));
+        sent += (size_t)wrote;
     }
+}
+
+Worker spawnWorker(size_t job, const RenderRequest& request)
+{
+    const auto self = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
+    std::string path = self.getFullPathName().toStdString(), flag = "--batch-worker";
+    char* argv[] = {path.data(), flag.data(), nullptr};
+
+    int pipes[3][2]; // the worker's standard input, output and error
+    for (int p = 0; p < 3; ++p)
+        if (pipe2(pipes[p], O_CLOEXEC) != 0)
+        {
+            const int error = errno;
+            for (int q = 0; q < p; ++q)
+                for (const int fd : pipes[q])
+                    close(fd);
+            failFile("cannot start a render: " + systemReason(error));
+        }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
-
-    std::vector<std::string> storage;
-    for (const auto& arg : args)
-        storage.push_back(arg.toStdString());
-    std::vector<char*> argv;
-    for (auto& arg : storage)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    posix_spawn_file_actions_adddup2(&actions, pipes[0][0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, pipes[1][1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, pipes[2][1], STDERR_FILENO);
 
     Worker worker;
     worker.job = job;
-    const int spawned =
-        posix_spawn(&worker.pid, storage.front().c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&worker.pid, path.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
-    close(outPipe[1]);
-    close(errPipe[1]);
-    worker.out = outPipe[0];
-    worker.err = errPipe[0];
+    close(pipes[0][0]);
+    close(pipes[1][1]);
+    close(pipes[2][1]);
+    worker.out = pipes[1][0];
+    worker.err = pipes[2][0];
+    int in = pipes[0][1];
     if (spawned != 0)
     {
+        closePipe(in);
         closePipe(worker.out);
         closePipe(worker.err);
         failFile("cannot start a render: " + systemReason(spawned));
     }
+    try
+    {
+        sendRequest(in, requestToJson(request));
+    }
+    catch (const Failure&)
+    {
+        // The worker reads a cut-off request as no request and fails; its message says so.
+    }
+    closePipe(in);
     return worker;
 }
 
@@ -245,7 +265,7 @@ private:
         while (!stopping && running.size() < (size_t)plan.parallel && next < plan.jobs.size())
         {
             const auto& job = plan.jobs[next];
-            if (!force && outputsComplete(job.options))
+            if (!force && outputsComplete(job.request))
             {
                 results[next].status = BatchResult::Status::skipped;
                 ++counts.finished;
@@ -254,7 +274,7 @@ private:
             }
             try
             {
-                running.push_back(spawnWorker(next, job.options));
+                running.push_back(spawnWorker(next, job.request));
             }
             catch (const Failure& failure)
             {
@@ -350,19 +370,14 @@ private:
 
 } // namespace
 
-bool outputsComplete(const Options& options)
+bool outputsComplete(const RenderRequest& request)
 {
-    std::vector<std::pair<juce::File, bool>> outputs{{options.bedOutput, true}}; // file, is WAV
-    for (const auto& stem : options.stemOutputs)
-        outputs.emplace_back(stem, true);
-    outputs.emplace_back(options.jsonOutput, false);
-    outputs.emplace_back(options.stateOutput, false);
+    const auto outputs = request.written();
     return std::all_of(outputs.begin(), outputs.end(),
                        [](const auto& output)
                        {
-                           const auto& [file, wav] = output;
-                           return file == juce::File() ||
-                                  (wav ? isCompleteWav(file) : isRegularFile(file));
+                           const auto& [kind, file] = output;
+                           return outputKind(kind).wav ? isCompleteWav(file) : isRegularFile(file);
                        });
 }
 

@@ -21,14 +21,14 @@ struct BatchResult
 };
 
 // Renders the plan's jobs, `parallel` at a time, each by a worker process of its own (this
-// program with --batch-worker), so every file gets a fresh processor and a file that brings
-// its render down takes no other with it. A job whose outputs are all complete is skipped
-// unless `force`. A failure is printed as it happens and the batch goes on; a stop signal
-// stops the running workers (they leave nothing behind) and starts no more.
+// program with --batch-worker, reading its request from standard input), so every file gets a fresh
+// processor and a file that brings its render down takes no other with it. A job whose outputs are
+// all complete is skipped unless `force`. A failure is printed as it happens and the batch goes on;
+// a stop signal stops the running workers (they leave nothing behind) and starts no more.
 std::vector<BatchResult> runBatch(const BatchPlan& plan, bool force, bool quiet);
 
 // Every output exists as a regular file, and every WAV among them is as long as its header
 // says: what a finished render leaves (outputs appear only when all are complete).
-bool outputsComplete(const Options& options);
+bool outputsComplete(const RenderRequest& request);
 
 } // namespace skyfold::render

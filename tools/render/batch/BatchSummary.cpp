@@ -1,5 +1,7 @@
 #include "batch/BatchSummary.h"
 
+#include "output/OutputTransaction.h"
+
 #include <map>
 
 namespace skyfold::render
@@ -29,11 +31,11 @@ bool above(const juce::var& db, double limit)
     return (db.isDouble() || db.isInt() || db.isInt64()) && static_cast<double>(db) > limit;
 }
 
-juce::StringArray outputNames(const Options& options)
+juce::StringArray outputNames(const RenderRequest& request)
 {
     juce::StringArray names;
-    for (const auto& file : outputsOf(options))
-        names.add(file.getFullPathName());
+    for (const auto& output : request.written())
+        names.add(output.second.getFullPathName());
     return names;
 }
 
@@ -77,8 +79,8 @@ juce::String summaryCsv(const BatchPlan& plan, const std::vector<BatchResult>& r
         const auto& job = plan.jobs[i];
         const auto& qc = results[i].qc;
         const auto verdict = verdictOf(results[i]);
-        juce::StringArray row{job.name, outputNames(job.options).joinIntoString(";"),
-                              job.options.bed->name, verdict.verdict,
+        juce::StringArray row{job.name, outputNames(job.request).joinIntoString(";"),
+                              job.request.bed->name, verdict.verdict,
                               verdict.notes.joinIntoString("; ")};
         for (const auto* figure : figures)
             row.add(qc[figure].isVoid() ? juce::String() : qc[figure].toString());
@@ -102,7 +104,7 @@ juce::String summaryJson(const BatchPlan& plan, const std::vector<BatchResult>& 
         auto entry = std::make_unique<juce::DynamicObject>();
         entry->setProperty("input", job.name);
         juce::Array<juce::var> outputs;
-        for (const auto& name : outputNames(job.options))
+        for (const auto& name : outputNames(job.request))
             outputs.add(name);
         entry->setProperty("outputs", outputs);
         entry->setProperty("verdict", verdict.verdict);
@@ -122,6 +124,22 @@ juce::String summaryJson(const BatchPlan& plan, const std::vector<BatchResult>& 
         summary->setProperty(verdict, totals[verdict]);
     summary->setProperty("files", files);
     return juce::JSON::toString(juce::var(summary.release())) + "\n";
+}
+
+void writeSummaries(const BatchPlan& plan, const std::vector<BatchResult>& results,
+                    const juce::File& csv, const juce::File& json)
+{
+    OutputTransaction outputs;
+    const std::pair<juce::File, juce::String> summaries[] = {
+        {csv, csv == juce::File() ? juce::String() : summaryCsv(plan, results)},
+        {json, json == juce::File() ? juce::String() : summaryJson(plan, results)}};
+    for (const auto& [target, text] : summaries)
+        if (target != juce::File())
+        {
+            auto& file = outputs.add(target);
+            file.check(file.stream().writeText(text, false, false, nullptr));
+        }
+    outputs.commit();
 }
 
 } // namespace skyfold::render

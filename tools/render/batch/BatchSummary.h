@@ -23,4 +23,8 @@ Verdict verdictOf(const BatchResult& result);
 juce::String summaryCsv(const BatchPlan& plan, const std::vector<BatchResult>& results);
 juce::String summaryJson(const BatchPlan& plan, const std::vector<BatchResult>& results);
 
+// Writes the summaries asked for (an empty file: not that one), each complete or not at all.
+void writeSummaries(const BatchPlan& plan, const std::vector<BatchResult>& results,
+                    const juce::File& csv, const juce::File& json);
+
 } // namespace skyfold::render

@@ -3,7 +3,7 @@
 #include "system/Failure.h"
 
 #include <filesystem>
-#include <optional>
+#include <iterator>
 #include <tuple>
 
 namespace skyfold::render
@@ -43,29 +43,319 @@ int integerArgument(const juce::String& option, const juce::String& text, int lo
     return text.getIntValue();
 }
 
-// The action an option like --help asks for instead of a render.
-std::optional<Options::Action> actionOption(const juce::String& option)
+// An option's value as given, with what it needs to read it.
+struct Argument
 {
-    using Action = Options::Action;
-    static const std::pair<const char*, Action> actions[] = {
-        {"-h", Action::help},
-        {"--help", Action::help},
-        {"--version", Action::version},
-        {"--list-parameters", Action::listParameters},
-        {"--list-presets", Action::listPresets}};
-    for (const auto& [name, action] : actions)
-        if (option == name)
-            return action;
-    return std::nullopt;
+    const juce::String& option; // as typed
+    const juce::String& text;
+    const juce::File& base;
+
+    juce::File path() const { return resolvePath(base, text); }
+    int integer(int low, int high) const { return integerArgument(option, text, low, high); }
+};
+
+// Where an option may be given: in a one-file render, on a batch's command line, on a line of
+// a manifest (and so to a batch's worker).
+enum Where : unsigned
+{
+    alone = 1,
+    inBatch = 2,
+    onLine = 4,
+    everywhere = alone | inBatch | onLine
+};
+
+enum class Section
+{
+    input,
+    settings,
+    report,
+    batch
+};
+
+struct OptionRow
+{
+    const char* names; // as the help shows them; the first is the one messages use
+    const char* value; // what it takes, as the help names it; nullptr: a switch
+    unsigned where;
+    Section section;
+    const char* help; // its lines in the help text; nullptr: left out of it
+    void (*apply)(Options&, const Argument&);
+    // The texts that give a request's setting again, for a worker: an option on a line must say
+    // what it set (a switch: any text when on); none when the request has it as by default.
+    juce::StringArray (*handOver)(const RenderRequest&);
+};
+
+juce::StringArray pathOf(const juce::File& file)
+{
+    return file == juce::File() ? juce::StringArray() : juce::StringArray(file.getFullPathName());
 }
 
-// The stem that --direct, --ambience or --lfe asks for, or -1.
-int stemOption(const juce::String& option)
+template <Output output> void setOutput(Options& o, const Argument& a)
 {
-    for (int s = 0; s < numStems; ++s)
-        if (option == juce::String("--") + stemFormat(static_cast<Stem>(s)).name)
-            return s;
+    o.request.output(output) = a.path();
+}
+
+template <Output output> juce::StringArray outputPath(const RenderRequest& r)
+{
+    return pathOf(r.output(output));
+}
+
+template <Options::Action action> void setAction(Options& o, const Argument&)
+{
+    o.action = action;
+}
+
+// Every option, in the order the help lists them.
+const OptionRow optionTable[] = {
+    {"--demo", nullptr, alone, Section::input,
+     "render the built-in 20-second demo programme instead",
+     [](Options& o, const Argument&) { o.request.demo = true; }, nullptr},
+    {"--allow-truncated", nullptr, everywhere, Section::input,
+     "render what a truncated input holds, with a warning in the\n"
+     "QC, instead of refusing it",
+     [](Options& o, const Argument&) { o.request.allowTruncated = true; },
+     [](const RenderRequest& r)
+     { return r.allowTruncated ? juce::StringArray("on") : juce::StringArray(); }},
+    {"-o, --output", "FILE", everywhere, Section::input, "the bed (WAV)", setOutput<Output::bed>,
+     outputPath<Output::bed>},
+    {"--bed", "LAYOUT", everywhere, Section::input,
+     "7.1.4 (default), 7.1.2, 7.0.4, 7.0.2, 5.1.4, 5.1.2, 7.1, 7.0,\n"
+     "5.1, 5.0, stereo or mono; a bed without an LFE drops it",
+     [](Options& o, const Argument& a) { o.bedName = a.text; },
+     [](const RenderRequest& r) { return juce::StringArray(r.bed->name); }},
+    {"--direct", "FILE", alone | onLine, Section::input,
+     "enable the \"Direct / Lead\" output and write it (stereo WAV)", setOutput<Output::direct>,
+     outputPath<Output::direct>},
+    {"--ambience", "FILE", alone | onLine, Section::input,
+     "enable the \"Ambience / Height\" output and write it (stereo WAV)",
+     setOutput<Output::ambience>, outputPath<Output::ambience>},
+    {"--lfe", "FILE", alone | onLine, Section::input,
+     "enable the \"LFE\" output and write it (mono WAV)\n"
+     "(stems carry signal when stemMode is \"Complementary Object\")",
+     setOutput<Output::lfe>, outputPath<Output::lfe>},
+    {"--bits", "16|24|32", everywhere, Section::input,
+     "16- or 24-bit PCM, or 32-bit float (default)",
+     [](Options& o, const Argument& a)
+     {
+         if (a.text != "16" && a.text != "24" && a.text != "32")
+             failUsage("--bits takes 16, 24 or 32, not '" + a.text + "'");
+         o.request.bits = a.text.getIntValue();
+     },
+     [](const RenderRequest& r) { return juce::StringArray(juce::String(r.bits)); }},
+    {"--block", "N", everywhere, Section::input,
+     "host block size in samples, 1 to 65536 (default 512)",
+     [](Options& o, const Argument& a) { o.request.blockSize = a.integer(1, maxBlockSize); },
+     [](const RenderRequest& r) { return juce::StringArray(juce::String(r.blockSize)); }},
+
+    {"--state", "FILE", everywhere, Section::settings, "restore a saved plug-in state first",
+     [](Options& o, const Argument& a) { o.request.settings.state = a.path(); },
+     [](const RenderRequest& r) { return pathOf(r.settings.state); }},
+    {"--preset", "NAME", everywhere, Section::settings,
+     "apply a factory preset (see --list-presets)",
+     [](Options& o, const Argument& a) { o.request.settings.preset = a.text; },
+     [](const RenderRequest& r)
+     {
+         return r.settings.preset.isEmpty() ? juce::StringArray()
+                                            : juce::StringArray(r.settings.preset);
+     }},
+    {"--set", "ID=TEXT", everywhere, Section::settings,
+     "set a parameter from text, as typed into the plug-in\n"
+     "(e.g. --set rearHighCut=\"12 kHz\" --set lowAnchor=on);\n"
+     "repeatable; see --list-parameters",
+     [](Options& o, const Argument& a)
+     {
+         if (!a.text.containsChar('=') || a.text.startsWithChar('='))
+             failUsage("--set takes ID=TEXT, not '" + a.text + "'");
+         o.request.settings.parameters.emplace_back(
+             a.text.upToFirstOccurrenceOf("=", false, false).trim(),
+             a.text.fromFirstOccurrenceOf("=", false, false));
+     },
+     [](const RenderRequest& r)
+     {
+         juce::StringArray texts;
+         for (const auto& [id, text] : r.settings.parameters)
+             texts.add(id + "=" + text);
+         return texts;
+     }},
+    {"--save-state", "FILE", alone | onLine, Section::settings,
+     "write the plug-in state after the render", setOutput<Output::savedState>,
+     outputPath<Output::savedState>},
+
+    {"--json", "FILE", alone | onLine, Section::report, "write the QC report as JSON as well",
+     setOutput<Output::qcJson>, outputPath<Output::qcJson>},
+    {"--snapshot", "FILE", alone, Section::report,
+     "write a PNG of the plug-in window after the render (compact\n"
+     "view; add --detail for the detail view); needs a display",
+     setOutput<Output::snapshot>, nullptr},
+    {"--detail", nullptr, alone, Section::report, nullptr,
+     [](Options& o, const Argument&) { o.request.snapshotDetail = true; }, nullptr},
+    {"-q, --quiet", nullptr, alone | inBatch, Section::report, "print nothing but errors",
+     [](Options& o, const Argument&) { o.quiet = true; }, nullptr},
+    {"--list-parameters", nullptr, alone | inBatch, Section::report,
+     "index, id, name, default and range of every parameter",
+     setAction<Options::Action::listParameters>, nullptr},
+    {"--list-presets", nullptr, alone | inBatch, Section::report, "the factory preset names",
+     setAction<Options::Action::listPresets>, nullptr},
+    {"-h, --help", nullptr, alone | inBatch, Section::report, "this text",
+     setAction<Options::Action::help>, nullptr},
+    {"--version", nullptr, alone | inBatch, Section::report, "the version",
+     setAction<Options::Action::version>, nullptr},
+    {"--batch-worker", nullptr, alone, Section::report, nullptr,
+     [](Options& o, const Argument&) { o.worker = o.quiet = true; }, nullptr},
+
+    {"--batch", nullptr, inBatch, Section::batch,
+     "render the files given and the audio files (.wav .wave .aif\n"
+     ".aiff .aifc .flac) in the folders given, with their subfolders\n"
+     "(hidden names skipped), into the folder of -o as NAME.714.wav\n"
+     "(the bed's name without dots), keeping the folders' layout",
+     [](Options& o, const Argument&) { o.batch.enabled = true; }, nullptr},
+    {"--stems", nullptr, inBatch, Section::batch,
+     "write NAME.direct.wav, NAME.ambience.wav, NAME.lfe.wav as well",
+     [](Options& o, const Argument&) { o.batch.stems = true; }, nullptr},
+    {"--manifest", "LIST", inBatch, Section::batch,
+     "render the lines of LIST, one file per line:\n"
+     "  INPUT OUTPUT [--bed, --preset, --set, --direct, --json...]\n"
+     "fields split at blanks, \"quoted\" or 'quoted' when they hold\n"
+     "one, # starts a comment; relative paths are taken from the\n"
+     "folder of LIST; a line's options come after those given here",
+     [](Options& o, const Argument& a)
+     {
+         o.batch.enabled = true;
+         o.batch.manifest = a.path();
+     },
+     nullptr},
+    {"-j, --jobs", "N", inBatch, Section::batch,
+     "files rendered at a time (default: one per core it may use)",
+     [](Options& o, const Argument& a) { o.batch.jobs = a.integer(1, maxJobs); }, nullptr},
+    {"--shard", "K/N", inBatch, Section::batch,
+     "render only the K-th of N slices of the batch (every N-th file\n"
+     "from the K-th on): one slice per machine or per array task",
+     [](Options& o, const Argument& a)
+     { std::tie(o.batch.shardIndex, o.batch.shardCount) = shardArgument(a.text); },
+     nullptr},
+    {"--force", nullptr, inBatch, Section::batch,
+     "render again files whose outputs are all there and complete\n"
+     "(otherwise they are skipped)",
+     [](Options& o, const Argument&) { o.batch.force = true; }, nullptr},
+    {"--summary-csv", "FILE", inBatch, Section::batch, "write the QC of every file as CSV",
+     [](Options& o, const Argument& a) { o.batch.summaryCsv = a.path(); }, nullptr},
+    {"--summary-json", "FILE", inBatch, Section::batch, "write the QC of every file as JSON",
+     [](Options& o, const Argument& a) { o.batch.summaryJson = a.path(); }, nullptr},
+};
+constexpr int numOptionRows = static_cast<int>(std::size(optionTable));
+
+struct SectionText
+{
+    Section section;
+    const char* title;
+    const char* before; // lines above its options
+    const char* after;  // lines below them
+};
+
+const SectionText sectionTexts[] = {
+    {Section::input, "Input and output",
+     "  INPUT                 WAV (RIFF or RF64), AIFF, AIFF-C or FLAC, mono or stereo,\n"
+     "                        8 to 384 kHz, recognised by content whatever its name\n",
+     ""},
+    {Section::settings, "Settings, applied in this order", "", ""},
+    {Section::report, "Report", "", ""},
+    {Section::batch,
+     "Batch: many files, each rendered with the options above by a process of its own", "",
+     "Every file's settings are checked before the first render. A failed file is reported\n"
+     "and the batch goes on; the exit status is then 1. Verdicts: ok; check (clipped\n"
+     "samples, a unity-sum error or a fold difference above -60 dB when no stem is routed\n"
+     "out, or a warning); skipped; failed. On a terminal one line shows the files done,\n"
+     "the hours of audio, the speed and the time left.\n"},
+};
+
+juce::StringArray namesOf(const OptionRow& row)
+{
+    return juce::StringArray::fromTokens(row.names, ", ", "");
+}
+
+juce::String firstName(const OptionRow& row)
+{
+    return namesOf(row)[0];
+}
+
+// The name a worker's request knows an option by: its long name without the dashes.
+juce::String requestKey(const OptionRow& row)
+{
+    const auto names = namesOf(row);
+    return names[names.size() - 1].trimCharactersAtStart("-");
+}
+
+int findOption(const juce::String& name)
+{
+    for (int r = 0; r < numOptionRows; ++r)
+        if (namesOf(optionTable[r]).contains(name))
+            return r;
     return -1;
+}
+
+// Reads `args` into `options`, on top of what it holds; what is not an option goes to
+// `positional`.
+void parseInto(Options& options, juce::StringArray& positional, const juce::StringArray& args,
+               const juce::File& base)
+{
+    for (int i = 0; i < args.size(); ++i)
+    {
+        juce::String option = args[i];
+        juce::String text; // the VALUE of --option=VALUE, or the next argument
+        bool attached = false;
+        if (option.startsWith("--") && option.containsChar('='))
+        {
+            text = option.fromFirstOccurrenceOf("=", false, false);
+            option = option.upToFirstOccurrenceOf("=", false, false);
+            attached = true;
+        }
+        const int row = findOption(option);
+        if (row < 0)
+        {
+            if (option.startsWithChar('-') && option != "-")
+                failUsage("unknown option '" + option + "' (see --help)");
+            positional.add(option);
+            continue;
+        }
+        const auto& entry = optionTable[row];
+        if (entry.value == nullptr && attached)
+            failUsage(option + " takes no value");
+        if (entry.value != nullptr && !attached)
+        {
+            if (i + 1 >= args.size())
+                failUsage(option + " needs a value");
+            text = args[++i];
+        }
+        entry.apply(options, {option, text, base});
+        options.given.push_back(row);
+    }
+}
+
+// The first option given that does not go `where`, by its first name; empty when none.
+juce::String givenOutside(const Options& options, Where where)
+{
+    for (const int row : options.given)
+        if ((optionTable[row].where & where) == 0)
+            return firstName(optionTable[row]);
+    return {};
+}
+
+void resolveBed(Options& options)
+{
+    options.request.bed = findBedFormat(options.bedName);
+    if (options.request.bed == nullptr)
+        failUsage("--bed takes " + bedFormatNames() + ", not '" + options.bedName + "'");
+}
+
+// The checks of a one-file render once its options are read (its bed among them): one input
+// at most, then the request itself.
+void finishOneFile(Options& options, const juce::StringArray& positional, const juce::File& base)
+{
+    if (positional.size() > 1)
+        failUsage("more than one input given: '" + positional[1] + "'");
+    if (!positional.isEmpty())
+        options.request.input = resolvePath(base, positional[0]);
+    checkRequest(options.request);
 }
 
 // Two paths name the same file: spelled alike, or (when both exist) linked to one another.
@@ -81,30 +371,22 @@ bool sameFile(const juce::File& a, const juce::File& b)
 
 // No output may overwrite an input or another output. Saving the state over the state that
 // was read is the one exception: it is read before anything is written.
-void checkPaths(const Options& options)
+void checkPaths(const RenderRequest& request)
 {
-    std::vector<std::pair<juce::String, juce::File>> outputs{{"-o", options.bedOutput}};
-    for (int s = 0; s < numStems; ++s)
-        outputs.emplace_back(juce::String("--") + stemFormat(static_cast<Stem>(s)).name,
-                             options.stemOutputs[(size_t)s]);
-    outputs.emplace_back("--json", options.jsonOutput);
-    outputs.emplace_back("--save-state", options.stateOutput);
-    outputs.emplace_back("--snapshot", options.snapshotOutput);
-
+    const auto outputs = request.written();
+    const auto& state = request.settings.state;
     for (size_t i = 0; i < outputs.size(); ++i)
     {
-        const auto& [option, file] = outputs[i];
-        if (file == juce::File())
-            continue;
-        if (options.input != juce::File() && sameFile(file, options.input))
-            failUsage(option + " would overwrite the input " + options.input.getFullPathName());
-        if (option != "--save-state" && options.stateInput != juce::File() &&
-            sameFile(file, options.stateInput))
-            failUsage(option + " would overwrite the state file " +
-                      options.stateInput.getFullPathName());
+        const auto& [output, file] = outputs[i];
+        const juce::String option = outputKind(output).option;
+        if (request.input != juce::File() && sameFile(file, request.input))
+            failUsage(option + " would overwrite the input " + request.input.getFullPathName());
+        if (output != Output::savedState && state != juce::File() && sameFile(file, state))
+            failUsage(option + " would overwrite the state file " + state.getFullPathName());
         for (size_t j = 0; j < i; ++j)
-            if (outputs[j].second != juce::File() && sameFile(file, outputs[j].second))
-                failUsage(option + " and " + outputs[j].first + " name the same file");
+            if (sameFile(file, outputs[j].second))
+                failUsage(option + " and " + outputKind(outputs[j].first).option +
+                          " name the same file");
     }
 }
 
@@ -113,201 +395,138 @@ void checkPaths(const Options& options)
 Options parseCommandLine(const juce::StringArray& args, const juce::File& base)
 {
     Options options;
-    juce::String bedName = "7.1.4";
     juce::StringArray positional;
-    auto pathArgument = [&base](const juce::String& text) { return resolvePath(base, text); };
-
-    auto& batch = options.batch;
-
-    for (int i = 0; i < args.size(); ++i)
-    {
-        juce::String option = args[i];
-        juce::String attached; // the VALUE of --option=VALUE
-        bool hasAttached = false;
-        if (option.startsWith("--") && option.containsChar('='))
-        {
-            attached = option.fromFirstOccurrenceOf("=", false, false);
-            option = option.upToFirstOccurrenceOf("=", false, false);
-            hasAttached = true;
-        }
-        auto value = [&]() -> juce::String
-        {
-            if (hasAttached)
-                return attached;
-            if (i + 1 >= args.size())
-                failUsage(option + " needs a value");
-            return args[++i];
-        };
-        auto flag = [&]
-        {
-            if (hasAttached)
-                failUsage(option + " takes no value");
-        };
-
-        if (const auto action = actionOption(option))
-        {
-            flag();
-            options.action = *action;
-        }
-        else if (option == "--demo")
-        {
-            flag();
-            options.demo = true;
-        }
-        else if (option == "--allow-truncated")
-        {
-            flag();
-            options.allowTruncated = true;
-        }
-        else if (option == "--quiet" || option == "-q")
-        {
-            flag();
-            options.quiet = true;
-        }
-        else if (option == "-o" || option == "--output")
-            options.bedOutput = pathArgument(value());
-        else if (option == "--bed")
-            bedName = value();
-        else if (const int stem = stemOption(option); stem >= 0)
-            options.stemOutputs[(size_t)stem] = pathArgument(value());
-        else if (option == "--preset")
-            options.preset = value();
-        else if (option == "--set")
-        {
-            const auto assignment = value();
-            if (!assignment.containsChar('=') || assignment.startsWithChar('='))
-                failUsage("--set takes ID=TEXT, not '" + assignment + "'");
-            options.settings.emplace_back(
-                assignment.upToFirstOccurrenceOf("=", false, false).trim(),
-                assignment.fromFirstOccurrenceOf("=", false, false));
-        }
-        else if (option == "--state")
-            options.stateInput = pathArgument(value());
-        else if (option == "--save-state")
-            options.stateOutput = pathArgument(value());
-        else if (option == "--json")
-            options.jsonOutput = pathArgument(value());
-        else if (option == "--snapshot")
-            options.snapshotOutput = pathArgument(value());
-        else if (option == "--detail")
-        {
-            flag();
-            options.snapshotDetail = true;
-        }
-        else if (option == "--block")
-            options.blockSize = integerArgument(option, value(), 1, maxBlockSize);
-        else if (option == "--bits")
-        {
-            const auto text = value();
-            if (text != "16" && text != "24" && text != "32")
-                failUsage("--bits takes 16, 24 or 32, not '" + text + "'");
-            options.bits = text.getIntValue();
-        }
-        else if (option == "--batch-worker")
-        {
-            flag();
-            options.worker = options.quiet = true;
-        }
-        else if (option == "--batch")
-        {
-            flag();
-            batch.enabled = true;
-        }
-        else if (option == "--manifest")
-        {
-            batch.enabled = true;
-            batch.manifest = pathArgument(value());
-        }
-        else if (option == "-j" || option == "--jobs")
-            batch.jobs = integerArgument(option, value(), 1, maxJobs);
-        else if (option == "--shard")
-            std::tie(batch.shardIndex, batch.shardCount) = shardArgument(value());
-        else if (option == "--force")
-        {
-            flag();
-            batch.force = true;
-        }
-        else if (option == "--stems")
-        {
-            flag();
-            batch.stems = true;
-        }
-        else if (option == "--summary-csv")
-            batch.summaryCsv = pathArgument(value());
-        else if (option == "--summary-json")
-            batch.summaryJson = pathArgument(value());
-        else if (option.startsWithChar('-') && option != "-")
-            failUsage("unknown option '" + option + "' (see --help)");
-        else
-            positional.add(option);
-    }
-
+    parseInto(options, positional, args, base);
     if (options.action != Options::Action::render)
         return options;
-
-    options.bed = findBedFormat(bedName);
-    if (options.bed == nullptr)
-        failUsage("--bed takes " + bedFormatNames() + ", not '" + bedName + "'");
-    for (const auto& text : positional)
-        batch.inputs.push_back(pathArgument(text));
-    if (batch.enabled)
+    if (options.worker)
+    {
+        if (options.given.size() > 1 || !positional.isEmpty())
+            failUsage("--batch-worker takes its request on standard input, and nothing else");
         return options;
-    const std::pair<bool, const char*> batchOptions[] = {
-        {batch.jobs != 0, "-j"},
-        {batch.shardCount != 1, "--shard"},
-        {batch.force, "--force"},
-        {batch.stems, "--stems"},
-        {batch.summaryCsv != juce::File(), "--summary-csv"},
-        {batch.summaryJson != juce::File(), "--summary-json"}};
-    for (const auto& [given, name] : batchOptions)
-        if (given)
-            failUsage(juce::String(name) + " only goes with --batch or --manifest");
-    if (positional.size() > 1)
-        failUsage("more than one input given: '" + positional[1] + "'");
-    if (!positional.isEmpty())
-        options.input = batch.inputs.front();
-    if (options.demo == (options.input != juce::File()))
-        failUsage(options.demo ? "--demo takes no input file"
-                               : "no input file given (or --demo; see --help)");
-    if (options.bedOutput == juce::File())
-        failUsage("no output given: -o BED.wav");
-    if (options.snapshotDetail && options.snapshotOutput == juce::File())
-        failUsage("--detail only goes with --snapshot FILE");
-    checkPaths(options);
+    }
+    resolveBed(options);
+    if (options.batch.enabled)
+    {
+        for (const auto& text : positional)
+            options.batch.inputs.push_back(resolvePath(base, text));
+        if (const auto single = givenOutside(options, inBatch); single.isNotEmpty())
+            failUsage(single + " names one file: in a batch, give it on a line of a --manifest "
+                               "(see --help)");
+        return options;
+    }
+    if (const auto batchOnly = givenOutside(options, alone); batchOnly.isNotEmpty())
+        failUsage(batchOnly + " only goes with --batch or --manifest");
+    finishOneFile(options, positional, base);
     return options;
 }
 
-juce::StringArray commandLineFor(const Options& options)
+RenderRequest manifestLineRequest(const Options& batch, const juce::StringArray& fields,
+                                  const juce::File& base)
 {
-    juce::StringArray args{"--bed",   options.bed->name,
-                           "--bits",  juce::String(options.bits),
-                           "--block", juce::String(options.blockSize)};
-    auto path = [&args](const char* option, const juce::File& file)
+    for (int f = 2; f < fields.size(); ++f)
     {
-        if (file != juce::File())
-            args.addArray({option, file.getFullPathName()});
-    };
-    if (options.input != juce::File())
-        args.add(options.input.getFullPathName());
-    path("-o", options.bedOutput);
-    for (int s = 0; s < numStems; ++s)
-        path((juce::String("--") + stemFormat(static_cast<Stem>(s)).name).toRawUTF8(),
-             options.stemOutputs[(size_t)s]);
-    path("--state", options.stateInput);
-    if (options.allowTruncated)
-        args.add("--allow-truncated");
-    if (options.preset.isNotEmpty())
-        args.addArray({"--preset", options.preset});
-    for (const auto& [id, text] : options.settings)
-        args.addArray({"--set", id + "=" + text});
-    path("--save-state", options.stateOutput);
-    path("--json", options.jsonOutput);
-    return args;
+        const auto name = fields[f].upToFirstOccurrenceOf("=", false, false);
+        if (const int row = findOption(name); row >= 0 && (optionTable[row].where & onLine) == 0)
+            failUsage(name + " belongs on the command line, not on a line");
+    }
+    Options line;
+    line.request = batch.request;
+    line.bedName = batch.bedName;
+    juce::StringArray args{fields[0], "-o", fields[1]};
+    for (int f = 2; f < fields.size(); ++f)
+        args.add(fields[f]);
+    juce::StringArray positional;
+    parseInto(line, positional, args, base);
+    resolveBed(line);
+    finishOneFile(line, positional, base);
+    return line.request;
+}
+
+void checkRequest(const RenderRequest& request)
+{
+    if (request.demo == (request.input != juce::File()))
+        failUsage(request.demo ? "--demo takes no input file"
+                               : "no input file given (or --demo; see --help)");
+    if (!request.writes(Output::bed))
+        failUsage("no output given: -o BED.wav");
+    if (request.snapshotDetail && !request.writes(Output::snapshot))
+        failUsage("--detail only goes with --snapshot FILE");
+    checkPaths(request);
+}
+
+juce::String requestToJson(const RenderRequest& request)
+{
+    auto* object = new juce::DynamicObject();
+    const juce::var json(object);
+    object->setProperty("input", request.input.getFullPathName());
+    for (const auto& row : optionTable)
+    {
+        if ((row.where & onLine) == 0)
+            continue;
+        const auto texts = row.handOver(request);
+        if (texts.isEmpty())
+            continue;
+        juce::var value(row.value == nullptr ? juce::var(true) : juce::var(texts[0]));
+        if (texts.size() > 1)
+        {
+            value = juce::var(juce::Array<juce::var>());
+            for (const auto& text : texts)
+                value.append(text);
+        }
+        object->setProperty(requestKey(row), value);
+    }
+    return juce::JSON::toString(json, true);
+}
+
+RenderRequest requestFromJson(const juce::String& json)
+{
+    const auto parsed = juce::JSON::parse(json);
+    auto* object = parsed.getDynamicObject();
+    if (object == nullptr)
+        failUsage("a worker's request must be a JSON object");
+    Options options;
+    juce::StringArray positional;
+    const auto base = juce::File::getCurrentWorkingDirectory();
+    for (const auto& [key, value] : object->getProperties())
+    {
+        if (key.toString() == "input")
+        {
+            positional.add(value.toString());
+            continue;
+        }
+        int row = -1;
+        for (int r = 0; r < numOptionRows && row < 0; ++r)
+            if ((optionTable[r].where & onLine) != 0 &&
+                requestKey(optionTable[r]) == key.toString())
+                row = r;
+        if (row < 0)
+            failUsage("a worker's request has no member '" + key.toString() + "'");
+        const auto& entry = optionTable[row];
+        const auto name = firstName(entry);
+        if (entry.value == nullptr)
+        {
+            if (!value.isBool() || !static_cast<bool>(value))
+                failUsage("a worker's request gives " + name + " as something other than true");
+            entry.apply(options, {name, {}, base});
+            continue;
+        }
+        const auto* list = value.getArray();
+        for (const auto& text : list != nullptr ? *list : juce::Array<juce::var>{value})
+        {
+            if (!text.isString())
+                failUsage("a worker's request gives " + name + " as something other than text");
+            entry.apply(options, {name, text.toString(), base});
+        }
+    }
+    resolveBed(options);
+    finishOneFile(options, positional, base);
+    return options.request;
 }
 
 juce::String usageText()
 {
-    return R"(usage: skyfold-render INPUT -o BED.wav [options]
+    juce::String text = R"(usage: skyfold-render INPUT -o BED.wav [options]
        skyfold-render --demo -o BED.wav [options]
        skyfold-render --batch FILE|FOLDER... -o FOLDER [options]
        skyfold-render --manifest LIST [options]
@@ -315,65 +534,29 @@ juce::String usageText()
 
 Upmixes a stereo (or mono) WAV, AIFF or FLAC file into a speaker bed through the
 Quillmoor Skyfold processor, at the file's own sample rate, and prints a QC report.
-
-Input and output
-  INPUT                 WAV (RIFF or RF64), AIFF, AIFF-C or FLAC, mono or stereo,
-                        8 to 384 kHz, recognised by content whatever its name
-  --demo                render the built-in 20-second demo programme instead
-  --allow-truncated     render what a truncated input holds, with a warning in the
-                        QC, instead of refusing it
-  -o, --output FILE     the bed (WAV)
-  --bed LAYOUT          7.1.4 (default), 7.1.2, 7.0.4, 7.0.2, 5.1.4, 5.1.2, 7.1, 7.0,
-                        5.1, 5.0, stereo or mono; a bed without an LFE drops it
-  --direct FILE         enable the "Direct / Lead" output and write it (stereo WAV)
-  --ambience FILE       enable the "Ambience / Height" output and write it (stereo WAV)
-  --lfe FILE            enable the "LFE" output and write it (mono WAV)
-                        (stems carry signal when stemMode is "Complementary Object")
-  --bits 16|24|32       16- or 24-bit PCM, or 32-bit float (default)
-  --block N             host block size in samples, 1 to 65536 (default 512)
-
-Settings, applied in this order
-  --state FILE          restore a saved plug-in state first
-  --preset NAME         apply a factory preset (see --list-presets)
-  --set ID=TEXT         set a parameter from text, as typed into the plug-in
-                        (e.g. --set rearHighCut="12 kHz" --set lowAnchor=on);
-                        repeatable; see --list-parameters
-  --save-state FILE     write the plug-in state after the render
-
-Report
-  --json FILE           write the QC report as JSON as well
-  --snapshot FILE       write a PNG of the plug-in window after the render (compact
-                        view; add --detail for the detail view); needs a display
-  -q, --quiet           print nothing but errors
-  --list-parameters     index, id, name, default and range of every parameter
-  --list-presets        the factory preset names
-  -h, --help            this text
-  --version             the version
-
-Batch: many files, each rendered with the options above by a process of its own
-  --batch               render the files given and the audio files (.wav .wave .aif
-                        .aiff .aifc .flac) in the folders given, with their subfolders
-                        (hidden names skipped), into the folder of -o as NAME.714.wav
-                        (the bed's name without dots), keeping the folders' layout
-  --stems               write NAME.direct.wav, NAME.ambience.wav, NAME.lfe.wav as well
-  --manifest LIST       render the lines of LIST, one file per line:
-                          INPUT OUTPUT [--bed, --preset, --set, --direct, --json...]
-                        fields split at blanks, "quoted" or 'quoted' when they hold
-                        one, # starts a comment; relative paths are taken from the
-                        folder of LIST; a line's options come after those given here
-  -j, --jobs N          files rendered at a time (default: one per core it may use)
-  --shard K/N           render only the K-th of N slices of the batch (every N-th file
-                        from the K-th on): one slice per machine or per array task
-  --force               render again files whose outputs are all there and complete
-                        (otherwise they are skipped)
-  --summary-csv FILE    write the QC of every file as CSV
-  --summary-json FILE   write the QC of every file as JSON
-Every file's settings are checked before the first render. A failed file is reported
-and the batch goes on; the exit status is then 1. Verdicts: ok; check (clipped
-samples, a unity-sum error or a fold difference above -60 dB when no stem is routed
-out, or a warning); skipped; failed. On a terminal one line shows the files done,
-the hours of audio, the speed and the time left.
-
+)";
+    constexpr int helpColumn = 24;
+    for (const auto& section : sectionTexts)
+    {
+        text << "\n" << section.title << "\n" << section.before;
+        for (const auto& row : optionTable)
+        {
+            if (row.section != section.section || row.help == nullptr)
+                continue;
+            auto left = juce::String("  ") + row.names;
+            if (row.value != nullptr)
+                left << " " << row.value;
+            juce::StringArray lines;
+            lines.addLines(row.help);
+            for (const auto& line : lines)
+            {
+                text << left.paddedRight(' ', helpColumn) << line << "\n";
+                left.clear();
+            }
+        }
+        text << section.after;
+    }
+    return text + R"(
 WAV files are WAVE_FORMAT_EXTENSIBLE with a channel mask, channels in WAV order:
 )" + wavOrderText() +
            R"(Stems: direct and ambience FL FR, LFE as LFE.

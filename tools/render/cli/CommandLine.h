@@ -1,17 +1,16 @@
 #pragma once
 
-#include "output/BedFormats.h"
-#include "output/Stems.h"
+#include "Render.h"
 
 #include <juce_core/juce_core.h>
 
-#include <array>
-#include <utility>
 #include <vector>
 
 namespace skyfold::render
 {
 
+// What a command line asks for. Its options come from one table (CommandLine.cpp) that also
+// gives the help text, the rules on where each option may go and what a batch's worker is told.
 struct Options
 {
     enum class Action
@@ -24,24 +23,14 @@ struct Options
     };
 
     Action action = Action::render;
-    juce::File input; // empty with `demo`
-    bool demo = false;
-    juce::File bedOutput;
-    const BedFormat* bed = nullptr;
-    std::array<juce::File, numStems> stemOutputs; // empty: that bus stays disabled
-    juce::String preset;
-    std::vector<std::pair<juce::String, juce::String>> settings; // --set ID=TEXT, in order
-    juce::File stateInput, stateOutput, jsonOutput;
-    juce::File snapshotOutput; // a PNG of the editor after the render
-    bool snapshotDetail = false;
-    int blockSize = 512;
-    int bits = 32;
+    RenderRequest request;          // the one-file render; in a batch, what every file shares
+    juce::String bedName = "7.1.4"; // --bed as typed, checked once every option is read
     bool quiet = false;
-    bool allowTruncated = false; // render what a truncated input holds instead of refusing it
-    // A batch's worker: progress and the QC report go to standard output as lines.
+    // A batch's worker: its request comes on standard input, its progress and QC report go to
+    // standard output as lines.
     bool worker = false;
 
-    // Many files in one run (--batch or --manifest); `bedOutput` is then the output folder.
+    // Many files in one run (--batch or --manifest); the bed output is then the output folder.
     struct Batch
     {
         bool enabled = false;
@@ -53,17 +42,33 @@ struct Options
         bool stems = false; // write NAME.direct.wav and the other stems beside each bed
         juce::File summaryCsv, summaryJson;
     } batch;
+
+    std::vector<int> given; // the rows of the options table given, in the order given
 };
 
 // Parses the arguments after the program name. Relative paths are taken from `base`. Throws
-// a usage Failure for anything it cannot accept. A batch's own options are only read here;
-// planBatch() checks them.
+// a usage Failure for anything it cannot accept, an option given where it does not go among
+// them. A batch's own options are only read here; planBatch() checks them.
 Options parseCommandLine(const juce::StringArray& args,
                          const juce::File& base = juce::File::getCurrentWorkingDirectory());
 
-// The command line, with absolute paths, of the one-file render `options` describe (without
-// the input or the output where those are not set).
-juce::StringArray commandLineFor(const Options& options);
+// The request of one line of a manifest, INPUT OUTPUT [OPTION...], on top of what the batch's
+// command line gives every file (`batch`); relative paths are taken from `base`. Throws a usage
+// Failure for an option that goes only on the command line, and for anything a one-file
+// render would refuse.
+RenderRequest manifestLineRequest(const Options& batch, const juce::StringArray& fields,
+                                  const juce::File& base);
+
+// Throws a usage Failure for a request no render can carry out as asked: no input or an input
+// and the demo, no bed output, a detail view without a snapshot, or an output that would
+// overwrite the input, the state it reads or another output.
+void checkRequest(const RenderRequest& request);
+
+// What a batch tells a worker: the request as a JSON object, one member per option a manifest
+// line may carry ("input", "output", "bed", "set"...), with absolute paths; and the request
+// read back from it, checked as a one-file render's.
+juce::String requestToJson(const RenderRequest& request);
+RenderRequest requestFromJson(const juce::String& json);
 
 juce::String usageText();
 

@@ -214,4 +214,14 @@ juce::String presetListing(juce::AudioProcessor& processor)
     return text;
 }
 
+void applySettings(QuillmoorSkyfoldProcessor& processor, const RenderSettings& settings)
+{
+    if (settings.state != juce::File())
+        restoreState(processor, settings.state);
+    if (settings.preset.isNotEmpty())
+        applyPreset(processor, settings.preset);
+    for (const auto& [id, text] : settings.parameters)
+        setParameterFromText(processor, id, text);
+}
+
 } // namespace skyfold::render

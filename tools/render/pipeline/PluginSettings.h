@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Render.h"
+
 #include "PluginProcessor.h"
 
 namespace skyfold::render
@@ -7,6 +9,9 @@ namespace skyfold::render
 
 // The settings a host can give the plug-in, reached through its host interface: state,
 // parameters and the "preset" parameter. Each throws a Failure for what it cannot accept.
+
+// Applies a request's settings: the state, then the preset, then each parameter in turn.
+void applySettings(QuillmoorSkyfoldProcessor& processor, const RenderSettings& settings);
 
 // Restores a state blob saved by the plug-in (file problems and foreign blobs are refused).
 void restoreState(juce::AudioProcessor& processor, const juce::File& file);

@@ -60,7 +60,7 @@ void describeChunk(BlockPipeline::Slot& slot, juce::AudioProcessor& processor,
 juce::int64 renderProgramme(juce::AudioProcessor& processor, juce::AudioFormatReader& programme,
                             const RenderJob& job, std::vector<BlockStage> stages,
                             const std::function<void(int numSamples)>& afterBlock,
-                            const std::atomic<bool>& stop)
+                            const std::function<bool()>& stop)
 {
     const int inputChannels = static_cast<int>(programme.numChannels);
     setLayout(processor, inputChannels, job);
@@ -96,7 +96,7 @@ juce::int64 renderProgramme(juce::AudioProcessor& processor, juce::AudioFormatRe
 
         for (int offset = 0; offset < filled; offset += blockSize)
         {
-            if (stop.load())
+            if (stop())
                 throw Failure(ExitCode::interrupted, "interrupted; no file was written");
             const int n = std::min(blockSize, filled - offset);
             for (int ch = 0; ch < hostChannels; ++ch)

@@ -7,7 +7,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
-#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -45,11 +44,11 @@ struct RenderJob
 // audio goes to every stage in chunks of whole blocks; a stage sees the same samples in the
 // same order whatever the chunking. Input samples that are not finite numbers are played, and
 // handed to the stages, as silence; returns how many there were. Throws a Failure when the
-// layout is refused, the programme cannot be read or `stop` is raised, and rethrows the failure
-// of a stage.
+// layout is refused, the programme cannot be read or `stop` returns true (it is asked before each
+// block), and rethrows the failure of a stage.
 juce::int64 renderProgramme(juce::AudioProcessor& processor, juce::AudioFormatReader& programme,
                             const RenderJob& job, std::vector<BlockStage> stages,
                             const std::function<void(int numSamples)>& afterBlock,
-                            const std::atomic<bool>& stop);
+                            const std::function<bool()>& stop);
 
 } // namespace skyfold::render

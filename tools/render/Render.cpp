@@ -1,0 +1,228 @@
+#include "Render.h"
+
+#include "input/DemoProgramme.h"
+#include "input/InputFile.h"
+#include "output/OutputTransaction.h"
+#include "output/WavOutput.h"
+#include "pipeline/PluginSettings.h"
+#include "pipeline/RenderLoop.h"
+#include "qc/FiniteOutput.h"
+#include "system/Failure.h"
+
+#include "EditorSnapshot.h"
+#include "ParameterIds.h"
+#include "PluginProcessor.h"
+
+#include <memory>
+#include <numeric>
+
+// Where each part of a render runs:
+//   the caller's thread   the processor, block by block (renderProgramme), then the outputs'
+//                         last bytes and the commit;
+//   the reader's thread   decodes the input a couple of chunks ahead (ReadAhead);
+//   stage thread 1        the source's and the fold's meters (measureStage);
+//   stage thread 2        every output's peaks, the guard on them, then the writes (writeStage).
+// Two stage threads keep up with the processor, so a render takes no longer than its processor;
+// a thread more would only add wake-ups and cache traffic, which a batch on every core pays for.
+
+namespace skyfold::render
+{
+namespace
+{
+
+std::vector<int> identityOrder(int numChannels)
+{
+    std::vector<int> order((size_t)numChannels);
+    std::iota(order.begin(), order.end(), 0);
+    return order;
+}
+
+// The editor draws with the windowing system's fonts and displays, so a snapshot cannot be
+// taken without one; say so before spending the render.
+void checkSnapshotDisplay(const RenderRequest& request)
+{
+    if (request.writes(Output::snapshot) &&
+        juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        failFile("--snapshot needs a display, and none was found (on a server, run under "
+                 "xvfb-run)");
+}
+
+// Every output of the render, opened in one transaction.
+class RenderFiles
+{
+public:
+    RenderFiles(const RenderRequest& request, double rate)
+    {
+        for (const auto& [output, target] : request.written())
+        {
+            auto& file = transaction.add(target);
+            if (output == Output::bed)
+                wavs[(size_t)output] = std::make_unique<WavOutput>(
+                    file, rate, request.bed->channelMask(), request.bed->fileOrder(), request.bits);
+            else if (outputKind(output).wav)
+            {
+                const auto mask = stemFormat(stemOf(output)).channelMask;
+                wavs[(size_t)output] = std::make_unique<WavOutput>(
+                    file, rate, mask, identityOrder(juce::countNumberOfBits(mask)), request.bits);
+            }
+            else
+                others[(size_t)output] = &file;
+        }
+    }
+
+    void write(const RenderedBlock& block)
+    {
+        wavs[(size_t)Output::bed]->write(block.bed, block.numSamples);
+        for (int s = 0; s < numStems; ++s)
+            if (auto& stem = wavs[(size_t)stemOutput(static_cast<Stem>(s))])
+                stem->write(block.stems[(size_t)s], block.numSamples);
+    }
+
+    void finishAudio()
+    {
+        for (auto& wav : wavs)
+            if (wav != nullptr)
+                wav->finish();
+    }
+
+    // The file for a non-audio output, or nullptr when it is not written.
+    PendingFile* file(Output output) const { return others[(size_t)output]; }
+
+    void commit() { transaction.commit(); }
+
+private:
+    static Stem stemOf(Output output)
+    {
+        return static_cast<Stem>(static_cast<int>(output) - static_cast<int>(Output::direct));
+    }
+
+    OutputTransaction transaction;
+    std::array<std::unique_ptr<WavOutput>, numOutputs> wavs;
+    std::array<PendingFile*, numOutputs> others{};
+};
+
+// Stage thread 1.
+BlockStage measureStage(QcMeter& meter)
+{
+    return [&meter](const RenderedBlock& block)
+    {
+        meter.addSource(block);
+        meter.addFold(block);
+    };
+}
+
+// Stage thread 2: the peaks come before the write, as its guard.
+BlockStage writeStage(QcMeter& meter, RenderFiles& files)
+{
+    return [&meter, &files](const RenderedBlock& block)
+    {
+        meter.addPeaks(block);
+        requireFiniteOutput(meter);
+        files.write(block);
+    };
+}
+
+bool isOn(juce::AudioProcessor& processor, const juce::String& id)
+{
+    return plainParameterValue(processor, id, 0.0f) >= 0.5f;
+}
+
+void writeText(PendingFile* file, const juce::String& text)
+{
+    if (file != nullptr)
+        file->check(file->stream().writeText(text, false, false, nullptr));
+}
+
+} // namespace
+
+const OutputKind& outputKind(Output output)
+{
+    static constexpr OutputKind kinds[numOutputs] = {
+        {"-o", true},      {"--direct", true},      {"--ambience", true}, {"--lfe", true},
+        {"--json", false}, {"--save-state", false}, {"--snapshot", false}};
+    return kinds[static_cast<int>(output)];
+}
+
+Output stemOutput(Stem stem)
+{
+    return static_cast<Output>(static_cast<int>(Output::direct) + static_cast<int>(stem));
+}
+
+std::vector<std::pair<Output, juce::File>> RenderRequest::written() const
+{
+    std::vector<std::pair<Output, juce::File>> files;
+    for (int o = 0; o < numOutputs; ++o)
+        if (outputs[(size_t)o] != juce::File())
+            files.emplace_back(static_cast<Output>(o), outputs[(size_t)o]);
+    return files;
+}
+
+QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
+{
+    checkSnapshotDisplay(request);
+    QuillmoorSkyfoldProcessor processor;
+    applySettings(processor, request.settings);
+    // Only a snapshot shows the editor's measures; without one they are not worked out.
+    processor.setEditorMeasures(request.writes(Output::snapshot));
+
+    auto input = request.demo ? InputFile{} : openInputFile(request.input, request.allowTruncated);
+    const auto programme = request.demo ? createDemoProgramme() : std::move(input.reader);
+    const double rate = programme->sampleRate;
+    const auto sourceName =
+        request.demo ? juce::String("demo programme") : request.input.getFileName();
+
+    // Every output is opened before the render, so a bad path fails before any work is done.
+    RenderFiles files(request, rate);
+    RenderJob job{*request.bed};
+    job.blockSize = request.blockSize;
+    for (int s = 0; s < numStems; ++s)
+        job.stems[(size_t)s] = request.writes(stemOutput(static_cast<Stem>(s)));
+
+    const FoldSettings fold{isOn(processor, qmsk::pid::compatibility),
+                            isOn(processor, qmsk::pid::downmixIncludeLfe)};
+    QcMeter meter(*request.bed, rate, fold);
+    double unitySumErrorDb = -240.0;
+    juce::int64 done = 0;
+    const auto stop = [&callbacks] { return callbacks.stop && callbacks.stop(); };
+    const double startMs = juce::Time::getMillisecondCounterHiRes();
+    const auto nonFiniteSamples = renderProgramme(
+        processor, *programme, job, {measureStage(meter), writeStage(meter, files)},
+        [&](int numSamples)
+        {
+            unitySumErrorDb =
+                std::max<double>(unitySumErrorDb, processor.published.frame.read().unitySumErrorDb);
+            done += numSamples;
+            if (callbacks.progress)
+                callbacks.progress(done, programme->lengthInSamples, rate);
+        },
+        stop);
+    const double renderSeconds = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
+
+    auto report = meter.finish(sourceName, renderSeconds);
+    report.unitySumErrorDb = unitySumErrorDb;
+    report.warnings = input.warnings;
+    if (nonFiniteSamples > 0)
+        report.warnings.add("source samples that are not finite numbers, played as silence: " +
+                            juce::String(nonFiniteSamples));
+    report.stemsRoutedOut =
+        std::any_of(job.stems.begin(), job.stems.end(), [](bool s) { return s; }) &&
+        isOn(processor, qmsk::pid::stemMode);
+
+    files.finishAudio();
+    if (auto* state = files.file(Output::savedState))
+    {
+        juce::MemoryBlock blob;
+        processor.getStateInformation(blob);
+        state->check(state->stream().write(blob.getData(), blob.getSize()));
+    }
+    writeText(files.file(Output::qcJson), report.json());
+    if (auto* snapshot = files.file(Output::snapshot))
+        snapshot->check(juce::PNGImageFormat().writeImageToStream(
+            snapshotEditor(processor, request.snapshotDetail), snapshot->stream()));
+    if (stop())
+        throw Failure(ExitCode::interrupted, "interrupted; no file was written");
+    files.commit();
+    return report;
+}
+
+} // namespace skyfold::render

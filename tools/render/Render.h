@@ -1,0 +1,87 @@
+#pragma once
+
+// The renderer as a library: one request (an input, the outputs to write, the settings) in, one
+// QC report out. skyfold-render is a command line over this; a batch runs it once per file,
+// each in a worker process of its own.
+
+#include "output/BedFormats.h"
+#include "output/Stems.h"
+#include "qc/QcReport.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace skyfold::render
+{
+
+// Every file a render can write, in the order they are opened, listed and committed.
+enum class Output
+{
+    bed,
+    direct, // the stems, in the processor's bus order (see Stems.h)
+    ambience,
+    lfe,
+    qcJson,
+    savedState,
+    snapshot
+};
+constexpr int numOutputs = 7;
+
+struct OutputKind
+{
+    const char* option; // the command line's name for it
+    bool wav;           // a WAV file, complete only when as long as its header says
+};
+const OutputKind& outputKind(Output output);
+Output stemOutput(Stem stem);
+
+// The plug-in's settings, applied in this order: a saved state, a factory preset, then each
+// parameter from text as typed into the plug-in.
+struct RenderSettings
+{
+    juce::File state;
+    juce::String preset;
+    std::vector<std::pair<juce::String, juce::String>> parameters; // id, text
+};
+
+struct RenderRequest
+{
+    juce::File input;            // WAV, AIFF or FLAC, mono or stereo
+    bool demo = false;           // render the built-in demo programme instead of `input`
+    bool allowTruncated = false; // render what a truncated input holds instead of refusing it
+
+    std::array<juce::File, numOutputs> outputs;    // indexed by Output; empty: not written
+    const BedFormat* bed = findBedFormat("7.1.4"); // see BedFormats.h
+    int bits = 32;                                 // of the WAV files: 16, 24 (PCM) or 32 (float)
+    int blockSize = 512;                           // the host block size the processor is given
+    RenderSettings settings;
+    bool snapshotDetail = false; // the snapshot shows the detail view
+
+    juce::File& output(Output o) { return outputs[(size_t)o]; }
+    const juce::File& output(Output o) const { return outputs[(size_t)o]; }
+    bool writes(Output o) const { return output(o) != juce::File(); }
+    // The outputs it writes, in Output order.
+    std::vector<std::pair<Output, juce::File>> written() const;
+};
+
+struct RenderCallbacks
+{
+    // After each host block, on the processor's thread: samples rendered, of how many, at what
+    // rate. Keep it short: the processor waits for it.
+    std::function<void(juce::int64 done, juce::int64 total, double sampleRate)> progress;
+    // Asked before each host block, on the processor's thread, and once more before the outputs
+    // are committed: true stops the render, which then leaves no file behind.
+    std::function<bool()> stop;
+};
+
+// Renders `request`: opens every output first (so a bad path fails before any work), runs the
+// processor over the whole input, measures it, and commits every output together or none.
+// Throws a Failure (see Failure.h) for a file or usage problem or when stopped; nothing on disk
+// is then changed. The request is taken as it is: CommandLine.h's parser checks a typed one.
+QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks = {});
+
+} // namespace skyfold::render

@@ -74,7 +74,7 @@ template <typename Fn> void UpmixEngine::forEachFilter(Fn&& fn)
     fn(bassMeterLfe);
 }
 
-void UpmixEngine::setEditorMeasures(bool on)
+void UpmixEngine::setEditorMeasures(bool on) noexcept
 {
     // Bass meters that sat idle would start from whatever they last heard.
     if (on && !editorMeasures)
@@ -137,7 +137,13 @@ void UpmixEngine::prepare(double newSampleRate)
     reset();
 }
 
-void UpmixEngine::updateBlockParameters()
+void UpmixEngine::setSettings(const EngineSettings& newSettings) noexcept
+{
+    settings = newSettings;
+    updateBlockParameters();
+}
+
+void UpmixEngine::updateBlockParameters() noexcept
 {
     const EngineSettings& s = settings;
     const double fs = sampleRate;
@@ -179,7 +185,7 @@ void UpmixEngine::updateBlockParameters()
         retuneButterworth(f, hfCorner);
 }
 
-void UpmixEngine::reset()
+void UpmixEngine::reset() noexcept
 {
     forEachFilter([](auto& f) { f.reset(); });
     anchorCrossover.reset();
@@ -212,7 +218,7 @@ void UpmixEngine::resetFrame()
     analysis = AnalysisState{};
 }
 
-const BedRouting& UpmixEngine::routeTo(int numBed)
+const BedRouting& UpmixEngine::routeTo(int numBed) noexcept
 {
     if (settings.bed != routedBed || numBed != routedWidth)
     {
@@ -271,7 +277,7 @@ void UpmixEngine::readSource(const float* const* in, int numIn, int start, int l
 
 void UpmixEngine::process(const float* const* in, int numIn, float* const* bed, int numBed,
                           float* const* direct, int numDirect, float* const* ambience,
-                          int numAmbience, float* const* lfe, int numLfe, int numSamples)
+                          int numAmbience, float* const* lfe, int numLfe, int numSamples) noexcept
 {
     if (!prepared)
         return;

@@ -127,7 +127,7 @@ TEST_P(FoldDownProperty, FullBedFoldsToTheSourceAndBedPlusStemsIsTheFullBed)
     const StereoSignal input =
         c.music ? musicLike(length, c.sampleRate, 0.4f) : stereoNoise(length, 0.4f, 11);
     EngineRig rig(s, c.sampleRate);
-    const qmsk::StemFrame& stems = rig.engine().stems;
+    const qmsk::StemFrame& stems = rig.engine().getStems();
 
     const bool complementary = s.stemMode == qmsk::StemMode::complementaryObject;
     const bool directToAux = complementary && s.excludeDirect && s.directBusActive;

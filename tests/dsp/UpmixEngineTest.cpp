@@ -299,7 +299,7 @@ struct DirectCall
 DirectCall renderWithDirectBuffer(const EngineSettings& s, const StereoSignal& input)
 {
     qmsk::UpmixEngine engine;
-    engine.settings = s;
+    engine.setSettings(s);
     engine.prepare(48000.0);
     const int length = input.length();
     DirectCall out{Channels(12, std::vector<float>(idx(length))),
@@ -379,32 +379,15 @@ TEST(BinauralGuard, OffLeavesTheMonitorsIdleAndTheGainAtOne)
     const StereoSignal input = musicLike(9600, 48000.0);
     EngineRig rig(EngineSettings{});
     rig.render(input);
-    EXPECT_TRUE(monitorUntouched(rig.engine().sourceMonitor));
-    EXPECT_TRUE(monitorUntouched(rig.engine().bedMonitor));
-    EXPECT_EQ(rig.engine().smoothers[qmsk::Smoother::guardGain].current, 1.0);
-    EXPECT_EQ(rig.engine().frame.guardGain, 1.0f);
-    EXPECT_FALSE(rig.engine().frame.guardPulling);
+    EXPECT_TRUE(monitorUntouched(rig.engine().getSourceMonitor()));
+    EXPECT_TRUE(monitorUntouched(rig.engine().getBedMonitor()));
+    EXPECT_EQ(rig.engine().getSmoothers()[qmsk::Smoother::guardGain].current, 1.0);
+    EXPECT_EQ(rig.engine().getFrame().guardGain, 1.0f);
+    EXPECT_FALSE(rig.engine().getFrame().guardPulling);
 }
 
-// With all immersive feeds silent the bed is the source on L and R: both renders agree.
-TEST(BinauralGuard, BedEqualToTheSourceDrivesTheMeasureToZero)
-{
-    EngineSettings s;
-    s.separation = 0.0f;
-    s.directWidth = 0.0f;
-    s.binauralGuard = 100.0f;
-    EngineRig rig(s);
-    rig.engine().guard.measure = 1.0f;
-    rig.render(stereoNoise(5 * 48000, 0.3f, 5));
-    const qmsk::UpmixEngine& e = rig.engine();
-    EXPECT_LT(e.guard.measure, 0.001f);
-    EXPECT_FALSE(e.frame.guardPulling);
-    EXPECT_GT(e.frame.guardGain, 0.999f);
-    EXPECT_GT(e.frame.guardCorrelation, 0.999f);
-    EXPECT_LT(e.frame.guardCombDb, 0.01f);
-}
-
-TEST(BinauralGuard, StronglyDiffusedBedPullsTheGuardGainDown)
+// As wide and diffuse as the controls go, with the guard at full strength.
+EngineSettings diffusedBed()
 {
     EngineSettings s;
     s.separation = 100.0f;
@@ -413,14 +396,39 @@ TEST(BinauralGuard, StronglyDiffusedBedPullsTheGuardGainDown)
     s.surroundLevel = s.rearLevel = s.offPhase = 100.0f;
     s.directWidth = 100.0f;
     s.binauralGuard = 100.0f;
-    StereoSignal wide = stereoNoise(48000, 0.3f, 8);
-    EngineRig rig(s);
-    rig.render(wide);
+    return s;
+}
+
+// With all immersive feeds silent the bed is the source on L and R: both renders agree, and a
+// measure that a diffused bed drove up falls back to zero.
+TEST(BinauralGuard, BedEqualToTheSourceDrivesTheMeasureToZero)
+{
+    EngineRig rig(diffusedBed());
+    rig.render(stereoNoise(48000, 0.3f, 8));
+    ASSERT_GT(rig.engine().getGuard().measure, 0.1f);
+    EngineSettings s;
+    s.separation = 0.0f;
+    s.directWidth = 0.0f;
+    s.binauralGuard = 100.0f;
+    rig.settings() = s;
+    rig.render(stereoNoise(5 * 48000, 0.3f, 5));
     const qmsk::UpmixEngine& e = rig.engine();
-    EXPECT_LT(e.frame.guardGain, 0.8f);
-    EXPECT_TRUE(e.frame.guardPulling);
-    EXPECT_LT(e.frame.guardCorrelation, 0.9f);
-    EXPECT_GT(e.frame.guardCombDb, 0.1f);
+    EXPECT_LT(e.getGuard().measure, 0.001f);
+    EXPECT_FALSE(e.getFrame().guardPulling);
+    EXPECT_GT(e.getFrame().guardGain, 0.999f);
+    EXPECT_GT(e.getFrame().guardCorrelation, 0.999f);
+    EXPECT_LT(e.getFrame().guardCombDb, 0.01f);
+}
+
+TEST(BinauralGuard, StronglyDiffusedBedPullsTheGuardGainDown)
+{
+    EngineRig rig(diffusedBed());
+    rig.render(stereoNoise(48000, 0.3f, 8));
+    const qmsk::UpmixEngine& e = rig.engine();
+    EXPECT_LT(e.getFrame().guardGain, 0.8f);
+    EXPECT_TRUE(e.getFrame().guardPulling);
+    EXPECT_LT(e.getFrame().guardCorrelation, 0.9f);
+    EXPECT_GT(e.getFrame().guardCombDb, 0.1f);
 }
 
 // After reset every smoothed control sits on its target, so the first block has no ramp.
@@ -437,6 +445,7 @@ TEST(Lifecycle, ResetLeavesNoRampInAnySmoothedGain)
     EngineRig rig(EngineSettings{});
     rig.render(musicLike(4800, 48000.0));
     rig.settings() = s;
+    rig.engine().setSettings(s);
     rig.engine().reset();
     const StereoSignal input = musicLike(512, 48000.0, 0.3f, 4);
     rig.render(input);
@@ -446,7 +455,7 @@ TEST(Lifecycle, ResetLeavesNoRampInAnySmoothedGain)
         const auto id = static_cast<qmsk::Smoother>(i);
         if (id != qmsk::Smoother::effectiveSeparation)
         {
-            EXPECT_EQ(e.smoothers[id].current, e.smoothers[id].target) << i;
+            EXPECT_EQ(e.getSmoothers()[id].current, e.getSmoothers()[id].target) << i;
         }
     }
     EXPECT_FLOAT_EQ(rig.bed()[L][4800], input.left[0] * dbToGain(6.0f));
@@ -551,7 +560,7 @@ TEST(ProcessInterface, ProcessNeverAllocates)
     AllocationCounter counter;
     for (int block = 0; block < 20; ++block)
     {
-        engine.updateBlockParameters();
+        engine.setSettings(rig.settings());
         engine.process(in, 2, p.data(), 12, p.data() + 12, 2, p.data() + 14, 2, p.data() + 16, 1,
                        512);
     }

@@ -45,10 +45,8 @@ Reference renderDirectly(const QuillmoorSkyfoldProcessor& processor,
 {
     qmsk::UpmixEngine engine;
     engine.prepare(48000.0);
-    engine.settings = processor.readParameters();
-    engine.updateBlockParameters();
+    engine.setSettings(processor.readParameters());
     engine.reset();
-    engine.updateBlockParameters();
 
     Reference r;
     r.bed.assign(static_cast<std::size_t>(bedWidth), std::vector<float>(blockSize));

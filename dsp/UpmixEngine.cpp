@@ -86,8 +86,9 @@ void UpmixEngine::setEditorMeasures(bool on) noexcept
     editorMeasures = on;
 }
 
-void UpmixEngine::prepare(double newSampleRate)
+void UpmixEngine::prepare(double newSampleRate, const EngineSettings& newSettings)
 {
+    settings = newSettings;
     sampleRate = validSampleRate(newSampleRate);
     const double fs = sampleRate;
 

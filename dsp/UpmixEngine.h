@@ -28,9 +28,9 @@ namespace qmsk
 class UpmixEngine
 {
 public:
-    // Designs every filter for the rate (a non-positive one reads as 48 kHz) and clears all
-    // state; the block settings take effect, and a reset follows.
-    void prepare(double newSampleRate);
+    // Readies the engine in one call: takes the settings, designs every filter for the rate (a
+    // non-positive one reads as 48 kHz) and resets, so the first block starts at rest on them.
+    void prepare(double newSampleRate, const EngineSettings& newSettings);
     // Takes the settings of the coming blocks and applies them at once (filter corners,
     // smoother targets, phase lock). process() repeats that update at the start of every block,
     // where phase lock follows the fold's correlation.

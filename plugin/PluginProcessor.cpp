@@ -74,11 +74,7 @@ void QuillmoorSkyfoldProcessor::prepareToPlay(double sampleRate, int)
         prepared = true;
     }
     hostSampleRate = sampleRate;
-    engine.prepare(sampleRate);
-    engine.setSettings(engine.getSettings());
-    engine.reset();
-    primeEngineSettings();
-    engine.reset();
+    engine.prepare(sampleRate, readParameters());
     setLatencySamples(0);
     published.hostSampleRate.store(sampleRate, std::memory_order_relaxed);
 }

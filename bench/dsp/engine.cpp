@@ -90,8 +90,7 @@ void runEngine(benchmark::State& state, const qmsk::EngineSettings& settings,
 {
     static const Programme programme;
     auto engine = std::make_unique<qmsk::UpmixEngine>();
-    engine->setSettings(settings);
-    engine->prepare(kRate);
+    engine->prepare(kRate, settings);
     engine->setEditorMeasures(editorMeasures);
     Outputs outputs;
     const bool stems = settings.stemMode == qmsk::StemMode::complementaryObject;
@@ -130,7 +129,7 @@ void Memory(benchmark::State& state)
         auto engine = std::make_unique<qmsk::UpmixEngine>();
         heapBytes = 0;
         countingHeap = true;
-        engine->prepare(kRate);
+        engine->prepare(kRate, qmsk::EngineSettings{});
         countingHeap = false;
         prepared = heapBytes;
         benchmark::DoNotOptimize(engine.get());

@@ -6,9 +6,9 @@ TEST(UpmixEngineInterface, PrepareReplacesNonPositiveRateWith48k)
 {
     qmsk::UpmixEngine engine;
     EXPECT_FALSE(engine.isPrepared());
-    engine.prepare(0.0);
+    engine.prepare(0.0, qmsk::EngineSettings{});
     EXPECT_TRUE(engine.isPrepared());
     EXPECT_EQ(engine.getSampleRate(), 48000.0);
-    engine.prepare(44100.0);
+    engine.prepare(44100.0, qmsk::EngineSettings{});
     EXPECT_EQ(engine.getSampleRate(), 44100.0);
 }

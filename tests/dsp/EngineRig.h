@@ -93,8 +93,7 @@ public:
                        int bedWidth = 12)
         : engine_(std::make_unique<qmsk::UpmixEngine>()), settings_(settings), bedWidth_(bedWidth)
     {
-        engine_->setSettings(settings);
-        engine_->prepare(sampleRate);
+        engine_->prepare(sampleRate, settings);
     }
 
     qmsk::UpmixEngine& engine() { return *engine_; }

@@ -299,8 +299,7 @@ struct DirectCall
 DirectCall renderWithDirectBuffer(const EngineSettings& s, const StereoSignal& input)
 {
     qmsk::UpmixEngine engine;
-    engine.setSettings(s);
-    engine.prepare(48000.0);
+    engine.prepare(48000.0, s);
     const int length = input.length();
     DirectCall out{Channels(12, std::vector<float>(idx(length))),
                    Channels(2, std::vector<float>(idx(length), 7.0f))};
@@ -524,7 +523,7 @@ TEST(ProcessInterface, MonoInputFeedsBothSidesAndTheBedMayShareTheInput)
     const StereoSignal music = musicLike(length, 48000.0);
     qmsk::UpmixEngine separate, inPlace, mono;
     for (auto* e : {&separate, &inPlace, &mono})
-        e->prepare(48000.0);
+        e->prepare(48000.0, EngineSettings{});
     Channels a(12, std::vector<float>(length));
     Channels b(12, std::vector<float>(length));
     Channels c(12, std::vector<float>(length));

@@ -176,6 +176,67 @@ TEST(AnalysisFrame, PhaseLockEngagesBelowACorrelationOfPointFour)
     }
 }
 
+// The same 40 Hz and 1 kHz tones on both sides, `bass` and 0.5 - bass in amplitude.
+StereoSignal bassAndTreble(double bass)
+{
+    constexpr double twoPi = 6.283185307179586;
+    StereoSignal s = silence(48000);
+    for (int n = 0; n < s.length(); ++n)
+    {
+        const double t = n / 48000.0;
+        s.left[idx(n)] = s.right[idx(n)] = static_cast<float>(
+            bass * std::sin(twoPi * 40.0 * t) + (0.5 - bass) * std::sin(twoPi * 1000.0 * t));
+    }
+    return s;
+}
+
+// The fold is in range within 3 dB of the source's level and above a correlation of 0.4. Each
+// case's measure lands just inside or just outside one bound: "Bass Split" takes the bass out of
+// the fold, an LFE returned in the fold at +6 dB adds to it.
+TEST(AnalysisFrame, FoldInRangeWithinThreeDecibelsAndACorrelationOfPointFour)
+{
+    EngineSettings split;
+    split.lfeMode = qmsk::LfeMode::bassSplit;
+    EngineSettings returned;
+    returned.lfeMode = qmsk::LfeMode::parallelSend;
+    returned.downmixIncludeLfe = true;
+    returned.lfeGain = 6.0f;
+    struct Case
+    {
+        const char* name;
+        EngineSettings settings;
+        StereoSignal input;
+        bool levelBound; // else the correlation's
+        bool inRange;
+    };
+    const Case cases[] = {
+        {"bass split, about -2.7 dB", split, bassAndTreble(0.24), true, true},
+        {"bass split, about -3.3 dB", split, bassAndTreble(0.26), true, false},
+        {"LFE returned, about +2.7 dB", returned, bassAndTreble(0.175), true, true},
+        {"LFE returned, about +3.4 dB", returned, bassAndTreble(0.2), true, false},
+        {"correlation about 0.45", EngineSettings{}, correlatedNoise(48000, 0.45), false, true},
+        {"correlation about 0.35", EngineSettings{}, correlatedNoise(48000, 0.35), false, false},
+    };
+    for (const Case& c : cases)
+    {
+        EngineRig rig(c.settings);
+        rig.render(c.input);
+        const FieldFrame& f = rig.engine().getFrame();
+        if (c.levelBound)
+        {
+            ASSERT_NEAR(std::abs(f.foldLevelDb), 3.0f, 0.5f) << c.name;
+            ASSERT_GT(f.foldCorrelation, 0.9f) << c.name;
+        }
+        else
+        {
+            ASSERT_NEAR(f.foldCorrelation, 0.4f, 0.1f) << c.name;
+            ASSERT_LT(std::abs(f.foldLevelDb), 0.5f) << c.name;
+        }
+        EXPECT_EQ(f.foldInRange, c.inRange)
+            << c.name << ": " << f.foldLevelDb << " dB, correlation " << f.foldCorrelation;
+    }
+}
+
 TEST(AnalysisFrame, OppositePolaritySourceEngagesPhaseLock)
 {
     EngineSettings s;

@@ -1,4 +1,5 @@
 #include "FloatClamp.h"
+#include "InverseSqrt2.h"
 #include "SignalMath.h"
 #include "UpmixEngine.h"
 
@@ -56,7 +57,7 @@ void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s
             // after stem removal stays as it is.
             auto anchorShare = [&](float low)
             {
-                return double(low) - 0.7071067811865476 * s.centreAnchor -
+                return double(low) - kInvSqrt2 * s.centreAnchor -
                        (block.directToAux ? double(b.trimDirect * s.anchorToDirect * low) : 0.0);
             };
             const double anchorL = anchorShare(s.lowL);

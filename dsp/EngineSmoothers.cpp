@@ -1,4 +1,5 @@
 #include "EngineSmoothers.h"
+#include "InverseSqrt2.h"
 
 #include <algorithm>
 
@@ -16,13 +17,13 @@ constexpr double flag(bool on)
     return on ? 1.0 : 0.0;
 }
 
-// Centre gains of "Music", "Discrete" and "Composite": the float 1/sqrt(2) and sqrt(2)/4.
+// Centre gains of "Music", "Discrete" and "Composite": the float 1/sqrt(2) and half of it.
 constexpr double centreGainFor(CenterMode centerMode)
 {
     if (centerMode == CenterMode::discrete)
-        return 0.7071067690849304;
+        return double(kInvSqrt2f);
     if (centerMode == CenterMode::composite)
-        return 0.3535533845424652;
+        return 0.5 * double(kInvSqrt2f);
     return 0.0;
 }
 

@@ -10,7 +10,7 @@ using namespace skyfold::test;
 using qmsk::EngineSettings;
 using namespace qmsk::bed;
 
-constexpr double kFold = 0.7071067811865476;
+using qmsk::kInvSqrt2;
 
 float dbToGain(float db)
 {
@@ -37,8 +37,8 @@ struct StereoWeights
     double left;
     double right;
 };
-constexpr StereoWeights kToLeft{1.0, 0.0}, kToRight{0.0, 1.0}, kCentre{kFold, kFold},
-    kNowhere{0.0, 0.0}, kLeftFold{kFold, 0.0}, kRightFold{0.0, kFold};
+constexpr StereoWeights kToLeft{1.0, 0.0}, kToRight{0.0, 1.0}, kCentre{kInvSqrt2, kInvSqrt2},
+    kNowhere{0.0, 0.0}, kLeftFold{kInvSqrt2, 0.0}, kRightFold{0.0, kInvSqrt2};
 
 struct WidthCase
 {
@@ -105,8 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                               0,
                               {kToLeft, kToRight, kCentre, kNowhere, kLeftFold, kRightFold,
                                kLeftFold, kRightFold, kLeftFold, kRightFold}},
-                    WidthCase{12, 0, withHeights(kFold7_1, kFold, kFold)},
-                    WidthCase{12, 1, withHeights(kFold7_1, kFold, 0.5)}));
+                    WidthCase{12, 0, withHeights(kFold7_1, kInvSqrt2, kInvSqrt2)},
+                    WidthCase{12, 1, withHeights(kFold7_1, kInvSqrt2, 0.5)}));
 
 TEST(BedWidth, MonoBedIsTheFoldedStereoPair)
 {
@@ -117,7 +117,7 @@ TEST(BedWidth, MonoBedIsTheFoldedStereoPair)
     const float gain = dbToGain(s.outputGain);
     for (int n = 0; n < input.length(); ++n)
         ASSERT_NEAR(rig.bed()[0][idx(n)],
-                    gain * 0.70710678 * (input.left[idx(n)] + input.right[idx(n)]), 2e-6);
+                    gain * kInvSqrt2 * (input.left[idx(n)] + input.right[idx(n)]), 2e-6);
 }
 
 // "Exact" compensates the rear heights at 0.5 in the front pair, while a 2.0 bed folds them at
@@ -136,9 +136,10 @@ TEST(BedWidth, ExactStereoBedCarriesTheRearHeightDifference)
     for (int n = 0; n < input.length(); ++n)
     {
         ASSERT_NEAR(stereo.bed()[0][idx(n)],
-                    gain * input.left[idx(n)] + (kFold - 0.5) * full.bed()[idx(Ltr)][idx(n)], 2e-6);
+                    gain * input.left[idx(n)] + (kInvSqrt2 - 0.5) * full.bed()[idx(Ltr)][idx(n)],
+                    2e-6);
         ASSERT_NEAR(stereo.bed()[1][idx(n)],
-                    gain * input.right[idx(n)] + (kFold - 0.5) * full.bed()[idx(Rtr)][idx(n)],
+                    gain * input.right[idx(n)] + (kInvSqrt2 - 0.5) * full.bed()[idx(Rtr)][idx(n)],
                     2e-6);
         heightPeak = std::max(heightPeak, double(std::abs(full.bed()[idx(Ltr)][idx(n)])));
     }

@@ -47,10 +47,11 @@ void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s
         b.directSendL = b.directSendR = b.ambienceSendL = b.ambienceSendR = b.lfeSend = 0.0f;
     }
 
-    frontPunch.enabled = punchPercent > 0.5f;
-    if (frontPunch.enabled)
+    const bool punch = punchPercent > 0.5f;
+    frontPunch.setEnabled(punch);
+    if (punch)
     {
-        frontPunch.amountDb = 2.0 * std::min(double(punchPercent), 100.0) * 0.01;
+        frontPunch.setAmountDb(2.0 * std::min(double(punchPercent), 100.0) * 0.01);
         if (monitor == Monitor::bed)
         {
             // Lift only what is above the anchor band: the anchor's share of the front channels
@@ -143,8 +144,8 @@ void UpmixEngine::closeGuardWindow(const BlockContext& block)
 {
     if (guard.update(sampleRate))
     {
-        frame.guardCorrelation = guard.displayCorrelation;
-        frame.guardCombDb = guard.displayComb;
+        frame.guardCorrelation = guard.getDisplayCorrelation();
+        frame.guardCombDb = guard.getDisplayComb();
     }
     // The target moves within the block; the smoother follows it sample by sample.
     smoothers[Smoother::guardGain].target = guard.gainTarget(block.guardAmount);

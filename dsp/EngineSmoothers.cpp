@@ -127,14 +127,14 @@ void EngineSmoothers::setTimes(double sampleRate)
     }
 }
 
-void EngineSmoothers::setTargets(const EngineSettings& settings, double lockFactor)
+void EngineSmoothers::setTargets(const EngineSettings& settings, double lockFactor) noexcept
 {
     for (const SmootherRow& row : kSmootherTable)
         if (row.target != nullptr)
             (*this)[row.id].target = row.target(settings, lockFactor);
 }
 
-void EngineSmoothers::beginBlock()
+void EngineSmoothers::beginBlock() noexcept
 {
     for (Moving& list : moving)
         list.count = 0;
@@ -146,7 +146,7 @@ void EngineSmoothers::beginBlock()
         }
 }
 
-void EngineSmoothers::snapToTargets()
+void EngineSmoothers::snapToTargets() noexcept
 {
     for (ParamSmoother& smoother : items)
         smoother.snapToTarget();

@@ -19,7 +19,7 @@ void Lr4Crossover::setCutoff(double frequency)
     design();
 }
 
-void Lr4Crossover::reset()
+void Lr4Crossover::reset() noexcept
 {
     forEachStage([](SvfStageOf<DoublePair>& stage) { stage.reset(); });
 }

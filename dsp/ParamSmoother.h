@@ -31,17 +31,17 @@ struct ParamSmoother
         coefficient = onePoleCoefficient(seconds, sampleRate);
     }
 
-    void jumpTo(double value)
+    void jumpTo(double value) noexcept
     {
         current = target = value;
         output = shaped(flushed(current));
     }
-    void snapToTarget() { jumpTo(target); }
+    void snapToTarget() noexcept { jumpTo(target); }
 
     // The stored value keeps gliding; only the value handed out is flushed, so a control that
     // fades to nothing never feeds denormals into the signal. A control at rest skips the step,
     // which would add exactly 0.
-    float next()
+    float next() noexcept
     {
         if (current != target)
         {
@@ -52,13 +52,13 @@ struct ParamSmoother
     }
 
     // The last value handed out, in its shape.
-    float value() const { return output; }
-    bool resting() const { return current == target; }
+    float value() const noexcept { return output; }
+    bool resting() const noexcept { return current == target; }
 
 private:
     static float flushed(double value) { return static_cast<float>(flushBelow(value, 1e-24)); }
 
-    float shaped(float value) const
+    float shaped(float value) const noexcept
     {
         switch (shape)
         {

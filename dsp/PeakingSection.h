@@ -24,10 +24,10 @@ template <typename T> struct PeakingSectionOf
     void prepare(double newSampleRate);
     // Centre held at 0.45 fs or below. At 0 dB the section passes its input exactly. The peak
     // the coefficients already hold is not worked out again.
-    void setPeak(double frequency, double q, double gainDb);
-    void reset() { z1 = z2 = T{}; }
+    void setPeak(double frequency, double q, double gainDb) noexcept;
+    void reset() noexcept { z1 = z2 = T{}; }
 
-    T process(T x)
+    T process(T x) noexcept
     {
         const T y = b0 * x + z1;
         z1 = flushBelow(b1 * x - a1 * y + z2, 1e-24);

@@ -328,10 +328,10 @@ void UpmixEngine::process(const float* const* in, int numIn, float* const* bed, 
     }
 
     analyseBlock(meters, numSamples, block.bedWidth, sampleRate, analysis, frame);
-    if (block.guardOn && guard.counter > 0)
+    if (block.guardOn && guard.windowOpen())
         closeGuardWindow(block);
     frame.guardGain = static_cast<float>(smoothers[Smoother::guardGain].current);
-    frame.guardPulling = block.guardOn && guard.measure > 0.02f;
+    frame.guardPulling = block.guardOn && guard.getMeasure() > 0.02f;
 }
 
 } // namespace qmsk

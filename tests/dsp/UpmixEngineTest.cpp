@@ -405,7 +405,7 @@ TEST(BinauralGuard, BedEqualToTheSourceDrivesTheMeasureToZero)
 {
     EngineRig rig(diffusedBed());
     rig.render(stereoNoise(48000, 0.3f, 8));
-    ASSERT_GT(rig.engine().getGuard().measure, 0.1f);
+    ASSERT_GT(rig.engine().getGuard().getMeasure(), 0.1f);
     EngineSettings s;
     s.separation = 0.0f;
     s.directWidth = 0.0f;
@@ -413,7 +413,7 @@ TEST(BinauralGuard, BedEqualToTheSourceDrivesTheMeasureToZero)
     rig.settings() = s;
     rig.render(stereoNoise(5 * 48000, 0.3f, 5));
     const qmsk::UpmixEngine& e = rig.engine();
-    EXPECT_LT(e.getGuard().measure, 0.001f);
+    EXPECT_LT(e.getGuard().getMeasure(), 0.001f);
     EXPECT_FALSE(e.getFrame().guardPulling);
     EXPECT_GT(e.getFrame().guardGain, 0.999f);
     EXPECT_GT(e.getFrame().guardCorrelation, 0.999f);

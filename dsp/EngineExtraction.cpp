@@ -22,7 +22,7 @@ ExtractionSignals UpmixEngine::extract(const SourceSignals& s)
     widthAverage += (width - widthAverage) * 0.002f;
     const float separation = smoothers.value(Smoother::separation);
     ParamSmoother& effective = smoothers[Smoother::effectiveSeparation];
-    effective.target = unit((widthAverage * 0.72f + 0.28f) * separation);
+    effective.setTarget(unit((widthAverage * 0.72f + 0.28f) * separation));
     const float effectiveSeparation = effective.next();
 
     // A full transient keeps 97 % of the extraction's share in the direct sound.

@@ -148,7 +148,7 @@ void UpmixEngine::closeGuardWindow(const BlockContext& block)
         frame.guardCombDb = guard.getDisplayComb();
     }
     // The target moves within the block; the smoother follows it sample by sample.
-    smoothers[Smoother::guardGain].target = guard.gainTarget(block.guardAmount);
+    smoothers[Smoother::guardGain].setTarget(guard.gainTarget(block.guardAmount));
 }
 
 } // namespace qmsk

@@ -123,7 +123,7 @@ void EngineSmoothers::setTimes(double sampleRate)
     for (const SmootherRow& row : kSmootherTable)
     {
         (*this)[row.id].setTime(row.seconds, sampleRate);
-        (*this)[row.id].shape = row.shape;
+        (*this)[row.id].setShape(row.shape);
     }
 }
 
@@ -131,7 +131,7 @@ void EngineSmoothers::setTargets(const EngineSettings& settings, double lockFact
 {
     for (const SmootherRow& row : kSmootherTable)
         if (row.target != nullptr)
-            (*this)[row.id].target = row.target(settings, lockFactor);
+            (*this)[row.id].setTarget(row.target(settings, lockFactor));
 }
 
 void EngineSmoothers::beginBlock() noexcept

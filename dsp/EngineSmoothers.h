@@ -60,8 +60,6 @@ enum class SmootherStage : int
 
 struct EngineSmoothers
 {
-    std::array<ParamSmoother, kSmootherCount> items;
-
     ParamSmoother& operator[](Smoother id) noexcept { return items[static_cast<std::size_t>(id)]; }
     const ParamSmoother& operator[](Smoother id) const noexcept
     {
@@ -93,6 +91,8 @@ struct EngineSmoothers
     }
 
 private:
+    std::array<ParamSmoother, kSmootherCount> items;
+
     struct Moving
     {
         std::array<Smoother, kSmootherCount> ids{};

@@ -242,7 +242,7 @@ BlockContext UpmixEngine::beginBlock(int numBed)
     block.guardAmount = std::clamp(s.binauralGuard * 0.01f, 0.0f, 1.0f);
     block.guardOn = block.guardAmount > 0.0001f;
     block.renderBinaural = block.guardOn || s.monitor == Monitor::binaural;
-    smoothers[Smoother::guardGain].target = guard.gainTarget(block.guardAmount);
+    smoothers[Smoother::guardGain].setTarget(guard.gainTarget(block.guardAmount));
     smoothers.beginBlock();
     guard.beginBlock(sampleRate);
     block.bedWidth = std::clamp(numBed, 0, int(bed::kChannels));
@@ -330,7 +330,7 @@ void UpmixEngine::process(const float* const* in, int numIn, float* const* bed, 
     analyseBlock(meters, numSamples, block.bedWidth, sampleRate, analysis, frame);
     if (block.guardOn && guard.windowOpen())
         closeGuardWindow(block);
-    frame.guardGain = static_cast<float>(smoothers[Smoother::guardGain].current);
+    frame.guardGain = static_cast<float>(smoothers[Smoother::guardGain].getCurrent());
     frame.guardPulling = block.guardOn && guard.getMeasure() > 0.02f;
 }
 

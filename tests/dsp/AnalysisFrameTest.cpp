@@ -169,10 +169,10 @@ TEST(AnalysisFrame, PhaseLockEngagesBelowACorrelationOfPointFour)
         const qmsk::EngineSmoothers& smoothers = engine.getSmoothers();
         EXPECT_EQ(engine.getFrame().phaseLockEngaged, c.engaged) << estimate;
         EXPECT_FLOAT_EQ(engine.getFrame().phaseLockReductionDb, c.engaged ? -9.1186390f : 0.0f);
-        EXPECT_DOUBLE_EQ(smoothers[qmsk::Smoother::surroundLevel].target, 0.75 * lock);
-        EXPECT_DOUBLE_EQ(smoothers[qmsk::Smoother::offPhase].target, 0.35 * lock);
-        EXPECT_DOUBLE_EQ(smoothers[qmsk::Smoother::directWidth].target, 0.25 * lock);
-        EXPECT_DOUBLE_EQ(smoothers[qmsk::Smoother::rearLevel].target, double(70.0f * 0.01));
+        EXPECT_DOUBLE_EQ(smoothers[qmsk::Smoother::surroundLevel].getTarget(), 0.75 * lock);
+        EXPECT_DOUBLE_EQ(smoothers[qmsk::Smoother::offPhase].getTarget(), 0.35 * lock);
+        EXPECT_DOUBLE_EQ(smoothers[qmsk::Smoother::directWidth].getTarget(), 0.25 * lock);
+        EXPECT_DOUBLE_EQ(smoothers[qmsk::Smoother::rearLevel].getTarget(), double(70.0f * 0.01));
     }
 }
 

@@ -381,7 +381,7 @@ TEST(BinauralGuard, OffLeavesTheMonitorsIdleAndTheGainAtOne)
     rig.render(input);
     EXPECT_TRUE(monitorUntouched(rig.engine().getSourceMonitor()));
     EXPECT_TRUE(monitorUntouched(rig.engine().getBedMonitor()));
-    EXPECT_EQ(rig.engine().getSmoothers()[qmsk::Smoother::guardGain].current, 1.0);
+    EXPECT_EQ(rig.engine().getSmoothers()[qmsk::Smoother::guardGain].getCurrent(), 1.0);
     EXPECT_EQ(rig.engine().getFrame().guardGain, 1.0f);
     EXPECT_FALSE(rig.engine().getFrame().guardPulling);
 }
@@ -455,7 +455,7 @@ TEST(Lifecycle, ResetLeavesNoRampInAnySmoothedGain)
         const auto id = static_cast<qmsk::Smoother>(i);
         if (id != qmsk::Smoother::effectiveSeparation)
         {
-            EXPECT_EQ(e.getSmoothers()[id].current, e.getSmoothers()[id].target) << i;
+            EXPECT_EQ(e.getSmoothers()[id].getCurrent(), e.getSmoothers()[id].getTarget()) << i;
         }
     }
     EXPECT_FLOAT_EQ(rig.bed()[L][4800], input.left[0] * dbToGain(6.0f));

@@ -33,7 +33,12 @@ template <typename T> void ButterworthOf<T>::prepare(double newSampleRate)
     setSampleRate(newSampleRate);
     // Stage B carries a harmless design even while a 12 dB filter leaves it unused.
     stageB.design(std::min(1000.0, 0.475 * sampleRate), kLinkwitzRileyDamping);
-    active = cutoff < 0.45 * sampleRate;
+    retune(cutoff);
+}
+
+template <typename T> void ButterworthOf<T>::retune(double newCutoff) noexcept
+{
+    storeCutoff(newCutoff);
     if (order < 24)
         stageA.design(cutoff, kSecondOrderDamping);
     else

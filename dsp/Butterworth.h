@@ -22,6 +22,8 @@ template <typename T> struct SvfStageOf
     // Coefficients for a cutoff at this section's rate: floored at 5 Hz, capped at 0.475 fs.
     // The design the coefficients already hold is not worked out again.
     void design(double frequency, double damping) noexcept;
+    // The rate the next design is for.
+    void setSampleRate(double newSampleRate) noexcept { sampleRate = newSampleRate; }
     void reset() noexcept { ic1eq = ic2eq = T{}; }
 
     T lowpass(T x) noexcept
@@ -78,6 +80,15 @@ template <typename T> struct ButterworthOf
 
     // Sets the rate and clears the state, then designs a true Butterworth at cutoff and order.
     void prepare(double newSampleRate);
+    void prepare(double newSampleRate, double newCutoff, int newOrder)
+    {
+        cutoff = newCutoff;
+        order = newOrder;
+        prepare(newSampleRate);
+    }
+    // A new corner for the true Butterworth at the stored order; the state is untouched, so a
+    // sweep never clicks.
+    void retune(double newCutoff) noexcept;
     // Sets the rate of the filter and both stages and clears the state; designs nothing.
     void setSampleRate(double newSampleRate);
     // Two identical sqrt(2) sections: order 24 is a 4th-order Linkwitz-Riley (-6 dB at cutoff).
@@ -118,6 +129,9 @@ template <typename T> struct ButterworthOf
         return lowpass(x);
     }
     T highpassFromRest(T x) noexcept { return isZero(x) && atRest() ? x : highpass(x); }
+
+    double getCutoff() const noexcept { return cutoff; }
+    int getOrder() const noexcept { return order; }
 
 private:
     void storeCutoff(double newCutoff) noexcept;

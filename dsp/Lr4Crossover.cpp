@@ -8,7 +8,7 @@ namespace qmsk
 void Lr4Crossover::prepare(double newSampleRate)
 {
     sampleRate = validSampleRate(newSampleRate);
-    forEachStage([this](SvfStageOf<DoublePair>& stage) { stage.sampleRate = sampleRate; });
+    forEachStage([this](SvfStageOf<DoublePair>& stage) { stage.setSampleRate(sampleRate); });
     reset();
     design();
 }

@@ -10,36 +10,11 @@ namespace qmsk
 
 namespace
 {
-// A true Butterworth at a fixed corner and order, designed by the filter's own preparation.
-template <typename Filter> void prepareButterworth(Filter& f, double rate, double cutoff, int order)
-{
-    f.cutoff = cutoff;
-    f.order = order;
-    f.prepare(rate);
-}
-
 template <typename Filter>
 void prepareLinkwitzRiley(Filter& f, double rate, double cutoff, int order)
 {
     f.setSampleRate(rate);
     f.setLinkwitzRiley(cutoff, order);
-}
-
-// A new corner for a true Butterworth at its stored order, states untouched so a sweep never
-// clicks.
-template <typename Filter> void retuneButterworth(Filter& f, double cutoff)
-{
-    f.cutoff = cutoff;
-    f.active = cutoff < 0.45 * f.sampleRate;
-    if (f.order < 24)
-    {
-        f.stageA.design(cutoff, Butterworth::kSecondOrderDamping);
-    }
-    else
-    {
-        f.stageA.design(cutoff, Butterworth::kFourthOrderDampingA);
-        f.stageB.design(cutoff, Butterworth::kFourthOrderDampingB);
-    }
 }
 
 // Corner of the rear and height high cuts; 19999 Hz or more parks it where the filter is off.
@@ -93,9 +68,9 @@ void UpmixEngine::prepare(double newSampleRate, const EngineSettings& newSetting
     const double fs = sampleRate;
 
     for (ButterworthPair* f : {&lfeLowpass, &bassSplitHighpass})
-        prepareLinkwitzRiley(*f, fs, f->cutoff, f->order);
+        prepareLinkwitzRiley(*f, fs, f->getCutoff(), f->getOrder());
     for (ButterworthPair& f : verticalHighpass)
-        prepareButterworth(f, fs, 110.0, 24);
+        f.prepare(fs, 110.0, 24);
     rearHighCut.prepare(fs);
     for (ButterworthPair& f : heightHighCut)
         f.prepare(fs);
@@ -105,11 +80,11 @@ void UpmixEngine::prepare(double newSampleRate, const EngineSettings& newSetting
     sourceMonitor.prepare(fs);
     decorrelators.prepare(fs, 0.0);
     frontPunch.prepare(fs);
-    prepareButterworth(bassMeterFront, fs, 80.0, 24);
-    prepareButterworth(bassMeterSource, fs, 80.0, 24);
-    prepareButterworth(bassMeterLfe, fs, 80.0, 24);
+    bassMeterFront.prepare(fs, 80.0, 24);
+    bassMeterSource.prepare(fs, 80.0, 24);
+    bassMeterLfe.prepare(fs, 80.0, 24);
     for (ButterworthPair& f : hfCoherentLowpass)
-        prepareButterworth(f, fs, 5000.0, 24);
+        f.prepare(fs, 5000.0, 24);
     for (PeakingPair& eq : binauralCompEq)
     {
         eq.prepare(fs);
@@ -120,16 +95,16 @@ void UpmixEngine::prepare(double newSampleRate, const EngineSettings& newSetting
     for (ButterworthPair& f : anchorMonoFilters)
         prepareLinkwitzRiley(f, fs, 80.0, 24);
     prepareLinkwitzRiley(anchorLfeLowpass, fs, 80.0, 24);
-    prepareButterworth(midCoreFilters[0], fs, 250.0, 12);
-    prepareButterworth(midCoreFilters[1], fs, 2500.0, 12);
-    guardHighpass.sampleRate = fs;
+    midCoreFilters[0].prepare(fs, 250.0, 12);
+    midCoreFilters[1].prepare(fs, 2500.0, 12);
+    guardHighpass.setSampleRate(fs);
     guardHighpass.design(std::min(4000.0, 0.5 * 0.95 * fs), Butterworth::kLinkwitzRileyDamping);
     guardHighpass.reset();
-    prepareButterworth(heightAirHighpass, fs, 3000.0, 12);
+    heightAirHighpass.prepare(fs, 3000.0, 12);
     for (ButterworthPair& f : bandDepthHighpass)
-        prepareButterworth(f, fs, 300.0, 12);
+        f.prepare(fs, 300.0, 12);
     for (ButterworthPair& f : bandDepthLowpass)
-        prepareButterworth(f, fs, 2000.0, 12);
+        f.prepare(fs, 2000.0, 12);
     punchTransient.prepare(fs);
     smoothers.setTimes(fs);
 
@@ -183,7 +158,7 @@ void UpmixEngine::updateBlockParameters() noexcept
 
     const double hfCorner = std::clamp(double(s.hfCut), 3000.0, 8000.0);
     for (ButterworthPair& f : hfCoherentLowpass)
-        retuneButterworth(f, hfCorner);
+        f.retune(hfCorner);
 }
 
 void UpmixEngine::reset() noexcept

@@ -96,11 +96,10 @@ struct BinauralMonitor
         {-150, 0}, {150, 0}, {-45, 45}, {45, 45}, {-135, 45}, {135, 45},
     };
 
-    double sampleRate = 48000.0;
-    std::array<SpeakerPaths, kSpeakers> paths;
-
     void prepare(double newSampleRate);
     void reset() noexcept;
+    // Each speaker's lines and ear paths, in bed order.
+    const std::array<SpeakerPaths, kSpeakers>& getPaths() const noexcept { return paths; }
 
     // Speakers from `count` on are silent.
     void process(const float* speakers, float& leftEar, float& rightEar,
@@ -119,6 +118,10 @@ struct BinauralMonitor
         leftEar = ears.left;
         rightEar = ears.right;
     }
+
+private:
+    double sampleRate = 48000.0;
+    std::array<SpeakerPaths, kSpeakers> paths;
 };
 
 } // namespace qmsk

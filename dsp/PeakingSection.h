@@ -11,15 +11,6 @@ namespace qmsk
 // DoublePair for two channels of one design at once.
 template <typename T> struct PeakingSectionOf
 {
-    double sampleRate = 48000.0;
-    T b0 = T(1.0);
-    T b1{};
-    T b2{};
-    T a1{};
-    T a2{};
-    T z1{};
-    T z2{};
-
     // Sets the rate, clears the state and starts as an identity (0 dB).
     void prepare(double newSampleRate);
     // Centre held at 0.45 fs or below. At 0 dB the section passes its input exactly. The peak
@@ -36,6 +27,14 @@ template <typename T> struct PeakingSectionOf
     }
 
 private:
+    double sampleRate = 48000.0;
+    T b0 = T(1.0);
+    T b1{};
+    T b2{};
+    T a1{};
+    T a2{};
+    T z1{};
+    T z2{};
     DesignMemo<4> designed; // frequency, q, gain, rate
 };
 

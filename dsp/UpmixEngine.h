@@ -53,7 +53,7 @@ public:
     const EngineSettings& getSettings() const noexcept { return settings; }
     // The analysis of the latest block.
     const FieldFrame& getFrame() const noexcept { return frame; }
-    // The latest sample's full bed and stems, before the output stage.
+    // The latest sample's full upmix and, while one leaves the bed, its stems.
     const StemFrame& getStems() const noexcept { return stems; }
     // The glides of the controls, the binaural guard and its two headphone renders, for
     // inspection only.

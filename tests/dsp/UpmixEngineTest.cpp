@@ -366,7 +366,7 @@ TEST(StemRouting, TrimTakesTheStemOutAtTheTrimmedLevel)
 
 bool monitorUntouched(const qmsk::BinauralMonitor& monitor)
 {
-    for (const qmsk::SpeakerPaths& path : monitor.paths)
+    for (const qmsk::SpeakerPaths& path : monitor.getPaths())
         if (path.line.writeIndex != 0 ||
             std::any_of(path.line.buffer.begin(), path.line.buffer.end(),
                         [](float x) { return x != 0.0f; }))

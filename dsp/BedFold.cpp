@@ -17,7 +17,7 @@ double frontRow(const BedFrame& f, const BedRow& row)
         double folded = f[row.folded[0]];
         for (std::size_t k = 1; k < row.numFolded; ++k)
             folded += f[row.folded[k]];
-        value += kStereoFold * folded;
+        value += kInvSqrt2 * folded;
     }
     return value;
 }
@@ -33,7 +33,7 @@ float otherRow(const BedFrame& f, const BedRow& row)
         float folded = f[row.folded[0]];
         for (std::size_t k = 1; k < row.numFolded; ++k)
             folded += f[row.folded[k]];
-        value = 0.70710677f * folded;
+        value = kInvSqrt2f * folded;
         started = true;
     }
     for (std::size_t k = row.numPlays; k-- > 0;)
@@ -51,7 +51,7 @@ void fitToBed(const BedFrame& f, const BedRouting& routing, float* out)
     if (routing.mono)
     {
         const double sides = frontRow(f, routing.rows[0]) + frontRow(f, routing.rows[1]);
-        out[0] = static_cast<float>(sides * 0.70710678f);
+        out[0] = static_cast<float>(sides * kInvSqrt2f);
         return;
     }
     const auto written =

@@ -3,6 +3,7 @@
 #include "BedLayout.h"
 #include "BedRouting.h"
 #include "DoublePair.h"
+#include "InverseSqrt2.h"
 
 #include <cstddef>
 
@@ -22,14 +23,12 @@ struct HeightFold
     double rear;
 };
 
-constexpr double kStereoFold = 0.7071067811865476;
-
 // exactness 0 folds the rear heights at 1/sqrt(2) ("Broad"), 1 at 0.5 ("Exact"). A bed that folds
 // a height pair into speakers that fold at 1/sqrt(2) themselves takes that pair at 0.5.
 inline HeightFold heightFoldFor(double exactness, const BedRouting& routing)
 {
-    return {routing.frontHeightsFolded ? 0.5 : kStereoFold,
-            routing.rearHeightsFolded ? 0.5 : kStereoFold - 0.20710678118654757 * exactness};
+    return {routing.frontHeightsFolded ? 0.5 : kInvSqrt2,
+            routing.rearHeightsFolded ? 0.5 : kInvSqrt2 - (kInvSqrt2 - 0.5) * exactness};
 }
 
 // What every channel but the front pair contributes to the stereo fold, left and right as the
@@ -40,7 +39,7 @@ inline DoublePair foldShare(const BedFrame& f, HeightFold heights)
     auto pairFrom = [&f](std::size_t left) {
         return DoublePair::fromFloats({f[left], f[left + 1]});
     };
-    const DoublePair k(kStereoFold);
+    const DoublePair k(kInvSqrt2);
     return heights.rear * pairFrom(Ltr) + heights.front * pairFrom(Ltf) + k * pairFrom(Lrs) +
            k * DoublePair(double(f[C])) + k * pairFrom(Lss);
 }

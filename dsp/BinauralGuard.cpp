@@ -6,7 +6,7 @@
 namespace qmsk
 {
 
-void BinauralGuard::reset()
+void BinauralGuard::reset() noexcept
 {
     measure = 0.0f;
     displayCorrelation = 1.0f;
@@ -14,14 +14,14 @@ void BinauralGuard::reset()
     beginBlock(48000.0);
 }
 
-void BinauralGuard::beginBlock(double sampleRate)
+void BinauralGuard::beginBlock(double sampleRate) noexcept
 {
     sourceEnergy = bedEnergy = crossEnergy = sourceHighEnergy = bedHighEnergy = 0.0;
     counter = 0;
     windowLength = std::max(16, static_cast<int>(std::lround(0.01 * sampleRate)));
 }
 
-bool BinauralGuard::update(double sampleRate)
+bool BinauralGuard::update(double sampleRate) noexcept
 {
     const double n = counter;
     bool displayMoved = false;

@@ -22,7 +22,7 @@ double SpeakerLine::setDelay(std::size_t ear, float delaySamples)
     return d - delayWhole[ear];
 }
 
-void SpeakerLine::reset()
+void SpeakerLine::reset() noexcept
 {
     std::fill(buffer.begin(), buffer.end(), 0.0f);
     writeIndex = 0;
@@ -39,7 +39,7 @@ void SpeakerPaths::setShadow(double leftHz, double rightHz, double sampleRate)
     coefficient = {coefficientFor(leftHz), coefficientFor(rightHz)};
 }
 
-void SpeakerPaths::reset()
+void SpeakerPaths::reset() noexcept
 {
     line.reset();
     state = DoublePair{};
@@ -75,7 +75,7 @@ void BinauralMonitor::prepare(double newSampleRate)
     reset();
 }
 
-void BinauralMonitor::reset()
+void BinauralMonitor::reset() noexcept
 {
     for (SpeakerPaths& path : paths)
         path.reset();

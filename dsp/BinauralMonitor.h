@@ -24,7 +24,7 @@ struct SpeakerLine
     void prepare(int newLength);
     // Sets one ear's delay; returns its fraction towards one more sample.
     double setDelay(std::size_t ear, float delaySamples);
-    void reset();
+    void reset() noexcept;
 
     // The two stored samples each ear's delayed one lies between, nearer first, as the
     // (left ear, right ear) lanes of `nearer` and `further`.
@@ -35,7 +35,7 @@ struct SpeakerLine
     };
 
     // Writes x and returns both ears' taps from before the write.
-    Taps taps(float x)
+    Taps taps(float x) noexcept
     {
         const int p = writeIndex;
         float* const line = buffer.data();
@@ -63,10 +63,10 @@ struct SpeakerPaths
 
     // Shadow corners, each held at 200 Hz or above and at most 0.45 fs.
     void setShadow(double leftHz, double rightHz, double sampleRate);
-    void reset();
+    void reset() noexcept;
 
     // The speaker's sample as each ear hears it, times the ear's level.
-    DoublePair process(float x)
+    DoublePair process(float x) noexcept
     {
         if (line.length == 0)
             return gain * DoublePair(x);
@@ -96,15 +96,14 @@ struct BinauralMonitor
         {-150, 0}, {150, 0}, {-45, 45}, {45, 45}, {-135, 45}, {135, 45},
     };
 
-    double sampleRate = 48000.0;
-    std::array<SpeakerPaths, kSpeakers> paths;
-
     void prepare(double newSampleRate);
-    void reset();
+    void reset() noexcept;
+    // Each speaker's lines and ear paths, in bed order.
+    const std::array<SpeakerPaths, kSpeakers>& getPaths() const noexcept { return paths; }
 
     // Speakers from `count` on are silent.
     void process(const float* speakers, float& leftEar, float& rightEar,
-                 std::size_t count = kSpeakers)
+                 std::size_t count = kSpeakers) noexcept
     {
         DoublePair sum{}; // left ear, right ear
         for (std::size_t k = 0; k < count; ++k)
@@ -119,6 +118,10 @@ struct BinauralMonitor
         leftEar = ears.left;
         rightEar = ears.right;
     }
+
+private:
+    double sampleRate = 48000.0;
+    std::array<SpeakerPaths, kSpeakers> paths;
 };
 
 } // namespace qmsk

@@ -6,7 +6,7 @@
 namespace qmsk
 {
 
-template <typename T> void SvfStageOf<T>::design(double frequency, double damping)
+template <typename T> void SvfStageOf<T>::design(double frequency, double damping) noexcept
 {
     if (designed.repeats({frequency, damping, sampleRate}))
         return;
@@ -33,40 +33,46 @@ template <typename T> void ButterworthOf<T>::prepare(double newSampleRate)
     setSampleRate(newSampleRate);
     // Stage B carries a harmless design even while a 12 dB filter leaves it unused.
     stageB.design(std::min(1000.0, 0.475 * sampleRate), kLinkwitzRileyDamping);
-    active = cutoff < 0.45 * sampleRate;
+    retune(cutoff);
+}
+
+template <typename T> void ButterworthOf<T>::retune(double newCutoff) noexcept
+{
+    storeCutoff(newCutoff);
     if (order < 24)
         stageA.design(cutoff, kSecondOrderDamping);
     else
         designStages(kFourthOrderDampingA, kFourthOrderDampingB);
 }
 
-template <typename T> void ButterworthOf<T>::setLinkwitzRiley(double newCutoff, int newOrder)
+template <typename T>
+void ButterworthOf<T>::setLinkwitzRiley(double newCutoff, int newOrder) noexcept
 {
     order = newOrder;
     storeCutoff(newCutoff);
     designStages(kLinkwitzRileyDamping, kLinkwitzRileyDamping);
 }
 
-template <typename T> void ButterworthOf<T>::setSecondOrder(double newCutoff)
+template <typename T> void ButterworthOf<T>::setSecondOrder(double newCutoff) noexcept
 {
     order = 12;
     storeCutoff(newCutoff);
     stageA.design(cutoff, kSecondOrderDamping);
 }
 
-template <typename T> void ButterworthOf<T>::reset()
+template <typename T> void ButterworthOf<T>::reset() noexcept
 {
     stageA.reset();
     stageB.reset();
 }
 
-template <typename T> void ButterworthOf<T>::storeCutoff(double newCutoff)
+template <typename T> void ButterworthOf<T>::storeCutoff(double newCutoff) noexcept
 {
     cutoff = newCutoff;
     active = cutoff < 0.45 * sampleRate;
 }
 
-template <typename T> void ButterworthOf<T>::designStages(double dampingA, double dampingB)
+template <typename T> void ButterworthOf<T>::designStages(double dampingA, double dampingB) noexcept
 {
     stageA.design(cutoff, dampingA);
     stageB.design(cutoff, dampingB);

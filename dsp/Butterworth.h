@@ -21,16 +21,18 @@ template <typename T> struct SvfStageOf
 
     // Coefficients for a cutoff at this section's rate: floored at 5 Hz, capped at 0.475 fs.
     // The design the coefficients already hold is not worked out again.
-    void design(double frequency, double damping);
-    void reset() { ic1eq = ic2eq = T{}; }
+    void design(double frequency, double damping) noexcept;
+    // The rate the next design is for.
+    void setSampleRate(double newSampleRate) noexcept { sampleRate = newSampleRate; }
+    void reset() noexcept { ic1eq = ic2eq = T{}; }
 
-    T lowpass(T x)
+    T lowpass(T x) noexcept
     {
         T band{};
         return step(x, band);
     }
 
-    T highpass(T x) { return split(x).high; }
+    T highpass(T x) noexcept { return split(x).high; }
 
     struct Bands
     {
@@ -38,7 +40,7 @@ template <typename T> struct SvfStageOf
         T high;
     };
     // Low-pass and high-pass of one input from one set of integrators.
-    Bands split(T x)
+    Bands split(T x) noexcept
     {
         T band{};
         const T low = step(x, band);
@@ -49,7 +51,7 @@ private:
     DesignMemo<3> designed; // frequency, damping, rate
 
     // Advances the integrators; returns the low-pass output and the band-pass output in band.
-    T step(T x, T& band)
+    T step(T x, T& band) noexcept
     {
         const T t = x - ic2eq;
         band = a1 * ic1eq + a2 * t;
@@ -78,15 +80,24 @@ template <typename T> struct ButterworthOf
 
     // Sets the rate and clears the state, then designs a true Butterworth at cutoff and order.
     void prepare(double newSampleRate);
+    void prepare(double newSampleRate, double newCutoff, int newOrder)
+    {
+        cutoff = newCutoff;
+        order = newOrder;
+        prepare(newSampleRate);
+    }
+    // A new corner for the true Butterworth at the stored order; the state is untouched, so a
+    // sweep never clicks.
+    void retune(double newCutoff) noexcept;
     // Sets the rate of the filter and both stages and clears the state; designs nothing.
     void setSampleRate(double newSampleRate);
     // Two identical sqrt(2) sections: order 24 is a 4th-order Linkwitz-Riley (-6 dB at cutoff).
-    void setLinkwitzRiley(double newCutoff, int newOrder);
+    void setLinkwitzRiley(double newCutoff, int newOrder) noexcept;
     // One 2nd-order Butterworth section, order 12; stage B is left as it is.
-    void setSecondOrder(double newCutoff);
-    void reset();
+    void setSecondOrder(double newCutoff) noexcept;
+    void reset() noexcept;
 
-    T lowpass(T x)
+    T lowpass(T x) noexcept
     {
         if (!active)
             return x;
@@ -94,7 +105,7 @@ template <typename T> struct ButterworthOf
         return order >= 24 ? stageB.lowpass(y) : y;
     }
 
-    T highpass(T x)
+    T highpass(T x) noexcept
     {
         if (!active)
             return x;
@@ -104,24 +115,27 @@ template <typename T> struct ButterworthOf
 
     // Every integrator in use holds exactly zero (flushed states are never -0). Fed a zero from
     // rest, a step leaves them at zero, the low-pass answers +0 and the high-pass its input.
-    bool atRest() const
+    bool atRest() const noexcept
     {
         const T a = orBits(stageA.ic1eq, stageA.ic2eq);
         return isZero(order >= 24 ? orBits(a, orBits(stageB.ic1eq, stageB.ic2eq)) : a);
     }
     // The same results as lowpass() and highpass(), without the arithmetic while the filter
     // rests on silence: for filters whose input is often exactly zero.
-    T lowpassFromRest(T x)
+    T lowpassFromRest(T x) noexcept
     {
         if (isZero(x) && atRest())
             return active ? T{} : x;
         return lowpass(x);
     }
-    T highpassFromRest(T x) { return isZero(x) && atRest() ? x : highpass(x); }
+    T highpassFromRest(T x) noexcept { return isZero(x) && atRest() ? x : highpass(x); }
+
+    double getCutoff() const noexcept { return cutoff; }
+    int getOrder() const noexcept { return order; }
 
 private:
-    void storeCutoff(double newCutoff);
-    void designStages(double dampingA, double dampingB);
+    void storeCutoff(double newCutoff) noexcept;
+    void designStages(double dampingA, double dampingB) noexcept;
 };
 
 using SvfStage = SvfStageOf<double>;

@@ -9,7 +9,7 @@ namespace qmsk
 class DecibelGain
 {
 public:
-    float operator()(float decibels)
+    float operator()(float decibels) noexcept
     {
         if (decibels != lastDecibels)
         {

@@ -27,7 +27,7 @@ void AllpassDecorrelator::prepare(double newSampleRate, const double* delaysMs, 
     }
 }
 
-void AllpassDecorrelator::reset()
+void AllpassDecorrelator::reset() noexcept
 {
     for (std::vector<float>& line : buffers)
         std::fill(line.begin(), line.end(), 0.0f);
@@ -51,12 +51,12 @@ template <typename Fn> static void forEachChain(DecorrelatorBank& bank, Fn&& fn)
             fn(chain);
 }
 
-void DecorrelatorBank::reset()
+void DecorrelatorBank::reset() noexcept
 {
     forEachChain(*this, [](AllpassDecorrelator& chain) { chain.reset(); });
 }
 
-void DecorrelatorBank::setGain(float newGain)
+void DecorrelatorBank::setGain(float newGain) noexcept
 {
     forEachChain(*this, [newGain](AllpassDecorrelator& chain) { chain.gain = newGain; });
 }

@@ -22,9 +22,9 @@ struct AllpassDecorrelator
 
     // Sizes one line per stage from its delay in milliseconds (at least 8 samples) and clears it.
     void prepare(double newSampleRate, const double* delaysMs, int stages);
-    void reset();
+    void reset() noexcept;
 
-    float process(float x)
+    float process(float x) noexcept
     {
         float s = x;
         for (std::size_t j = 0; j < stages(); ++j)
@@ -44,7 +44,7 @@ struct AllpassDecorrelator
     // whose lines are all at least n long wraps each at most once here: its stages run in one
     // pass over the samples between wraps. Shorter lines would cut that pass into runs too
     // short to vectorise, so they run stage by stage.
-    void processBlock(float* x, int n)
+    void processBlock(float* x, int n) noexcept
     {
         if (n <= shortestLine())
         {
@@ -84,7 +84,7 @@ private:
         return shortest;
     }
 
-    void processStages(float* x, int n)
+    void processStages(float* x, int n) noexcept
     {
         for (std::size_t j = 0; j < stages(); ++j)
         {
@@ -109,7 +109,7 @@ private:
             x[i] = flushBelow(x[i], 1e-20f);
     }
 
-    template <std::size_t Stages> void processRuns(float* x, int n)
+    template <std::size_t Stages> void processRuns(float* x, int n) noexcept
     {
         // A local copy of the gain: the stores below cannot change it.
         const float g = gain;
@@ -141,7 +141,7 @@ private:
     }
 
     // One Schroeder allpass stage: returns its output and stores what the line gives back later.
-    static float step(float& slot, float s, float gain)
+    static float step(float& slot, float s, float gain) noexcept
     {
         const float v = slot - gain * s;
         slot = flushBelow(gain * v + s, 1e-20f);
@@ -173,8 +173,8 @@ struct DecorrelatorBank
 
     // The second argument is accepted for the engine's call and does not change the design.
     void prepare(double newSampleRate, double unused);
-    void reset();
-    void setGain(float newGain);
+    void reset() noexcept;
+    void setGain(float newGain) noexcept;
 };
 
 } // namespace qmsk

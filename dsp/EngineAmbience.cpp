@@ -1,3 +1,4 @@
+#include "InverseSqrt2.h"
 #include "SignalMath.h"
 #include "UpmixEngine.h"
 
@@ -116,7 +117,7 @@ FeedLevels UpmixEngine::feedLevels() const
 {
     const float surround = smoothers.value(Smoother::surroundLevel);
     const float rear = smoothers.value(Smoother::rearLevel) * surround;
-    const float off = smoothers.value(Smoother::offPhase) * 0.70710677f;
+    const float off = smoothers.value(Smoother::offPhase) * kInvSqrt2f;
     const float heightRear = smoothers.value(Smoother::heightRear) * off;
     const float norm = 1.0f / std::sqrt(std::max(2.0f * (heightRear * heightRear + off * off +
                                                          surround * surround + rear * rear),

@@ -1,3 +1,4 @@
+#include "InverseSqrt2.h"
 #include "SignalMath.h"
 #include "UpmixEngine.h"
 
@@ -21,7 +22,7 @@ ExtractionSignals UpmixEngine::extract(const SourceSignals& s)
     widthAverage += (width - widthAverage) * 0.002f;
     const float separation = smoothers.value(Smoother::separation);
     ParamSmoother& effective = smoothers[Smoother::effectiveSeparation];
-    effective.target = unit((widthAverage * 0.72f + 0.28f) * separation);
+    effective.setTarget(unit((widthAverage * 0.72f + 0.28f) * separation));
     const float effectiveSeparation = effective.next();
 
     // A full transient keeps 97 % of the extraction's share in the direct sound.
@@ -33,9 +34,9 @@ ExtractionSignals UpmixEngine::extract(const SourceSignals& s)
 
     const float centreGain = smoothers.value(Smoother::centreGain);
     e.centre = centreGain * mid;
-    // Folding the centre back at 0.70710677 restores dL and dR exactly.
-    const float directL = e.dL - 0.70710677f * centreGain * mid;
-    const float directR = e.dR - 0.70710677f * centreGain * mid;
+    // Folding the centre back at 1/sqrt(2) restores dL and dR exactly.
+    const float directL = e.dL - kInvSqrt2f * centreGain * mid;
+    const float directR = e.dR - kInvSqrt2f * centreGain * mid;
 
     const float directWidth = smoothers.value(Smoother::directWidth);
     const float side = (e.dL - e.dR) * 0.5f;
@@ -51,7 +52,7 @@ ExtractionSignals UpmixEngine::extract(const SourceSignals& s)
         const FloatPair high = highpass110.highpassFromRest(DoublePair::fromFloats(x)).toFloats();
         return crossfade(x, high, e.verticalLfeExclude);
     };
-    const FloatPair front = vertical(0.70710677f, verticalHighpass[1]);
+    const FloatPair front = vertical(kInvSqrt2f, verticalHighpass[1]);
     const FloatPair rear = vertical(0.5f, verticalHighpass[2]);
     e.onFrontL = front.left;
     e.onFrontR = front.right;

@@ -1,4 +1,5 @@
 #include "FloatClamp.h"
+#include "InverseSqrt2.h"
 #include "SignalMath.h"
 #include "UpmixEngine.h"
 
@@ -46,17 +47,18 @@ void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s
         b.directSendL = b.directSendR = b.ambienceSendL = b.ambienceSendR = b.lfeSend = 0.0f;
     }
 
-    frontPunch.enabled = punchPercent > 0.5f;
-    if (frontPunch.enabled)
+    const bool punch = punchPercent > 0.5f;
+    frontPunch.setEnabled(punch);
+    if (punch)
     {
-        frontPunch.amountDb = 2.0 * std::min(double(punchPercent), 100.0) * 0.01;
+        frontPunch.setAmountDb(2.0 * std::min(double(punchPercent), 100.0) * 0.01);
         if (monitor == Monitor::bed)
         {
             // Lift only what is above the anchor band: the anchor's share of the front channels
             // after stem removal stays as it is.
             auto anchorShare = [&](float low)
             {
-                return double(low) - 0.7071067811865476 * s.centreAnchor -
+                return double(low) - kInvSqrt2 * s.centreAnchor -
                        (block.directToAux ? double(b.trimDirect * s.anchorToDirect * low) : 0.0);
             };
             const double anchorL = anchorShare(s.lowL);
@@ -142,11 +144,11 @@ void UpmixEngine::closeGuardWindow(const BlockContext& block)
 {
     if (guard.update(sampleRate))
     {
-        frame.guardCorrelation = guard.displayCorrelation;
-        frame.guardCombDb = guard.displayComb;
+        frame.guardCorrelation = guard.getDisplayCorrelation();
+        frame.guardCombDb = guard.getDisplayComb();
     }
     // The target moves within the block; the smoother follows it sample by sample.
-    smoothers[Smoother::guardGain].target = guard.gainTarget(block.guardAmount);
+    smoothers[Smoother::guardGain].setTarget(guard.gainTarget(block.guardAmount));
 }
 
 } // namespace qmsk

@@ -1,4 +1,5 @@
 #include "EngineSmoothers.h"
+#include "InverseSqrt2.h"
 
 #include <algorithm>
 
@@ -16,13 +17,13 @@ constexpr double flag(bool on)
     return on ? 1.0 : 0.0;
 }
 
-// Centre gains of "Music", "Discrete" and "Composite": the float 1/sqrt(2) and sqrt(2)/4.
+// Centre gains of "Music", "Discrete" and "Composite": the float 1/sqrt(2) and half of it.
 constexpr double centreGainFor(CenterMode centerMode)
 {
     if (centerMode == CenterMode::discrete)
-        return 0.7071067690849304;
+        return double(kInvSqrt2f);
     if (centerMode == CenterMode::composite)
-        return 0.3535533845424652;
+        return 0.5 * double(kInvSqrt2f);
     return 0.0;
 }
 
@@ -122,18 +123,18 @@ void EngineSmoothers::setTimes(double sampleRate)
     for (const SmootherRow& row : kSmootherTable)
     {
         (*this)[row.id].setTime(row.seconds, sampleRate);
-        (*this)[row.id].shape = row.shape;
+        (*this)[row.id].setShape(row.shape);
     }
 }
 
-void EngineSmoothers::setTargets(const EngineSettings& settings, double lockFactor)
+void EngineSmoothers::setTargets(const EngineSettings& settings, double lockFactor) noexcept
 {
     for (const SmootherRow& row : kSmootherTable)
         if (row.target != nullptr)
-            (*this)[row.id].target = row.target(settings, lockFactor);
+            (*this)[row.id].setTarget(row.target(settings, lockFactor));
 }
 
-void EngineSmoothers::beginBlock()
+void EngineSmoothers::beginBlock() noexcept
 {
     for (Moving& list : moving)
         list.count = 0;
@@ -145,7 +146,7 @@ void EngineSmoothers::beginBlock()
         }
 }
 
-void EngineSmoothers::snapToTargets()
+void EngineSmoothers::snapToTargets() noexcept
 {
     for (ParamSmoother& smoother : items)
         smoother.snapToTarget();

@@ -60,32 +60,30 @@ enum class SmootherStage : int
 
 struct EngineSmoothers
 {
-    std::array<ParamSmoother, kSmootherCount> items;
-
-    ParamSmoother& operator[](Smoother id) { return items[static_cast<std::size_t>(id)]; }
-    const ParamSmoother& operator[](Smoother id) const
+    ParamSmoother& operator[](Smoother id) noexcept { return items[static_cast<std::size_t>(id)]; }
+    const ParamSmoother& operator[](Smoother id) const noexcept
     {
         return items[static_cast<std::size_t>(id)];
     }
-    float next(Smoother id) { return (*this)[id].next(); }
-    float value(Smoother id) const { return (*this)[id].value(); }
+    float next(Smoother id) noexcept { return (*this)[id].next(); }
+    float value(Smoother id) const noexcept { return (*this)[id].value(); }
 
     void setTimes(double sampleRate);
-    void setTargets(const EngineSettings& settings, double lockFactor);
+    void setTargets(const EngineSettings& settings, double lockFactor) noexcept;
     // Every settings-driven smoother lands on its target; the two self-steered ones restart
     // from rest (no separation, full guard gain).
-    void snapToTargets();
+    void snapToTargets() noexcept;
 
     // Settings move the targets only between blocks, so a smoother resting when a block starts
     // rests through it: beginBlock() lists the others, and step() advances those of one stage
     // once per sample (a resting one would not move anyway).
-    void beginBlock();
+    void beginBlock() noexcept;
     // Whether any smoother of the stage moves in this block.
-    bool moves(SmootherStage stage) const
+    bool moves(SmootherStage stage) const noexcept
     {
         return moving[static_cast<std::size_t>(stage)].count > 0;
     }
-    void step(SmootherStage stage)
+    void step(SmootherStage stage) noexcept
     {
         const Moving& list = moving[static_cast<std::size_t>(stage)];
         for (int i = 0; i < list.count; ++i)
@@ -93,6 +91,8 @@ struct EngineSmoothers
     }
 
 private:
+    std::array<ParamSmoother, kSmootherCount> items;
+
     struct Moving
     {
         std::array<Smoother, kSmootherCount> ids{};

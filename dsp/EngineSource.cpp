@@ -1,3 +1,4 @@
+#include "InverseSqrt2.h"
 #include "SignalMath.h"
 #include "UpmixEngine.h"
 
@@ -26,7 +27,7 @@ SourceSignals UpmixEngine::renderSource(FloatPair src, const Lr4Crossover::Bands
     s.anchorToDirect = smoothers.value(Smoother::anchorToDirect);
     const float lfeShare = smoothers.value(Smoother::anchorLfe);
     const float mono = smoothers.value(Smoother::anchorMono);
-    const float centreCoefficient = smoothers.value(Smoother::anchorCentre) * 0.70710677f * 0.5f;
+    const float centreCoefficient = smoothers.value(Smoother::anchorCentre) * kInvSqrt2f * 0.5f;
 
     // The crossover ran on every sample, so its states are current when the anchor comes in.
     if (on <= 0.0001f)

@@ -8,7 +8,7 @@ namespace qmsk
 void Lr4Crossover::prepare(double newSampleRate)
 {
     sampleRate = validSampleRate(newSampleRate);
-    forEachStage([this](SvfStageOf<DoublePair>& stage) { stage.sampleRate = sampleRate; });
+    forEachStage([this](SvfStageOf<DoublePair>& stage) { stage.setSampleRate(sampleRate); });
     reset();
     design();
 }
@@ -19,7 +19,7 @@ void Lr4Crossover::setCutoff(double frequency)
     design();
 }
 
-void Lr4Crossover::reset()
+void Lr4Crossover::reset() noexcept
 {
     forEachStage([](SvfStageOf<DoublePair>& stage) { stage.reset(); });
 }

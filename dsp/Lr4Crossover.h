@@ -21,20 +21,15 @@ struct Lr4Crossover
         double highRight;
     };
 
-    double sampleRate = 48000.0;
-    double cutoff = 200.0;
-    bool active = false; // false before prepare and at the top of the range
-    SvfStageOf<DoublePair> first;
-    SvfStageOf<DoublePair> lowSecond;
-    SvfStageOf<DoublePair> highSecond;
-
     // Sets the rate, clears the state and designs the split at the stored cutoff.
     void prepare(double newSampleRate);
     // Clamped to [20 Hz, 0.45 fs]; at the top the filters go inactive and all goes to the low band.
     void setCutoff(double frequency);
-    void reset();
+    void reset() noexcept;
+    // The corner as clamped.
+    double getCutoff() const noexcept { return cutoff; }
 
-    Bands split(double left, double right)
+    Bands split(double left, double right) noexcept
     {
         // Inactive, the low band passes the input and the high band is silent.
         if (!active)
@@ -46,6 +41,13 @@ struct Lr4Crossover
     }
 
 private:
+    double sampleRate = 48000.0;
+    double cutoff = 200.0;
+    bool active = false; // false before prepare and at the top of the range
+    SvfStageOf<DoublePair> first;
+    SvfStageOf<DoublePair> lowSecond;
+    SvfStageOf<DoublePair> highSecond;
+
     void design();
     template <typename Fn> void forEachStage(Fn&& fn)
     {

@@ -10,24 +10,16 @@ namespace qmsk
 // a very slow follower removes the long-term mean of the gain so only attack shape changes.
 struct MicroPunch
 {
-    double sampleRate = 48000.0;
-    double envFast = 0.0;
-    double envSlow = 0.0;
-    double gainDb = 0.0;
-    double baseDb = 0.0;
-    double amountDb = 0.0; // maximum lift, set by the caller before each call
-    double coefFast = 0.0;
-    double coefSlow = 0.0;
-    double coefBase = 0.0;
-    double coefAttack = 0.0;
-    double coefRelease = 0.0;
-    bool enabled = false; // set by the caller before each call
-
     void prepare(double newSampleRate);
-    void reset() { envFast = envSlow = gainDb = baseDb = 0.0; }
+    void reset() noexcept { envFast = envSlow = gainDb = baseDb = 0.0; }
+    // Set by the caller before each call: whether it runs, and the maximum lift in dB.
+    void setEnabled(bool on) noexcept { enabled = on; }
+    void setAmountDb(double maximumLiftDb) noexcept { amountDb = maximumLiftDb; }
+    // The gain the attacks steer, before its long-term mean is taken out.
+    double getGainDb() const noexcept { return gainDb; }
 
     // Scales the three samples in place; returns the applied gain in dB (0 when disabled).
-    double process(float& left, float& right, float& centre)
+    double process(float& left, float& right, float& centre) noexcept
     {
         if (!enabled)
             return 0.0;
@@ -47,6 +39,19 @@ struct MicroPunch
     }
 
 private:
+    double sampleRate = 48000.0;
+    double envFast = 0.0;
+    double envSlow = 0.0;
+    double gainDb = 0.0;
+    double baseDb = 0.0;
+    double amountDb = 0.0;
+    double coefFast = 0.0;
+    double coefSlow = 0.0;
+    double coefBase = 0.0;
+    double coefAttack = 0.0;
+    double coefRelease = 0.0;
+    bool enabled = false;
+
     // An attack starts once the fast envelope stands 4 dB above the slow one; 8 dB is full.
     // Below 1.5 times the slow level (3.5 dB) that is 0 however the logarithms round, so most
     // samples skip them.

@@ -21,27 +21,27 @@ enum class SmootherShape
 // One-pole glide of a control towards its target, stepped once per sample.
 struct ParamSmoother
 {
-    double coefficient = 1.0;
-    double current = 0.0;
-    double target = 0.0;
-    SmootherShape shape = SmootherShape::level;
-
     void setTime(double seconds, double sampleRate)
     {
         coefficient = onePoleCoefficient(seconds, sampleRate);
     }
 
-    void jumpTo(double value)
+    void jumpTo(double value) noexcept
     {
         current = target = value;
         output = shaped(flushed(current));
     }
-    void snapToTarget() { jumpTo(target); }
+    void snapToTarget() noexcept { jumpTo(target); }
+    void setTarget(double value) noexcept { target = value; }
+    void setShape(SmootherShape newShape) noexcept { shape = newShape; }
+    double getTarget() const noexcept { return target; }
+    // The glide's unflushed, unshaped value.
+    double getCurrent() const noexcept { return current; }
 
     // The stored value keeps gliding; only the value handed out is flushed, so a control that
     // fades to nothing never feeds denormals into the signal. A control at rest skips the step,
     // which would add exactly 0.
-    float next()
+    float next() noexcept
     {
         if (current != target)
         {
@@ -52,13 +52,18 @@ struct ParamSmoother
     }
 
     // The last value handed out, in its shape.
-    float value() const { return output; }
-    bool resting() const { return current == target; }
+    float value() const noexcept { return output; }
+    bool resting() const noexcept { return current == target; }
 
 private:
+    double coefficient = 1.0;
+    double current = 0.0;
+    double target = 0.0;
+    SmootherShape shape = SmootherShape::level;
+
     static float flushed(double value) { return static_cast<float>(flushBelow(value, 1e-24)); }
 
-    float shaped(float value) const
+    float shaped(float value) const noexcept
     {
         switch (shape)
         {

@@ -16,7 +16,8 @@ template <typename T> void PeakingSectionOf<T>::prepare(double newSampleRate)
     reset();
 }
 
-template <typename T> void PeakingSectionOf<T>::setPeak(double frequency, double q, double gainDb)
+template <typename T>
+void PeakingSectionOf<T>::setPeak(double frequency, double q, double gainDb) noexcept
 {
     if (designed.repeats({frequency, q, gainDb, sampleRate}))
         return;

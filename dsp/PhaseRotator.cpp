@@ -12,7 +12,7 @@ void PhaseRotator::prepare(double newSampleRate)
     solveCoefficient();
 }
 
-void PhaseRotator::setTarget(double newFrequency, double angleDegrees)
+void PhaseRotator::setTarget(double newFrequency, double angleDegrees) noexcept
 {
     frequency = newFrequency < 10.0 ? 10.0 : std::min(newFrequency, 0.45 * sampleRate);
     invert = std::abs(angleDegrees) >= 179.5;
@@ -22,7 +22,7 @@ void PhaseRotator::setTarget(double newFrequency, double angleDegrees)
 
 // The allpass phase at the target frequency rises with c on (-1, 1): bisect for the angle.
 // Targets outside the reachable range settle at the nearer bound.
-void PhaseRotator::solveCoefficient()
+void PhaseRotator::solveCoefficient() noexcept
 {
     if (std::abs(degrees) < 0.01)
     {

@@ -11,20 +11,19 @@ namespace qmsk
 // polarity flip when the angle is about 180 degrees.
 struct PhaseRotator
 {
-    double sampleRate = 48000.0;
-    double frequency = 80.0;  // Hz, where the shift is exact
-    double degrees = 0.0;     // target shift in [-179, 179]; 0 while inverting
-    double coefficient = 0.0; // allpass c in (-0.999, 0.999)
-    bool invert = false;
-    double x1 = 0.0;
-    double y1 = 0.0;
-
     // Sets the rate, clears the state and re-solves the stored target (kept unclamped).
     void prepare(double newSampleRate);
-    void setTarget(double newFrequency, double angleDegrees);
-    void reset() { x1 = y1 = 0.0; }
+    void setTarget(double newFrequency, double angleDegrees) noexcept;
+    void reset() noexcept { x1 = y1 = 0.0; }
 
-    double process(double x)
+    // The design: where the shift is exact (Hz), the shift (degrees, in [-179, 179], 0 while
+    // inverting), the allpass coefficient (in (-0.999, 0.999)), and whether it flips polarity.
+    double getFrequency() const noexcept { return frequency; }
+    double getDegrees() const noexcept { return degrees; }
+    double getCoefficient() const noexcept { return coefficient; }
+    bool isInverting() const noexcept { return invert; }
+
+    double process(double x) noexcept
     {
         if (invert)
             return -x;
@@ -37,7 +36,15 @@ struct PhaseRotator
     }
 
 private:
-    void solveCoefficient();
+    double sampleRate = 48000.0;
+    double frequency = 80.0;
+    double degrees = 0.0;
+    double coefficient = 0.0;
+    bool invert = false;
+    double x1 = 0.0;
+    double y1 = 0.0;
+
+    void solveCoefficient() noexcept;
 };
 
 } // namespace qmsk

@@ -9,21 +9,11 @@ namespace qmsk
 // an attack keeps its effect for a few tens of milliseconds.
 struct TransientDetector
 {
-    double sampleRate = 48000.0;
-    float fastAttack = 1.0f;
-    float fastRelease = 1.0f;
-    float slowAttack = 1.0f;
-    float slowRelease = 1.0f;
-    float holdRelease = 1.0f;
-    float fastEnvelope = 0.0f;
-    float slowEnvelope = 0.0f;
-    float held = 0.0f;
-
     void prepare(double newSampleRate);
-    void reset() { fastEnvelope = slowEnvelope = held = 0.0f; }
+    void reset() noexcept { fastEnvelope = slowEnvelope = held = 0.0f; }
 
     // Takes the level |L| + |R| and returns the held measure, 0 at rest and above 0 on attacks.
-    float process(float level)
+    float process(float level) noexcept
     {
         fastEnvelope += (level <= fastEnvelope ? fastRelease : fastAttack) * (level - fastEnvelope);
         slowEnvelope += (level <= slowEnvelope ? slowRelease : slowAttack) * (level - slowEnvelope);
@@ -35,6 +25,17 @@ struct TransientDetector
             held += (t - held) * holdRelease;
         return held;
     }
+
+private:
+    double sampleRate = 48000.0;
+    float fastAttack = 1.0f;
+    float fastRelease = 1.0f;
+    float slowAttack = 1.0f;
+    float slowRelease = 1.0f;
+    float holdRelease = 1.0f;
+    float fastEnvelope = 0.0f;
+    float slowEnvelope = 0.0f;
+    float held = 0.0f;
 };
 
 } // namespace qmsk

@@ -10,36 +10,11 @@ namespace qmsk
 
 namespace
 {
-// A true Butterworth at a fixed corner and order, designed by the filter's own preparation.
-template <typename Filter> void prepareButterworth(Filter& f, double rate, double cutoff, int order)
-{
-    f.cutoff = cutoff;
-    f.order = order;
-    f.prepare(rate);
-}
-
 template <typename Filter>
 void prepareLinkwitzRiley(Filter& f, double rate, double cutoff, int order)
 {
     f.setSampleRate(rate);
     f.setLinkwitzRiley(cutoff, order);
-}
-
-// A new corner for a true Butterworth at its stored order, states untouched so a sweep never
-// clicks.
-template <typename Filter> void retuneButterworth(Filter& f, double cutoff)
-{
-    f.cutoff = cutoff;
-    f.active = cutoff < 0.45 * f.sampleRate;
-    if (f.order < 24)
-    {
-        f.stageA.design(cutoff, Butterworth::kSecondOrderDamping);
-    }
-    else
-    {
-        f.stageA.design(cutoff, Butterworth::kFourthOrderDampingA);
-        f.stageB.design(cutoff, Butterworth::kFourthOrderDampingB);
-    }
 }
 
 // Corner of the rear and height high cuts; 19999 Hz or more parks it where the filter is off.
@@ -74,7 +49,7 @@ template <typename Fn> void UpmixEngine::forEachFilter(Fn&& fn)
     fn(bassMeterLfe);
 }
 
-void UpmixEngine::setEditorMeasures(bool on)
+void UpmixEngine::setEditorMeasures(bool on) noexcept
 {
     // Bass meters that sat idle would start from whatever they last heard.
     if (on && !editorMeasures)
@@ -86,15 +61,16 @@ void UpmixEngine::setEditorMeasures(bool on)
     editorMeasures = on;
 }
 
-void UpmixEngine::prepare(double newSampleRate)
+void UpmixEngine::prepare(double newSampleRate, const EngineSettings& newSettings)
 {
+    settings = newSettings;
     sampleRate = validSampleRate(newSampleRate);
     const double fs = sampleRate;
 
     for (ButterworthPair* f : {&lfeLowpass, &bassSplitHighpass})
-        prepareLinkwitzRiley(*f, fs, f->cutoff, f->order);
+        prepareLinkwitzRiley(*f, fs, f->getCutoff(), f->getOrder());
     for (ButterworthPair& f : verticalHighpass)
-        prepareButterworth(f, fs, 110.0, 24);
+        f.prepare(fs, 110.0, 24);
     rearHighCut.prepare(fs);
     for (ButterworthPair& f : heightHighCut)
         f.prepare(fs);
@@ -104,11 +80,11 @@ void UpmixEngine::prepare(double newSampleRate)
     sourceMonitor.prepare(fs);
     decorrelators.prepare(fs, 0.0);
     frontPunch.prepare(fs);
-    prepareButterworth(bassMeterFront, fs, 80.0, 24);
-    prepareButterworth(bassMeterSource, fs, 80.0, 24);
-    prepareButterworth(bassMeterLfe, fs, 80.0, 24);
+    bassMeterFront.prepare(fs, 80.0, 24);
+    bassMeterSource.prepare(fs, 80.0, 24);
+    bassMeterLfe.prepare(fs, 80.0, 24);
     for (ButterworthPair& f : hfCoherentLowpass)
-        prepareButterworth(f, fs, 5000.0, 24);
+        f.prepare(fs, 5000.0, 24);
     for (PeakingPair& eq : binauralCompEq)
     {
         eq.prepare(fs);
@@ -119,16 +95,16 @@ void UpmixEngine::prepare(double newSampleRate)
     for (ButterworthPair& f : anchorMonoFilters)
         prepareLinkwitzRiley(f, fs, 80.0, 24);
     prepareLinkwitzRiley(anchorLfeLowpass, fs, 80.0, 24);
-    prepareButterworth(midCoreFilters[0], fs, 250.0, 12);
-    prepareButterworth(midCoreFilters[1], fs, 2500.0, 12);
-    guardHighpass.sampleRate = fs;
+    midCoreFilters[0].prepare(fs, 250.0, 12);
+    midCoreFilters[1].prepare(fs, 2500.0, 12);
+    guardHighpass.setSampleRate(fs);
     guardHighpass.design(std::min(4000.0, 0.5 * 0.95 * fs), Butterworth::kLinkwitzRileyDamping);
     guardHighpass.reset();
-    prepareButterworth(heightAirHighpass, fs, 3000.0, 12);
+    heightAirHighpass.prepare(fs, 3000.0, 12);
     for (ButterworthPair& f : bandDepthHighpass)
-        prepareButterworth(f, fs, 300.0, 12);
+        f.prepare(fs, 300.0, 12);
     for (ButterworthPair& f : bandDepthLowpass)
-        prepareButterworth(f, fs, 2000.0, 12);
+        f.prepare(fs, 2000.0, 12);
     punchTransient.prepare(fs);
     smoothers.setTimes(fs);
 
@@ -137,7 +113,13 @@ void UpmixEngine::prepare(double newSampleRate)
     reset();
 }
 
-void UpmixEngine::updateBlockParameters()
+void UpmixEngine::setSettings(const EngineSettings& newSettings) noexcept
+{
+    settings = newSettings;
+    updateBlockParameters();
+}
+
+void UpmixEngine::updateBlockParameters() noexcept
 {
     const EngineSettings& s = settings;
     const double fs = sampleRate;
@@ -176,10 +158,10 @@ void UpmixEngine::updateBlockParameters()
 
     const double hfCorner = std::clamp(double(s.hfCut), 3000.0, 8000.0);
     for (ButterworthPair& f : hfCoherentLowpass)
-        retuneButterworth(f, hfCorner);
+        f.retune(hfCorner);
 }
 
-void UpmixEngine::reset()
+void UpmixEngine::reset() noexcept
 {
     forEachFilter([](auto& f) { f.reset(); });
     anchorCrossover.reset();
@@ -212,7 +194,7 @@ void UpmixEngine::resetFrame()
     analysis = AnalysisState{};
 }
 
-const BedRouting& UpmixEngine::routeTo(int numBed)
+const BedRouting& UpmixEngine::routeTo(int numBed) noexcept
 {
     if (settings.bed != routedBed || numBed != routedWidth)
     {
@@ -235,7 +217,7 @@ BlockContext UpmixEngine::beginBlock(int numBed)
     block.guardAmount = std::clamp(s.binauralGuard * 0.01f, 0.0f, 1.0f);
     block.guardOn = block.guardAmount > 0.0001f;
     block.renderBinaural = block.guardOn || s.monitor == Monitor::binaural;
-    smoothers[Smoother::guardGain].target = guard.gainTarget(block.guardAmount);
+    smoothers[Smoother::guardGain].setTarget(guard.gainTarget(block.guardAmount));
     smoothers.beginBlock();
     guard.beginBlock(sampleRate);
     block.bedWidth = std::clamp(numBed, 0, int(bed::kChannels));
@@ -271,7 +253,7 @@ void UpmixEngine::readSource(const float* const* in, int numIn, int start, int l
 
 void UpmixEngine::process(const float* const* in, int numIn, float* const* bed, int numBed,
                           float* const* direct, int numDirect, float* const* ambience,
-                          int numAmbience, float* const* lfe, int numLfe, int numSamples)
+                          int numAmbience, float* const* lfe, int numLfe, int numSamples) noexcept
 {
     if (!prepared)
         return;
@@ -321,10 +303,10 @@ void UpmixEngine::process(const float* const* in, int numIn, float* const* bed, 
     }
 
     analyseBlock(meters, numSamples, block.bedWidth, sampleRate, analysis, frame);
-    if (block.guardOn && guard.counter > 0)
+    if (block.guardOn && guard.windowOpen())
         closeGuardWindow(block);
-    frame.guardGain = static_cast<float>(smoothers[Smoother::guardGain].current);
-    frame.guardPulling = block.guardOn && guard.measure > 0.02f;
+    frame.guardGain = static_cast<float>(smoothers[Smoother::guardGain].getCurrent());
+    frame.guardPulling = block.guardOn && guard.getMeasure() > 0.02f;
 }
 
 } // namespace qmsk

@@ -28,6 +28,41 @@ namespace qmsk
 class UpmixEngine
 {
 public:
+    // Readies the engine in one call: takes the settings, designs every filter for the rate (a
+    // non-positive one reads as 48 kHz) and resets, so the first block starts at rest on them.
+    void prepare(double newSampleRate, const EngineSettings& newSettings);
+    // Takes the settings of the coming blocks and applies them at once (filter corners,
+    // smoother targets, phase lock). process() repeats that update at the start of every block,
+    // where phase lock follows the fold's correlation.
+    void setSettings(const EngineSettings& newSettings) noexcept;
+    void reset() noexcept;
+    // How the frame is fitted to a bed of numBed channels with the speakers in the settings' bed.
+    const BedRouting& routeTo(int numBed) noexcept;
+    void process(const float* const* in, int numIn, float* const* bed, int numBed,
+                 float* const* direct, int numDirect, float* const* ambience, int numAmbience,
+                 float* const* lfe, int numLfe, int numSamples) noexcept;
+
+    // The editor's fold and bass measures (foldMatchPercent, foldShapePercent, mainOnlyFoldDb,
+    // bassSumDb) cost about a tenth of the engine; a render that nobody watches leaves them out,
+    // and they stay as they were reset. No output and no other field depends on them. Set it
+    // before processing.
+    void setEditorMeasures(bool on) noexcept;
+
+    bool isPrepared() const noexcept { return prepared; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    const EngineSettings& getSettings() const noexcept { return settings; }
+    // The analysis of the latest block.
+    const FieldFrame& getFrame() const noexcept { return frame; }
+    // The latest sample's full upmix and, while one leaves the bed, its stems.
+    const StemFrame& getStems() const noexcept { return stems; }
+    // The glides of the controls, the binaural guard and its two headphone renders, for
+    // inspection only.
+    const EngineSmoothers& getSmoothers() const noexcept { return smoothers; }
+    const BinauralGuard& getGuard() const noexcept { return guard; }
+    const BinauralMonitor& getBedMonitor() const noexcept { return bedMonitor; }
+    const BinauralMonitor& getSourceMonitor() const noexcept { return sourceMonitor; }
+
+private:
     double sampleRate = 48000.0;
     bool prepared = false;
     EngineSettings settings;
@@ -78,23 +113,9 @@ public:
     BedSpeakers routedBed;
     int routedWidth = 0;
 
-    void prepare(double newSampleRate);
-    void updateBlockParameters();
-    void reset();
-    // How the frame is fitted to a bed of numBed channels with the speakers in settings.bed.
-    const BedRouting& routeTo(int numBed);
-    void process(const float* const* in, int numIn, float* const* bed, int numBed,
-                 float* const* direct, int numDirect, float* const* ambience, int numAmbience,
-                 float* const* lfe, int numLfe, int numSamples);
-
-    // The editor's fold and bass measures (foldMatchPercent, foldShapePercent, mainOnlyFoldDb,
-    // bassSumDb) cost about a tenth of the engine; a render that nobody watches leaves them out,
-    // and they stay as they were reset. No output and no other field depends on them. Set it
-    // before processing.
-    void setEditorMeasures(bool on);
-
-private:
     bool editorMeasures = true;
+
+    void updateBlockParameters() noexcept;
 
     // Power-of-ten cache of the ambience duck, which follows the attacks rather than a control.
     DecibelGain punchDuck;

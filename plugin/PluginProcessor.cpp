@@ -54,8 +54,7 @@ const juce::String QuillmoorSkyfoldProcessor::getName() const
 
 void QuillmoorSkyfoldProcessor::primeEngineSettings()
 {
-    engine.settings = readParameters();
-    engine.updateBlockParameters();
+    engine.setSettings(readParameters());
 }
 
 void QuillmoorSkyfoldProcessor::processorLayoutsChanged()
@@ -75,11 +74,7 @@ void QuillmoorSkyfoldProcessor::prepareToPlay(double sampleRate, int)
         prepared = true;
     }
     hostSampleRate = sampleRate;
-    engine.prepare(sampleRate);
-    engine.updateBlockParameters();
-    engine.reset();
-    primeEngineSettings();
-    engine.reset();
+    engine.prepare(sampleRate, readParameters());
     setLatencySamples(0);
     published.hostSampleRate.store(sampleRate, std::memory_order_relaxed);
 }
@@ -147,9 +142,8 @@ void QuillmoorSkyfoldProcessor::processBlock(juce::AudioBuffer<float>& buffer, j
     }
     else
     {
-        engine.settings = readParameters();
-        engine.updateBlockParameters();
-        clearAux(engine.prepared ? std::min(numIn, 2) : 0);
+        engine.setSettings(readParameters());
+        clearAux(engine.isPrepared() ? std::min(numIn, 2) : 0);
 
         // The engine writes its bed in its own speaker order; each row goes to its speaker's
         // channel of the host's buffer, the speakers it leaves silent last.
@@ -169,7 +163,7 @@ void QuillmoorSkyfoldProcessor::processBlock(juce::AudioBuffer<float>& buffer, j
 
 void QuillmoorSkyfoldProcessor::publishBlock(int numOut)
 {
-    published.frame.publish(engine.frame);
+    published.frame.publish(engine.getFrame());
     published.directBusActive.store(activeChannels(directBus) > 0, std::memory_order_relaxed);
     published.ambienceBusActive.store(activeChannels(ambienceBus) > 0, std::memory_order_relaxed);
     published.lfeBusActive.store(activeChannels(lfeBus) > 0, std::memory_order_relaxed);

@@ -84,8 +84,8 @@ void microPunch(benchmark::State& state)
 {
     qmsk::MicroPunch punch;
     punch.prepare(kRate);
-    punch.amountDb = 2.0;
-    punch.enabled = true;
+    punch.setAmountDb(2.0);
+    punch.setEnabled(true);
     runPerSample(state,
                  [&](const float* in, int n)
                  {

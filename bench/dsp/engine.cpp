@@ -68,8 +68,9 @@ struct Outputs
 };
 
 // One second of audio in host-sized blocks, as the processor drives the engine.
-__attribute__((noinline)) void renderOneSecond(qmsk::UpmixEngine& engine, const Programme& in,
-                                               Outputs& out, bool stems)
+__attribute__((noinline)) void renderOneSecond(qmsk::UpmixEngine& engine,
+                                               const qmsk::EngineSettings& settings,
+                                               const Programme& in, Outputs& out, bool stems)
 {
     float* const* bed = out.pointers.data();
     float* const* aux = out.pointers.data() + kBed;
@@ -77,7 +78,7 @@ __attribute__((noinline)) void renderOneSecond(qmsk::UpmixEngine& engine, const 
     {
         const int length = std::min(kBlock, kSecond - start);
         const float* input[] = {in.signal.left.data() + start, in.signal.right.data() + start};
-        engine.updateBlockParameters();
+        engine.setSettings(settings);
         engine.process(input, 2, bed, kBed, stems ? aux : nullptr, stems ? 2 : 0,
                        stems ? aux + 2 : nullptr, stems ? 2 : 0, stems ? aux + 4 : nullptr,
                        stems ? 1 : 0, length);
@@ -89,14 +90,13 @@ void runEngine(benchmark::State& state, const qmsk::EngineSettings& settings,
 {
     static const Programme programme;
     auto engine = std::make_unique<qmsk::UpmixEngine>();
-    engine->settings = settings;
-    engine->prepare(kRate);
+    engine->prepare(kRate, settings);
     engine->setEditorMeasures(editorMeasures);
     Outputs outputs;
     const bool stems = settings.stemMode == qmsk::StemMode::complementaryObject;
     for (auto _ : state)
     {
-        renderOneSecond(*engine, programme, outputs, stems);
+        renderOneSecond(*engine, settings, programme, outputs, stems);
         benchmark::DoNotOptimize(outputs.channels[0][0]);
     }
     // Seconds of audio per second of one core.
@@ -129,7 +129,7 @@ void Memory(benchmark::State& state)
         auto engine = std::make_unique<qmsk::UpmixEngine>();
         heapBytes = 0;
         countingHeap = true;
-        engine->prepare(kRate);
+        engine->prepare(kRate, qmsk::EngineSettings{});
         countingHeap = false;
         prepared = heapBytes;
         benchmark::DoNotOptimize(engine.get());

@@ -1,4 +1,5 @@
 #include "Conformance.h"
+#include "InverseSqrt2.h"
 
 #include <cmath>
 #include <map>
@@ -17,7 +18,7 @@ namespace
 using Set = juce::AudioChannelSet;
 using Type = Set::ChannelType;
 
-constexpr double h = 0.7071067811865476; // -3 dB
+constexpr double h = qmsk::kInvSqrt2; // -3 dB
 constexpr int renderLength = 2048;
 constexpr double speakerTolerance = 2.0e-6;
 constexpr double foldTolerance = 1.0e-5;

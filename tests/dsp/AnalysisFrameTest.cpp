@@ -21,7 +21,7 @@ TEST(AnalysisFrame, DefaultsShowAnExactFoldOnMusic)
 {
     EngineRig rig(EngineSettings{});
     rig.render(musicLike(3 * 48000, 48000.0));
-    const FieldFrame& f = rig.engine().frame;
+    const FieldFrame& f = rig.engine().getFrame();
     EXPECT_GT(f.foldMatchPercent, 99.99f);
     EXPECT_GT(f.foldShapePercent, 99.9f);
     EXPECT_LT(f.unitySumErrorDb, -120.0f);
@@ -38,7 +38,7 @@ TEST(AnalysisFrame, SignalPresentFollowsTheSilenceTimer)
 {
     const int rate = 48000;
     EngineRig rig(EngineSettings{});
-    const FieldFrame& f = rig.engine().frame;
+    const FieldFrame& f = rig.engine().getFrame();
     rig.render(silence(rate / 2));
     EXPECT_FALSE(f.signalPresent) << "no signal since reset";
     rig.render(musicLike(rate / 2, rate));
@@ -57,7 +57,7 @@ TEST(AnalysisFrame, InputClipLatchesUntilResetAndOutputClipFollowsTheBlock)
     s.monitor = qmsk::Monitor::exactSource;
     s.outputGain = 6.0f;
     EngineRig rig(s);
-    const FieldFrame& f = rig.engine().frame;
+    const FieldFrame& f = rig.engine().getFrame();
     StereoSignal loud = silence(512);
     std::fill(loud.left.begin(), loud.left.end(), 1.01f);
     rig.render(loud);
@@ -74,7 +74,7 @@ TEST(AnalysisFrame, OutputPeaksCoverTheHostBedOnly)
 {
     EngineRig rig(EngineSettings{}, 48000.0, 6);
     rig.render(musicLike(4800, 48000.0), 4800);
-    const FieldFrame& f = rig.engine().frame;
+    const FieldFrame& f = rig.engine().getFrame();
     for (int ch : {0, 1, 4, 5})
         EXPECT_NEAR(f.outputPeakDb[idx(ch)], peakDb(rig.bed()[idx(ch)]), 1e-3) << ch;
     for (int ch : {2, 3})
@@ -92,7 +92,7 @@ TEST(AnalysisFrame, AuxPeaksReadEachStemBeforeTheGain)
     s.outputGain = -12.0f;
     s.directBusActive = s.ambienceBusActive = s.lfeBusActive = true;
     EngineRig rig(s);
-    const FieldFrame& f = rig.engine().frame;
+    const FieldFrame& f = rig.engine().getFrame();
     EXPECT_EQ(f.lfeAuxPeakDb, -200.0f);
     const int length = 4096;
     rig.render(musicLike(length, 48000.0), length);
@@ -113,7 +113,7 @@ TEST(AnalysisFrame, RoutedStemsShowInTheMainOnlyFoldWhileTheFullFoldStaysExact)
     s.directBusActive = s.ambienceBusActive = s.lfeBusActive = true;
     EngineRig rig(s);
     rig.render(musicLike(2 * 48000, 48000.0));
-    const FieldFrame& f = rig.engine().frame;
+    const FieldFrame& f = rig.engine().getFrame();
     EXPECT_LT(f.mainOnlyFoldDb, -3.0f);
     EXPECT_GT(f.foldMatchPercent, 99.99f);
     EXPECT_LT(f.unitySumErrorDb, -120.0f);
@@ -125,35 +125,115 @@ TEST(AnalysisFrame, BassSplitShowsInTheFoldMatchAndTheBassSum)
     s.lfeMode = qmsk::LfeMode::bassSplit;
     EngineRig rig(s);
     rig.render(musicLike(2 * 48000, 48000.0));
-    const FieldFrame& f = rig.engine().frame;
+    const FieldFrame& f = rig.engine().getFrame();
     EXPECT_LT(f.foldMatchPercent, 95.0f);
     EXPECT_LT(f.bassSumDb, -3.0f) << "the LFE returns the bass 10 dB down";
 }
 
-// Phase lock engages from the fold's correlation estimate, below 0.4, and thins the sides.
+// Noise whose two sides correlate at `correlation`: a shared part and an opposed part.
+StereoSignal correlatedNoise(int length, double correlation)
+{
+    const StereoSignal parts = stereoNoise(length, 0.3f, 12);
+    const auto shared = static_cast<float>(std::sqrt(0.5 * (1.0 + correlation)));
+    const auto opposed = static_cast<float>(std::sqrt(0.5 * (1.0 - correlation)));
+    StereoSignal s = parts;
+    for (std::size_t n = 0; n < s.left.size(); ++n)
+    {
+        s.left[n] = shared * parts.left[n] + opposed * parts.right[n];
+        s.right[n] = shared * parts.left[n] - opposed * parts.right[n];
+    }
+    return s;
+}
+
+// Phase lock engages from the fold's correlation estimate, below 0.4, and thins the sides. The
+// estimate after a render is what the next block's update reads.
 TEST(AnalysisFrame, PhaseLockEngagesBelowACorrelationOfPointFour)
 {
     struct Case
     {
         bool phaseLock;
-        float correlation;
+        double correlation;
         bool engaged;
     };
-    for (const Case c :
-         {Case{true, 0.39f, true}, Case{true, 0.40f, false}, Case{false, 0.39f, false}})
+    for (const Case c : {Case{true, 0.35, true}, Case{true, 0.45, false}, Case{false, 0.35, false}})
     {
-        qmsk::UpmixEngine engine;
-        engine.settings.phaseLock = c.phaseLock;
-        engine.prepare(48000.0);
-        engine.frame.foldCorrelation = c.correlation;
-        engine.updateBlockParameters();
+        EngineSettings s;
+        s.phaseLock = c.phaseLock;
+        EngineRig rig(s);
+        rig.render(correlatedNoise(48000, c.correlation));
+        qmsk::UpmixEngine& engine = rig.engine();
+        const float estimate = engine.getFrame().foldCorrelation;
+        ASSERT_NEAR(estimate, c.correlation, 0.04) << "the estimate sits on the case's side";
+        engine.setSettings(s);
         const double lock = c.engaged ? 0.35 : 1.0;
-        EXPECT_EQ(engine.frame.phaseLockEngaged, c.engaged) << c.correlation;
-        EXPECT_FLOAT_EQ(engine.frame.phaseLockReductionDb, c.engaged ? -9.1186390f : 0.0f);
-        EXPECT_DOUBLE_EQ(engine.smoothers[qmsk::Smoother::surroundLevel].target, 0.75 * lock);
-        EXPECT_DOUBLE_EQ(engine.smoothers[qmsk::Smoother::offPhase].target, 0.35 * lock);
-        EXPECT_DOUBLE_EQ(engine.smoothers[qmsk::Smoother::directWidth].target, 0.25 * lock);
-        EXPECT_DOUBLE_EQ(engine.smoothers[qmsk::Smoother::rearLevel].target, double(70.0f * 0.01));
+        const qmsk::EngineSmoothers& smoothers = engine.getSmoothers();
+        EXPECT_EQ(engine.getFrame().phaseLockEngaged, c.engaged) << estimate;
+        EXPECT_FLOAT_EQ(engine.getFrame().phaseLockReductionDb, c.engaged ? -9.1186390f : 0.0f);
+        EXPECT_DOUBLE_EQ(smoothers[qmsk::Smoother::surroundLevel].getTarget(), 0.75 * lock);
+        EXPECT_DOUBLE_EQ(smoothers[qmsk::Smoother::offPhase].getTarget(), 0.35 * lock);
+        EXPECT_DOUBLE_EQ(smoothers[qmsk::Smoother::directWidth].getTarget(), 0.25 * lock);
+        EXPECT_DOUBLE_EQ(smoothers[qmsk::Smoother::rearLevel].getTarget(), double(70.0f * 0.01));
+    }
+}
+
+// The same 40 Hz and 1 kHz tones on both sides, `bass` and 0.5 - bass in amplitude.
+StereoSignal bassAndTreble(double bass)
+{
+    constexpr double twoPi = 6.283185307179586;
+    StereoSignal s = silence(48000);
+    for (int n = 0; n < s.length(); ++n)
+    {
+        const double t = n / 48000.0;
+        s.left[idx(n)] = s.right[idx(n)] = static_cast<float>(
+            bass * std::sin(twoPi * 40.0 * t) + (0.5 - bass) * std::sin(twoPi * 1000.0 * t));
+    }
+    return s;
+}
+
+// The fold is in range within 3 dB of the source's level and above a correlation of 0.4. Each
+// case's measure lands just inside or just outside one bound: "Bass Split" takes the bass out of
+// the fold, an LFE returned in the fold at +6 dB adds to it.
+TEST(AnalysisFrame, FoldInRangeWithinThreeDecibelsAndACorrelationOfPointFour)
+{
+    EngineSettings split;
+    split.lfeMode = qmsk::LfeMode::bassSplit;
+    EngineSettings returned;
+    returned.lfeMode = qmsk::LfeMode::parallelSend;
+    returned.downmixIncludeLfe = true;
+    returned.lfeGain = 6.0f;
+    struct Case
+    {
+        const char* name;
+        EngineSettings settings;
+        StereoSignal input;
+        bool levelBound; // else the correlation's
+        bool inRange;
+    };
+    const Case cases[] = {
+        {"bass split, about -2.7 dB", split, bassAndTreble(0.24), true, true},
+        {"bass split, about -3.3 dB", split, bassAndTreble(0.26), true, false},
+        {"LFE returned, about +2.7 dB", returned, bassAndTreble(0.175), true, true},
+        {"LFE returned, about +3.4 dB", returned, bassAndTreble(0.2), true, false},
+        {"correlation about 0.45", EngineSettings{}, correlatedNoise(48000, 0.45), false, true},
+        {"correlation about 0.35", EngineSettings{}, correlatedNoise(48000, 0.35), false, false},
+    };
+    for (const Case& c : cases)
+    {
+        EngineRig rig(c.settings);
+        rig.render(c.input);
+        const FieldFrame& f = rig.engine().getFrame();
+        if (c.levelBound)
+        {
+            ASSERT_NEAR(std::abs(f.foldLevelDb), 3.0f, 0.5f) << c.name;
+            ASSERT_GT(f.foldCorrelation, 0.9f) << c.name;
+        }
+        else
+        {
+            ASSERT_NEAR(f.foldCorrelation, 0.4f, 0.1f) << c.name;
+            ASSERT_LT(std::abs(f.foldLevelDb), 0.5f) << c.name;
+        }
+        EXPECT_EQ(f.foldInRange, c.inRange)
+            << c.name << ": " << f.foldLevelDb << " dB, correlation " << f.foldCorrelation;
     }
 }
 
@@ -167,7 +247,7 @@ TEST(AnalysisFrame, OppositePolaritySourceEngagesPhaseLock)
         x = -x;
     EngineRig rig(s);
     rig.render(input);
-    const FieldFrame& f = rig.engine().frame;
+    const FieldFrame& f = rig.engine().getFrame();
     EXPECT_LT(f.foldCorrelation, -0.9f);
     EXPECT_FALSE(f.foldInRange);
     EXPECT_TRUE(f.phaseLockEngaged);
@@ -186,11 +266,11 @@ TEST(AnalysisFrame, ResetRestoresTheFrameButKeepsTheFoldLevelAndCorrelation)
     EngineRig rig(s);
     rig.render(input);
     qmsk::UpmixEngine& e = rig.engine();
-    const float foldLevel = e.frame.foldLevelDb;
-    const float foldCorrelation = e.frame.foldCorrelation;
+    const float foldLevel = e.getFrame().foldLevelDb;
+    const float foldCorrelation = e.getFrame().foldCorrelation;
     ASSERT_NE(foldLevel, 0.0f);
     e.reset();
-    const FieldFrame& f = e.frame;
+    const FieldFrame& f = e.getFrame();
     for (float db : f.inputPeakDb)
         EXPECT_EQ(db, -200.0f);
     for (float db : f.outputPeakDb)

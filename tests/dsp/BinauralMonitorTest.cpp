@@ -1,5 +1,6 @@
 #include "BinauralMonitor.h"
 #include "Index.h"
+#include "InverseSqrt2.h"
 #include "SignalProbe.h"
 
 #include <gtest/gtest.h>
@@ -84,10 +85,18 @@ TEST(BinauralMonitor, EverySpeakerReachesEachEarWithItsLevelAndDelay)
     };
     // Broadband level (the head shadow is unity at DC) and the first sample to arrive.
     const Case cases[] = {
-        {0, 0.8292, 0.5590, 7, 23},  {1, 0.5590, 0.8292, 23, 7},  {2, 0.7071, 0.7071, 15, 15},
-        {3, 0.7071, 0.7071, 15, 15}, {4, 0.9253, 0.3791, 1, 30},  {5, 0.3791, 0.9253, 30, 1},
-        {6, 0.8292, 0.5590, 7, 23},  {7, 0.5590, 0.8292, 23, 7},  {8, 0.8292, 0.5590, 7, 23},
-        {9, 0.5590, 0.8292, 23, 7},  {10, 0.8292, 0.5590, 7, 23}, {11, 0.5590, 0.8292, 23, 7},
+        {0, 0.8292, 0.5590, 7, 23},
+        {1, 0.5590, 0.8292, 23, 7},
+        {2, qmsk::kInvSqrt2, qmsk::kInvSqrt2, 15, 15},
+        {3, qmsk::kInvSqrt2, qmsk::kInvSqrt2, 15, 15},
+        {4, 0.9253, 0.3791, 1, 30},
+        {5, 0.3791, 0.9253, 30, 1},
+        {6, 0.8292, 0.5590, 7, 23},
+        {7, 0.5590, 0.8292, 23, 7},
+        {8, 0.8292, 0.5590, 7, 23},
+        {9, 0.5590, 0.8292, 23, 7},
+        {10, 0.8292, 0.5590, 7, 23},
+        {11, 0.5590, 0.8292, 23, 7},
     };
     for (const Case& c : cases)
     {
@@ -104,8 +113,8 @@ TEST(BinauralMonitor, CentreArrivesAfter15Point6SamplesOnBothEars)
 {
     const EarResponses r = impulseResponses(2);
     std::vector<double> expected(kLength, 0.0);
-    expected[15] = 0.62 * 0.70710678 * 0.4;
-    expected[16] = 0.62 * 0.70710678 * 0.6;
+    expected[15] = 0.62 * qmsk::kInvSqrt2 * 0.4;
+    expected[16] = 0.62 * qmsk::kInvSqrt2 * 0.6;
     expectNear(r.left, expected);
     EXPECT_EQ(r.left, r.right);
 

@@ -36,8 +36,8 @@ struct Blocks
         rotator.setTarget(80.0, -90.0);
         bank.prepare(sampleRate, 0.0);
         punch.prepare(sampleRate);
-        punch.amountDb = 2.0;
-        punch.enabled = true;
+        punch.setAmountDb(2.0);
+        punch.setEnabled(true);
         monitor.prepare(sampleRate);
     }
 

@@ -151,16 +151,16 @@ std::uint64_t renderHash(const GoldenCase& c, Measures measures = Measures::hash
     const StereoSignal input = programme(c.rate);
     EngineRig rig(c.first(), c.rate, c.bedWidth);
     rig.engine().setEditorMeasures(measures != Measures::leftOut);
-    const auto untouched = editorMeasures(rig.engine().frame);
+    const auto untouched = editorMeasures(rig.engine().getFrame());
     Fnv1a frames;
     const int midpoint = input.length() / 2;
     rig.render(input, c.blockSize,
                [&](int start, int length)
                {
-                   addFrame(frames, rig.engine().frame, measures == Measures::hashed);
+                   addFrame(frames, rig.engine().getFrame(), measures == Measures::hashed);
                    if (measures == Measures::leftOut)
                    {
-                       EXPECT_EQ(editorMeasures(rig.engine().frame), untouched) << c.name;
+                       EXPECT_EQ(editorMeasures(rig.engine().getFrame()), untouched) << c.name;
                    }
                    if (start <= midpoint && midpoint < start + length)
                    {

@@ -5,10 +5,10 @@
 TEST(UpmixEngineInterface, PrepareReplacesNonPositiveRateWith48k)
 {
     qmsk::UpmixEngine engine;
-    EXPECT_FALSE(engine.prepared);
-    engine.prepare(0.0);
-    EXPECT_TRUE(engine.prepared);
-    EXPECT_EQ(engine.sampleRate, 48000.0);
-    engine.prepare(44100.0);
-    EXPECT_EQ(engine.sampleRate, 44100.0);
+    EXPECT_FALSE(engine.isPrepared());
+    engine.prepare(0.0, qmsk::EngineSettings{});
+    EXPECT_TRUE(engine.isPrepared());
+    EXPECT_EQ(engine.getSampleRate(), 48000.0);
+    engine.prepare(44100.0, qmsk::EngineSettings{});
+    EXPECT_EQ(engine.getSampleRate(), 44100.0);
 }

@@ -91,21 +91,21 @@ class EngineRig
 public:
     explicit EngineRig(const qmsk::EngineSettings& settings, double sampleRate = 48000.0,
                        int bedWidth = 12)
-        : engine_(std::make_unique<qmsk::UpmixEngine>()), bedWidth_(bedWidth)
+        : engine_(std::make_unique<qmsk::UpmixEngine>()), settings_(settings), bedWidth_(bedWidth)
     {
-        engine_->settings = settings;
-        engine_->prepare(sampleRate);
+        engine_->prepare(sampleRate, settings);
     }
 
     qmsk::UpmixEngine& engine() { return *engine_; }
-    qmsk::EngineSettings& settings() { return engine_->settings; }
+    // The settings each block of render() hands the engine first.
+    qmsk::EngineSettings& settings() { return settings_; }
 
     // Renders `input` in blocks, the way the processor calls the engine; afterBlock(start, length)
     // runs after each block.
     template <typename AfterBlock>
     void render(const StereoSignal& input, int blockSize, AfterBlock afterBlock)
     {
-        const qmsk::EngineSettings& s = engine_->settings;
+        const qmsk::EngineSettings& s = settings_;
         for (int start = 0; start < input.length(); start += blockSize)
         {
             const int length = std::min(blockSize, input.length() - start);
@@ -126,7 +126,7 @@ public:
             auto ambiencePointers = pointers(ambience);
             auto lfePointers = pointers(lfe);
             auto orNull = [](std::vector<float*>& p) { return p.empty() ? nullptr : p.data(); };
-            engine_->updateBlockParameters();
+            engine_->setSettings(settings_);
             engine_->process(in, 2, orNull(bedPointers), bedWidth_, orNull(directPointers),
                              int(direct.size()), orNull(ambiencePointers), int(ambience.size()),
                              orNull(lfePointers), int(lfe.size()), length);
@@ -167,6 +167,7 @@ private:
     }
 
     std::unique_ptr<qmsk::UpmixEngine> engine_;
+    qmsk::EngineSettings settings_;
     int bedWidth_;
     Channels bed_, direct_, ambience_, lfe_;
 };

@@ -11,7 +11,7 @@ using namespace skyfold::test;
 using qmsk::EngineSettings;
 using namespace qmsk::bed;
 
-constexpr double kFold = 0.7071067811865476;
+using qmsk::kInvSqrt2;
 
 struct Pair
 {
@@ -22,9 +22,9 @@ struct Pair
 // The ITU fold of a 7.1.4 frame to 2.0; "Exact" takes the rear heights at 0.5.
 Pair ituDownmix(const qmsk::BedFrame& f, bool exact)
 {
-    const double rearHeight = exact ? 0.5 : kFold;
-    return {f[L] + kFold * (double(f[C]) + f[Lss] + f[Lrs] + f[Ltf]) + rearHeight * f[Ltr],
-            f[R] + kFold * (double(f[C]) + f[Rss] + f[Rrs] + f[Rtf]) + rearHeight * f[Rtr]};
+    const double rearHeight = exact ? 0.5 : kInvSqrt2;
+    return {f[L] + kInvSqrt2 * (double(f[C]) + f[Lss] + f[Lrs] + f[Ltf]) + rearHeight * f[Ltr],
+            f[R] + kInvSqrt2 * (double(f[C]) + f[Rss] + f[Rrs] + f[Rtf]) + rearHeight * f[Rtr]};
 }
 
 float dbToGain(float db)
@@ -127,7 +127,7 @@ TEST_P(FoldDownProperty, FullBedFoldsToTheSourceAndBedPlusStemsIsTheFullBed)
     const StereoSignal input =
         c.music ? musicLike(length, c.sampleRate, 0.4f) : stereoNoise(length, 0.4f, 11);
     EngineRig rig(s, c.sampleRate);
-    const qmsk::StemFrame& stems = rig.engine().stems;
+    const qmsk::StemFrame& stems = rig.engine().getStems();
 
     const bool complementary = s.stemMode == qmsk::StemMode::complementaryObject;
     const bool directToAux = complementary && s.excludeDirect && s.directBusActive;

@@ -42,9 +42,9 @@ TEST(Lr4Crossover, CutoffIsClampedBetween20HzAnd045Fs)
     Lr4Crossover crossover;
     crossover.prepare(0.0); // stands for 48 kHz
     crossover.setCutoff(10.0);
-    EXPECT_EQ(crossover.cutoff, 20.0);
+    EXPECT_EQ(crossover.getCutoff(), 20.0);
     crossover.setCutoff(30000.0);
-    EXPECT_EQ(crossover.cutoff, 21600.0);
+    EXPECT_EQ(crossover.getCutoff(), 21600.0);
 }
 
 TEST(Lr4Crossover, AtTheTopEverythingGoesToTheLowBand)

@@ -15,8 +15,8 @@ MicroPunch enabledPunch(double amountDb)
 {
     MicroPunch punch;
     punch.prepare(48000.0);
-    punch.amountDb = amountDb;
-    punch.enabled = true;
+    punch.setAmountDb(amountDb);
+    punch.setEnabled(true);
     return punch;
 }
 
@@ -51,7 +51,7 @@ int firstIndexWhere(const std::vector<double>& values, int from, bool (*test)(do
 TEST(MicroPunch, DisabledPassesSamplesUntouched)
 {
     MicroPunch punch = enabledPunch(2.0);
-    punch.enabled = false;
+    punch.setEnabled(false);
     const auto noise = whiteNoise(3 * 512);
     for (std::size_t n = 0; n < noise.size(); n += 3)
     {
@@ -64,7 +64,7 @@ TEST(MicroPunch, DisabledPassesSamplesUntouched)
         ASSERT_EQ(centre, noise[n + 2]);
     }
     // Disabled time leaves no trace: enabling now behaves as a freshly prepared punch.
-    punch.enabled = true;
+    punch.setEnabled(true);
     MicroPunch fresh = enabledPunch(2.0);
     EXPECT_EQ(appliedGainForLevel(punch, 0.5f, 4800), appliedGainForLevel(fresh, 0.5f, 4800));
 }
@@ -75,7 +75,7 @@ TEST(MicroPunch, SteadyLevelSettlesAtUnityGain)
     const auto gains = appliedGainForLevel(punch, 0.5f, 10 * 48000);
     EXPECT_NEAR(gains.back(), 0.0, 1e-4);
     // Between transients the target sits slightly below 0 dB: -0.175 x amount.
-    EXPECT_NEAR(punch.gainDb, -0.35, 1e-6);
+    EXPECT_NEAR(punch.getGainDb(), -0.35, 1e-6);
 }
 
 TEST(MicroPunch, StepFromSilenceLiftsQuicklyAndFallsBackSlowly)

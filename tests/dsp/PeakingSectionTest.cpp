@@ -6,13 +6,17 @@ namespace
 {
 using qmsk::PeakingSection;
 
-void expectSameCoefficients(const PeakingSection& a, const PeakingSection& b)
+// Cleared copies of the two sections answer an impulse alike, sample for sample: a stale
+// coefficient shows in the first few samples.
+void expectSameCoefficients(PeakingSection a, PeakingSection b)
 {
-    EXPECT_EQ(a.b0, b.b0);
-    EXPECT_EQ(a.b1, b.b1);
-    EXPECT_EQ(a.b2, b.b2);
-    EXPECT_EQ(a.a1, b.a1);
-    EXPECT_EQ(a.a2, b.a2);
+    a.reset();
+    b.reset();
+    for (int n = 0; n < 64; ++n)
+    {
+        const double x = n == 0 ? 1.0 : 0.0;
+        ASSERT_EQ(a.process(x), b.process(x)) << "sample " << n;
+    }
 }
 
 // The engine sets its peaks on every block and a section skips the peak it holds: a changed

@@ -31,7 +31,7 @@ double phaseDegreesAt(const PhaseRotator& rotator, double frequency, double samp
 TEST(PhaseRotator, ZeroDegreesIsAnExactIdentity)
 {
     PhaseRotator rotator = targeted(48000.0, 80.0, 0.0);
-    EXPECT_EQ(rotator.coefficient, 0.0);
+    EXPECT_EQ(rotator.getCoefficient(), 0.0);
     for (float s : whiteNoise(1024))
         ASSERT_EQ(rotator.process(s), static_cast<double>(s));
 }
@@ -42,8 +42,8 @@ TEST(PhaseRotator, AnglesFrom179Point5DegreesInvert)
     {
         SCOPED_TRACE(angle);
         PhaseRotator rotator = targeted(48000.0, 80.0, angle);
-        EXPECT_TRUE(rotator.invert);
-        EXPECT_EQ(rotator.degrees, 0.0);
+        EXPECT_TRUE(rotator.isInverting());
+        EXPECT_EQ(rotator.getDegrees(), 0.0);
         for (float s : whiteNoise(256))
             ASSERT_EQ(rotator.process(s), -static_cast<double>(s));
     }
@@ -66,8 +66,8 @@ TEST(PhaseRotator, MeasuredPhaseAtTheTargetFrequencyIsTheTarget)
         SCOPED_TRACE(testing::Message()
                      << c.rate << " Hz rate, " << c.requested << " Hz, " << c.angle << " deg");
         const PhaseRotator rotator = targeted(c.rate, c.requested, c.angle);
-        EXPECT_FALSE(rotator.invert);
-        EXPECT_EQ(rotator.frequency, c.designedAt);
+        EXPECT_FALSE(rotator.isInverting());
+        EXPECT_EQ(rotator.getFrequency(), c.designedAt);
         EXPECT_NEAR(phaseDegreesAt(rotator, c.designedAt, c.rate), c.expectedDegrees, 1e-6);
         EXPECT_NEAR(std::abs(steadyResponse(rotator, step, 1000.0, c.rate)), 1.0, 1e-9);
     }
@@ -91,8 +91,8 @@ TEST(PhaseRotator, UnreachableAnglesEndAtTheCoefficientBound)
     {
         SCOPED_TRACE(testing::Message() << c.frequency << " Hz, " << c.angle << " deg");
         const PhaseRotator rotator = targeted(48000.0, c.frequency, c.angle);
-        EXPECT_FALSE(rotator.invert);
-        EXPECT_NEAR(rotator.coefficient, c.expectedCoefficient, 1e-12);
+        EXPECT_FALSE(rotator.isInverting());
+        EXPECT_NEAR(rotator.getCoefficient(), c.expectedCoefficient, 1e-12);
     }
 }
 

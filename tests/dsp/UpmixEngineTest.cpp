@@ -10,7 +10,7 @@ using namespace skyfold::test;
 using qmsk::EngineSettings;
 using namespace qmsk::bed;
 
-constexpr double kFold = 0.7071067811865476;
+using qmsk::kInvSqrt2;
 
 float dbToGain(float db)
 {
@@ -37,8 +37,8 @@ struct StereoWeights
     double left;
     double right;
 };
-constexpr StereoWeights kToLeft{1.0, 0.0}, kToRight{0.0, 1.0}, kCentre{kFold, kFold},
-    kNowhere{0.0, 0.0}, kLeftFold{kFold, 0.0}, kRightFold{0.0, kFold};
+constexpr StereoWeights kToLeft{1.0, 0.0}, kToRight{0.0, 1.0}, kCentre{kInvSqrt2, kInvSqrt2},
+    kNowhere{0.0, 0.0}, kLeftFold{kInvSqrt2, 0.0}, kRightFold{0.0, kInvSqrt2};
 
 struct WidthCase
 {
@@ -105,8 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                               0,
                               {kToLeft, kToRight, kCentre, kNowhere, kLeftFold, kRightFold,
                                kLeftFold, kRightFold, kLeftFold, kRightFold}},
-                    WidthCase{12, 0, withHeights(kFold7_1, kFold, kFold)},
-                    WidthCase{12, 1, withHeights(kFold7_1, kFold, 0.5)}));
+                    WidthCase{12, 0, withHeights(kFold7_1, kInvSqrt2, kInvSqrt2)},
+                    WidthCase{12, 1, withHeights(kFold7_1, kInvSqrt2, 0.5)}));
 
 TEST(BedWidth, MonoBedIsTheFoldedStereoPair)
 {
@@ -117,7 +117,7 @@ TEST(BedWidth, MonoBedIsTheFoldedStereoPair)
     const float gain = dbToGain(s.outputGain);
     for (int n = 0; n < input.length(); ++n)
         ASSERT_NEAR(rig.bed()[0][idx(n)],
-                    gain * 0.70710678 * (input.left[idx(n)] + input.right[idx(n)]), 2e-6);
+                    gain * kInvSqrt2 * (input.left[idx(n)] + input.right[idx(n)]), 2e-6);
 }
 
 // "Exact" compensates the rear heights at 0.5 in the front pair, while a 2.0 bed folds them at
@@ -136,9 +136,10 @@ TEST(BedWidth, ExactStereoBedCarriesTheRearHeightDifference)
     for (int n = 0; n < input.length(); ++n)
     {
         ASSERT_NEAR(stereo.bed()[0][idx(n)],
-                    gain * input.left[idx(n)] + (kFold - 0.5) * full.bed()[idx(Ltr)][idx(n)], 2e-6);
+                    gain * input.left[idx(n)] + (kInvSqrt2 - 0.5) * full.bed()[idx(Ltr)][idx(n)],
+                    2e-6);
         ASSERT_NEAR(stereo.bed()[1][idx(n)],
-                    gain * input.right[idx(n)] + (kFold - 0.5) * full.bed()[idx(Rtr)][idx(n)],
+                    gain * input.right[idx(n)] + (kInvSqrt2 - 0.5) * full.bed()[idx(Rtr)][idx(n)],
                     2e-6);
         heightPeak = std::max(heightPeak, double(std::abs(full.bed()[idx(Ltr)][idx(n)])));
     }
@@ -299,8 +300,7 @@ struct DirectCall
 DirectCall renderWithDirectBuffer(const EngineSettings& s, const StereoSignal& input)
 {
     qmsk::UpmixEngine engine;
-    engine.settings = s;
-    engine.prepare(48000.0);
+    engine.prepare(48000.0, s);
     const int length = input.length();
     DirectCall out{Channels(12, std::vector<float>(idx(length))),
                    Channels(2, std::vector<float>(idx(length), 7.0f))};
@@ -366,7 +366,7 @@ TEST(StemRouting, TrimTakesTheStemOutAtTheTrimmedLevel)
 
 bool monitorUntouched(const qmsk::BinauralMonitor& monitor)
 {
-    for (const qmsk::SpeakerPaths& path : monitor.paths)
+    for (const qmsk::SpeakerPaths& path : monitor.getPaths())
         if (path.line.writeIndex != 0 ||
             std::any_of(path.line.buffer.begin(), path.line.buffer.end(),
                         [](float x) { return x != 0.0f; }))
@@ -379,32 +379,15 @@ TEST(BinauralGuard, OffLeavesTheMonitorsIdleAndTheGainAtOne)
     const StereoSignal input = musicLike(9600, 48000.0);
     EngineRig rig(EngineSettings{});
     rig.render(input);
-    EXPECT_TRUE(monitorUntouched(rig.engine().sourceMonitor));
-    EXPECT_TRUE(monitorUntouched(rig.engine().bedMonitor));
-    EXPECT_EQ(rig.engine().smoothers[qmsk::Smoother::guardGain].current, 1.0);
-    EXPECT_EQ(rig.engine().frame.guardGain, 1.0f);
-    EXPECT_FALSE(rig.engine().frame.guardPulling);
+    EXPECT_TRUE(monitorUntouched(rig.engine().getSourceMonitor()));
+    EXPECT_TRUE(monitorUntouched(rig.engine().getBedMonitor()));
+    EXPECT_EQ(rig.engine().getSmoothers()[qmsk::Smoother::guardGain].getCurrent(), 1.0);
+    EXPECT_EQ(rig.engine().getFrame().guardGain, 1.0f);
+    EXPECT_FALSE(rig.engine().getFrame().guardPulling);
 }
 
-// With all immersive feeds silent the bed is the source on L and R: both renders agree.
-TEST(BinauralGuard, BedEqualToTheSourceDrivesTheMeasureToZero)
-{
-    EngineSettings s;
-    s.separation = 0.0f;
-    s.directWidth = 0.0f;
-    s.binauralGuard = 100.0f;
-    EngineRig rig(s);
-    rig.engine().guard.measure = 1.0f;
-    rig.render(stereoNoise(5 * 48000, 0.3f, 5));
-    const qmsk::UpmixEngine& e = rig.engine();
-    EXPECT_LT(e.guard.measure, 0.001f);
-    EXPECT_FALSE(e.frame.guardPulling);
-    EXPECT_GT(e.frame.guardGain, 0.999f);
-    EXPECT_GT(e.frame.guardCorrelation, 0.999f);
-    EXPECT_LT(e.frame.guardCombDb, 0.01f);
-}
-
-TEST(BinauralGuard, StronglyDiffusedBedPullsTheGuardGainDown)
+// As wide and diffuse as the controls go, with the guard at full strength.
+EngineSettings diffusedBed()
 {
     EngineSettings s;
     s.separation = 100.0f;
@@ -413,14 +396,39 @@ TEST(BinauralGuard, StronglyDiffusedBedPullsTheGuardGainDown)
     s.surroundLevel = s.rearLevel = s.offPhase = 100.0f;
     s.directWidth = 100.0f;
     s.binauralGuard = 100.0f;
-    StereoSignal wide = stereoNoise(48000, 0.3f, 8);
-    EngineRig rig(s);
-    rig.render(wide);
+    return s;
+}
+
+// With all immersive feeds silent the bed is the source on L and R: both renders agree, and a
+// measure that a diffused bed drove up falls back to zero.
+TEST(BinauralGuard, BedEqualToTheSourceDrivesTheMeasureToZero)
+{
+    EngineRig rig(diffusedBed());
+    rig.render(stereoNoise(48000, 0.3f, 8));
+    ASSERT_GT(rig.engine().getGuard().getMeasure(), 0.1f);
+    EngineSettings s;
+    s.separation = 0.0f;
+    s.directWidth = 0.0f;
+    s.binauralGuard = 100.0f;
+    rig.settings() = s;
+    rig.render(stereoNoise(5 * 48000, 0.3f, 5));
     const qmsk::UpmixEngine& e = rig.engine();
-    EXPECT_LT(e.frame.guardGain, 0.8f);
-    EXPECT_TRUE(e.frame.guardPulling);
-    EXPECT_LT(e.frame.guardCorrelation, 0.9f);
-    EXPECT_GT(e.frame.guardCombDb, 0.1f);
+    EXPECT_LT(e.getGuard().getMeasure(), 0.001f);
+    EXPECT_FALSE(e.getFrame().guardPulling);
+    EXPECT_GT(e.getFrame().guardGain, 0.999f);
+    EXPECT_GT(e.getFrame().guardCorrelation, 0.999f);
+    EXPECT_LT(e.getFrame().guardCombDb, 0.01f);
+}
+
+TEST(BinauralGuard, StronglyDiffusedBedPullsTheGuardGainDown)
+{
+    EngineRig rig(diffusedBed());
+    rig.render(stereoNoise(48000, 0.3f, 8));
+    const qmsk::UpmixEngine& e = rig.engine();
+    EXPECT_LT(e.getFrame().guardGain, 0.8f);
+    EXPECT_TRUE(e.getFrame().guardPulling);
+    EXPECT_LT(e.getFrame().guardCorrelation, 0.9f);
+    EXPECT_GT(e.getFrame().guardCombDb, 0.1f);
 }
 
 // After reset every smoothed control sits on its target, so the first block has no ramp.
@@ -437,6 +445,7 @@ TEST(Lifecycle, ResetLeavesNoRampInAnySmoothedGain)
     EngineRig rig(EngineSettings{});
     rig.render(musicLike(4800, 48000.0));
     rig.settings() = s;
+    rig.engine().setSettings(s);
     rig.engine().reset();
     const StereoSignal input = musicLike(512, 48000.0, 0.3f, 4);
     rig.render(input);
@@ -446,7 +455,7 @@ TEST(Lifecycle, ResetLeavesNoRampInAnySmoothedGain)
         const auto id = static_cast<qmsk::Smoother>(i);
         if (id != qmsk::Smoother::effectiveSeparation)
         {
-            EXPECT_EQ(e.smoothers[id].current, e.smoothers[id].target) << i;
+            EXPECT_EQ(e.getSmoothers()[id].getCurrent(), e.getSmoothers()[id].getTarget()) << i;
         }
     }
     EXPECT_FLOAT_EQ(rig.bed()[L][4800], input.left[0] * dbToGain(6.0f));
@@ -515,7 +524,7 @@ TEST(ProcessInterface, MonoInputFeedsBothSidesAndTheBedMayShareTheInput)
     const StereoSignal music = musicLike(length, 48000.0);
     qmsk::UpmixEngine separate, inPlace, mono;
     for (auto* e : {&separate, &inPlace, &mono})
-        e->prepare(48000.0);
+        e->prepare(48000.0, EngineSettings{});
     Channels a(12, std::vector<float>(length));
     Channels b(12, std::vector<float>(length));
     Channels c(12, std::vector<float>(length));
@@ -551,7 +560,7 @@ TEST(ProcessInterface, ProcessNeverAllocates)
     AllocationCounter counter;
     for (int block = 0; block < 20; ++block)
     {
-        engine.updateBlockParameters();
+        engine.setSettings(rig.settings());
         engine.process(in, 2, p.data(), 12, p.data() + 12, 2, p.data() + 14, 2, p.data() + 16, 1,
                        512);
     }

@@ -44,11 +44,7 @@ Reference renderDirectly(const QuillmoorSkyfoldProcessor& processor,
                          const int (&stemChannels)[3])
 {
     qmsk::UpmixEngine engine;
-    engine.prepare(48000.0);
-    engine.settings = processor.readParameters();
-    engine.updateBlockParameters();
-    engine.reset();
-    engine.updateBlockParameters();
+    engine.prepare(48000.0, processor.readParameters());
 
     Reference r;
     r.bed.assign(static_cast<std::size_t>(bedWidth), std::vector<float>(blockSize));

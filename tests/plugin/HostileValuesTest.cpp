@@ -1,6 +1,7 @@
 #include "BedSpeakers.h"
 #include "EngineSettingsFields.h"
 #include "ExpectedParameters.h"
+#include "InverseSqrt2.h"
 #include "Parameters.h"
 #include "ProcessorHarness.h"
 #include "ProcessorTestSupport.h"
@@ -208,7 +209,7 @@ double foldError(const std::vector<float>& out)
     std::array<int, qmsk::bed::kChannels> hostChannelOf{};
     for (int i = 0; i < speakers.count; ++i)
         hostChannelOf[(size_t)qmsk::speakerInfo(speakers.speakers[(size_t)i]).channel] = i;
-    const double k = 1.0 / std::sqrt(2.0);
+    const double k = qmsk::kInvSqrt2;
     double worst = 0.0;
     for (int block = 0; block < numBlocks; ++block)
     {

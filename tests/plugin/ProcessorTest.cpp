@@ -106,15 +106,15 @@ TEST(ProcessorShape, BusesAndFixedAnswers)
 TEST(ProcessorPreparation, NonPositiveRateRunsTheEngineAt48kButKeepsTheHostValue)
 {
     QuillmoorSkyfoldProcessor processor;
-    EXPECT_FALSE(processor.getEngine().prepared);
+    EXPECT_FALSE(processor.getEngine().isPrepared());
     processor.prepareToPlay(0.0, 512);
-    EXPECT_TRUE(processor.getEngine().prepared);
-    EXPECT_EQ(processor.getEngine().sampleRate, 48000.0);
+    EXPECT_TRUE(processor.getEngine().isPrepared());
+    EXPECT_EQ(processor.getEngine().getSampleRate(), 48000.0);
     EXPECT_EQ(processor.getHostSampleRate(), 0.0);
     EXPECT_EQ(processor.getLatencySamples(), 0);
 
     processor.prepareToPlay(96000.0, 64);
-    EXPECT_EQ(processor.getEngine().sampleRate, 96000.0);
+    EXPECT_EQ(processor.getEngine().getSampleRate(), 96000.0);
     EXPECT_EQ(processor.getHostSampleRate(), 96000.0);
     EXPECT_EQ(processor.getLatencySamples(), 0);
 }

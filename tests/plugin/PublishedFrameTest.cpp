@@ -106,7 +106,7 @@ TEST(PublishedFrame, PreparationPublishesTheHostRateAsGiven)
     QuillmoorSkyfoldProcessor processor;
     processor.prepareToPlay(0.0, 512);
     EXPECT_EQ(processor.published.hostSampleRate.load(), 0.0);
-    EXPECT_EQ(processor.getEngine().sampleRate, 48000.0);
+    EXPECT_EQ(processor.getEngine().getSampleRate(), 48000.0);
 }
 
 TEST(PublishedFrame, EveryBlockPublishesTheFrameAndTheProcessorsOwnValues)
@@ -116,7 +116,7 @@ TEST(PublishedFrame, EveryBlockPublishesTheFrameAndTheProcessorsOwnValues)
     processor.prepareToPlay(48000.0, 512);
     render(processor, 8, 0.5f);
     const PublishedFrame& p = processor.published;
-    expectMirrors(p, processor.getEngine().frame);
+    expectMirrors(p, processor.getEngine().getFrame());
     EXPECT_GT(publishedFrame(p).inputPeakDb[0], -10.0f);
     EXPECT_TRUE(publishedFrame(p).signalPresent);
     EXPECT_TRUE(p.directBusActive.load());
@@ -151,7 +151,7 @@ TEST_F(PublishedAfterBlocks, BypassFreezesTheLevelsButNotTheProcessorsValues)
     render(processor, 4, 0.9f);
     EXPECT_EQ(publishedFrame(p).inputPeakDb[0], inputPeak);
     EXPECT_EQ(publishedFrame(p).outputPeakDb[0], bedPeak);
-    expectMirrors(p, processor.getEngine().frame);
+    expectMirrors(p, processor.getEngine().getFrame());
     EXPECT_EQ(p.bedChannelCount.load(), 6);
     EXPECT_TRUE(p.directBusActive.load());
 

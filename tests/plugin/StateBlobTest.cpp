@@ -385,17 +385,17 @@ TEST(StateBlob, EngineTakesRestoredValuesAtOnceOnlyBeforePreparation)
 
     Processor unprepared;
     restoreState(unprepared, blob);
-    EXPECT_EQ(unprepared.getEngine().settings.separation, 80.0f);
+    EXPECT_EQ(unprepared.getEngine().getSettings().separation, 80.0f);
 
     Processor prepared;
     prepared.prepareToPlay(48000.0, 64);
     restoreState(prepared, blob);
-    EXPECT_EQ(prepared.getEngine().settings.separation, 40.0f);
+    EXPECT_EQ(prepared.getEngine().getSettings().separation, 40.0f);
     juce::AudioBuffer<float> buffer(12, 64);
     buffer.clear();
     juce::MidiBuffer midi;
     prepared.processBlock(buffer, midi);
-    EXPECT_EQ(prepared.getEngine().settings.separation, 80.0f);
+    EXPECT_EQ(prepared.getEngine().getSettings().separation, 80.0f);
 }
 
 // A host saving and restoring on its own thread while the user switches and copies slots:

@@ -1,4 +1,5 @@
 #include "RenderFixture.h"
+#include "InverseSqrt2.h"
 
 #include <FLAC/stream_encoder.h>
 
@@ -175,7 +176,7 @@ double foldError(const juce::AudioBuffer<float>& bed, std::uint32_t channelMask,
                  const juce::AudioBuffer<float>& source)
 {
     // ITU gains by WAV speaker bit: FL FR FC LFE BL BR FLC FRC BC SL SR TC TFL TFC TFR TBL TBC TBR.
-    constexpr double h = 0.7071067811865476;
+    constexpr double h = qmsk::kInvSqrt2;
     constexpr double left[18] = {1, 0, h, 0, h, 0, 0, 0, 0, h, 0, 0, h, 0, 0, h, 0, 0};
     constexpr double right[18] = {0, 1, h, 0, 0, h, 0, 0, 0, 0, h, 0, 0, 0, h, 0, 0, h};
     std::vector<int> bits;

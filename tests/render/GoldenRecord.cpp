@@ -348,26 +348,30 @@ bool GoldenRecord::checkWav(const juce::String& caseName, const juce::String& fi
 bool GoldenRecord::checkText(const juce::String& caseName, const juce::String& key,
                              const juce::String& got)
 {
-    auto rec = entry(caseName, key);
-    if (!rec.isObject())
-        return false;
-    if (record)
-    {
-        juce::StringArray lines;
-        lines.addLines(got);
-        rec.getDynamicObject()->setProperty("fingerprint", hex(fingerprint(got)));
-        rec.getDynamicObject()->setProperty("lines",
-                                            juce::Array<juce::var>(lines.begin(), lines.size()));
-        return true;
-    }
-    if (fingerprint(got) == fromHex(rec["fingerprint"]))
-        return true;
-    ADD_FAILURE() << caseName << ", " << key << ": " << lineDifference(got, rec["lines"]);
-    return false;
+    juce::StringArray lines;
+    lines.addLines(got);
+    return checkFingerprinted(caseName, key, got, "lines",
+                              juce::Array<juce::var>(lines.begin(), lines.size()),
+                              [&](const juce::var& kept) { return lineDifference(got, kept); });
 }
 
 bool GoldenRecord::checkJson(const juce::String& caseName, const juce::String& key,
                              const juce::String& got)
+{
+    const auto report = juce::JSON::parse(got);
+    return checkFingerprinted(caseName, key, got, "report", report,
+                              [&](const juce::var& kept)
+                              {
+                                  const auto field = fieldDifference(report, kept, {});
+                                  return field.isEmpty() ? "the same fields, written differently"
+                                                         : field;
+                              });
+}
+
+bool GoldenRecord::checkFingerprinted(
+    const juce::String& caseName, const juce::String& key, const juce::String& got,
+    const char* name, const juce::var& content,
+    const std::function<juce::String(const juce::var&)>& difference)
 {
     auto rec = entry(caseName, key);
     if (!rec.isObject())
@@ -375,15 +379,12 @@ bool GoldenRecord::checkJson(const juce::String& caseName, const juce::String& k
     if (record)
     {
         rec.getDynamicObject()->setProperty("fingerprint", hex(fingerprint(got)));
-        rec.getDynamicObject()->setProperty("report", juce::JSON::parse(got));
+        rec.getDynamicObject()->setProperty(name, content);
         return true;
     }
     if (fingerprint(got) == fromHex(rec["fingerprint"]))
         return true;
-    const auto field = fieldDifference(juce::JSON::parse(got), rec["report"], {});
-    ADD_FAILURE() << caseName << ", " << key << ": "
-                  << (field.isEmpty() ? juce::String("the same fields, written differently")
-                                      : field);
+    ADD_FAILURE() << caseName << ", " << key << ": " << difference(rec[name]);
     return false;
 }
 

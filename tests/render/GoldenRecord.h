@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <functional>
 
 namespace skyfold::test
 {
@@ -40,6 +41,11 @@ public:
 
 private:
     juce::var entry(const juce::String& caseName, const juce::String& key);
+    // A text kept as its fingerprint and, for the message, `content` as `name`; `difference`
+    // says where a changed text differs from the kept content.
+    bool checkFingerprinted(const juce::String& caseName, const juce::String& key,
+                            const juce::String& got, const char* name, const juce::var& content,
+                            const std::function<juce::String(const juce::var&)>& difference);
     juce::File keptOutput(const juce::String& caseName, const juce::String& fileName) const;
 
     const juce::File path, keptDir;

@@ -13,6 +13,7 @@
 #include "ParameterIds.h"
 #include "PluginProcessor.h"
 
+#include <algorithm>
 #include <memory>
 #include <numeric>
 

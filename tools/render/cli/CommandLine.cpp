@@ -414,7 +414,8 @@ juce::String requestToJson(const RenderRequest& request)
 {
     auto* object = new juce::DynamicObject();
     const juce::var json(object);
-    object->setProperty("input", request.input.getFullPathName());
+    if (request.input != juce::File())
+        object->setProperty("input", request.input.getFullPathName());
     for (const auto& row : optionTable)
     {
         if ((row.where & onLine) == 0)

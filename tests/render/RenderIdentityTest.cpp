@@ -1,32 +1,8 @@
+#include "GoldenRecord.h"
 #include "RenderFixture.h"
 
 namespace
 {
-
-// FNV-1a over a file's bytes: enough to notice a single changed bit in a render.
-std::uint64_t fingerprint(const void* data, size_t size)
-{
-    std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (size_t i = 0; i < size; ++i)
-    {
-        hash ^= static_cast<const std::uint8_t*>(data)[i];
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
-}
-
-std::uint64_t fingerprint(const juce::File& file)
-{
-    juce::MemoryBlock bytes;
-    if (!file.loadFileAsData(bytes))
-        return 0;
-    return fingerprint(bytes.getData(), bytes.getSize());
-}
-
-std::uint64_t fingerprint(const juce::String& text)
-{
-    return fingerprint(text.toRawUTF8(), text.getNumBytesAsUTF8());
-}
 
 // The QC report without its timings, which differ from run to run, and without the note of a
 // dropped LFE, which came after these figures were taken.
@@ -59,10 +35,8 @@ juce::String jsonWithoutTimings(const juce::File& json)
 struct IdentityCase
 {
     const char* what;
-    juce::StringArray args; // "IN" is the source, "DIR/" the scratch folder
-    // Fingerprints of each written file, then of the QC text and the QC JSON without timings.
-    std::vector<std::pair<const char*, std::uint64_t>> files;
-    std::uint64_t qcText, qcJson;
+    juce::StringArray args;  // "IN" is the source, "DIR/" the scratch folder
+    juce::StringArray files; // what it writes beside the QC JSON
 };
 
 class RenderIdentity : public skyfold::test::RenderFixture
@@ -74,6 +48,7 @@ class RenderIdentity : public skyfold::test::RenderFixture
 // block size and length, stems, 24-bit, clipping) and a mono bed in 16 bits. The last two cases
 // were taken from the renderer before its QC loops and true-peak meter were rewritten: every
 // fold gain carries signal in them, and the output clip leaves samples at exactly full scale.
+// The expectations are goldens/RenderIdentity.json; SKYFOLD_RECORD_GOLDENS=1 writes it anew.
 TEST_F(RenderIdentity, OutputsAndQcAreUnchanged)
 {
     writeWav(file("in.wav"), programme(2, 96007), 32);
@@ -88,25 +63,14 @@ TEST_F(RenderIdentity, OutputsAndQcAreUnchanged)
         "--set", "compatibility=Exact", "--set", "downmixIncludeLfe=on",
         "--set", "outputGain=12",       "--set", "stemMode=Complementary Object"};
     std::vector<IdentityCase> cases = {
-        {"demo",
-         {"--demo", "-o", "DIR/bed.wav"},
-         {{"bed.wav", 6287735428541335132ull}},
-         8244892639343751596ull,
-         9098353772187541517ull},
+        {"demo", {"--demo", "-o", "DIR/bed.wav"}, {"bed.wav"}},
         {"every feature",
          {"IN", "-o", "DIR/bed.wav", "--direct", "DIR/direct.wav", "--ambience", "DIR/ambience.wav",
           "--lfe", "DIR/lfe.wav", "--bits", "24", "--block", "300"},
-         {{"bed.wav", 12990778100698625038ull},
-          {"direct.wav", 7895260520010871807ull},
-          {"ambience.wav", 8586486318448909377ull},
-          {"lfe.wav", 9540266495191279834ull}},
-         15876679673672744234ull,
-         3333184923408182514ull},
+         {"bed.wav", "direct.wav", "ambience.wav", "lfe.wav"}},
         {"mono bed",
          {"IN", "-o", "DIR/bed.wav", "--bed", "mono", "--bits", "16", "--block", "4096"},
-         {{"bed.wav", 9026875979264288736ull}},
-         11865824847572241351ull,
-         14707024868705554269ull},
+         {"bed.wav"}},
 
         // The stems left in the bed, so its centre, rear heights and LFE carry signal into the
         // fold, the last two at -6 dB.
@@ -114,19 +78,16 @@ TEST_F(RenderIdentity, OutputsAndQcAreUnchanged)
          {"IN", "-o", "DIR/bed.wav", "--set", "compatibility=Exact", "--set",
           "downmixIncludeLfe=on", "--set", "lfeMode=Parallel Send", "--set", "centerMode=Discrete",
           "--set", "outputGain=12", "--bits", "24"},
-         {{"bed.wav", 16556206191523003626ull}},
-         8368179789480995399ull,
-         9678805117828517314ull},
+         {"bed.wav"}},
         // A source too loud for the output clip: samples at exactly full scale count as clipped.
         {"5.1.2 bed at full scale",
          {"LOUD", "-o", "DIR/bed.wav", "--bed", "5.1.2", "--set", "compatibility=Exact", "--set",
           "downmixIncludeLfe=on", "--set", "lfeMode=Parallel Send"},
-         {{"bed.wav", 13841933162202103198ull}},
-         3894898106350753493ull,
-         5983433873238957857ull},
+         {"bed.wav"}},
     };
     cases[1].args.addArray(everyFeature);
 
+    skyfold::test::GoldenRecord golden("RenderIdentity");
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -138,12 +99,13 @@ TEST_F(RenderIdentity, OutputsAndQcAreUnchanged)
         args.addArray({"--json", file("qc.json").getFullPathName()});
         const auto result = run(args, true);
         ASSERT_EQ(result.exitCode, 0) << result.output;
-        for (const auto& [name, expected] : c.files)
-            EXPECT_EQ(fingerprint(file(name)), expected) << name;
-        EXPECT_EQ(fingerprint(withoutTimings(result.output)), c.qcText) << result.output;
-        EXPECT_EQ(fingerprint(jsonWithoutTimings(file("qc.json"))), c.qcJson)
-            << file("qc.json").loadFileAsString();
+        for (const auto& name : c.files)
+            golden.checkWav(c.what, name, file(name));
+        golden.checkText(c.what, "qcText", withoutTimings(result.output));
+        golden.checkJson(c.what, "qcJson", jsonWithoutTimings(file("qc.json")));
     }
+    if (golden.recording())
+        GTEST_SKIP() << "recorded " << golden.save().getFullPathName();
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "ParameterIds.h"
 #include "PluginProcessor.h"
 
+#include <algorithm>
 #include <memory>
 #include <numeric>
 
@@ -135,30 +136,9 @@ void writeText(PendingFile* file, const juce::String& text)
 
 } // namespace
 
-const OutputKind& outputKind(Output output)
-{
-    static constexpr OutputKind kinds[numOutputs] = {
-        {"-o", true},      {"--direct", true},      {"--ambience", true}, {"--lfe", true},
-        {"--json", false}, {"--save-state", false}, {"--snapshot", false}};
-    return kinds[static_cast<int>(output)];
-}
-
-Output stemOutput(Stem stem)
-{
-    return static_cast<Output>(static_cast<int>(Output::direct) + static_cast<int>(stem));
-}
-
-std::vector<std::pair<Output, juce::File>> RenderRequest::written() const
-{
-    std::vector<std::pair<Output, juce::File>> files;
-    for (int o = 0; o < numOutputs; ++o)
-        if (outputs[(size_t)o] != juce::File())
-            files.emplace_back(static_cast<Output>(o), outputs[(size_t)o]);
-    return files;
-}
-
 QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
 {
+    checkRequest(request);
     checkSnapshotDisplay(request);
     QuillmoorSkyfoldProcessor processor;
     applySettings(processor, request.settings);

@@ -78,10 +78,15 @@ struct RenderCallbacks
     std::function<bool()> stop;
 };
 
+// Throws a usage Failure for a request no render can carry out as asked: no input or an input
+// and the demo, no bed output, a detail view without a snapshot, or an output that would
+// overwrite the input, the state it reads or another output.
+void checkRequest(const RenderRequest& request);
+
 // Renders `request`: opens every output first (so a bad path fails before any work), runs the
 // processor over the whole input, measures it, and commits every output together or none.
 // Throws a Failure (see Failure.h) for a file or usage problem or when stopped; nothing on disk
-// is then changed. The request is taken as it is: CommandLine.h's parser checks a typed one.
+// is then changed. The request is checked first (checkRequest).
 QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks = {});
 
 } // namespace skyfold::render

@@ -2,7 +2,6 @@
 
 #include "system/Failure.h"
 
-#include <filesystem>
 #include <iterator>
 #include <tuple>
 
@@ -358,38 +357,6 @@ void finishOneFile(Options& options, const juce::StringArray& positional, const 
     checkRequest(options.request);
 }
 
-// Two paths name the same file: spelled alike, or (when both exist) linked to one another.
-bool sameFile(const juce::File& a, const juce::File& b)
-{
-    if (a == b)
-        return true;
-    std::error_code error;
-    return a.exists() && b.exists() &&
-           std::filesystem::equivalent(a.getFullPathName().toStdString(),
-                                       b.getFullPathName().toStdString(), error);
-}
-
-// No output may overwrite an input or another output. Saving the state over the state that
-// was read is the one exception: it is read before anything is written.
-void checkPaths(const RenderRequest& request)
-{
-    const auto outputs = request.written();
-    const auto& state = request.settings.state;
-    for (size_t i = 0; i < outputs.size(); ++i)
-    {
-        const auto& [output, file] = outputs[i];
-        const juce::String option = outputKind(output).option;
-        if (request.input != juce::File() && sameFile(file, request.input))
-            failUsage(option + " would overwrite the input " + request.input.getFullPathName());
-        if (output != Output::savedState && state != juce::File() && sameFile(file, state))
-            failUsage(option + " would overwrite the state file " + state.getFullPathName());
-        for (size_t j = 0; j < i; ++j)
-            if (sameFile(file, outputs[j].second))
-                failUsage(option + " and " + outputKind(outputs[j].first).option +
-                          " name the same file");
-    }
-}
-
 } // namespace
 
 Options parseCommandLine(const juce::StringArray& args, const juce::File& base)
@@ -443,23 +410,12 @@ RenderRequest manifestLineRequest(const Options& batch, const juce::StringArray&
     return line.request;
 }
 
-void checkRequest(const RenderRequest& request)
-{
-    if (request.demo == (request.input != juce::File()))
-        failUsage(request.demo ? "--demo takes no input file"
-                               : "no input file given (or --demo; see --help)");
-    if (!request.writes(Output::bed))
-        failUsage("no output given: -o BED.wav");
-    if (request.snapshotDetail && !request.writes(Output::snapshot))
-        failUsage("--detail only goes with --snapshot FILE");
-    checkPaths(request);
-}
-
 juce::String requestToJson(const RenderRequest& request)
 {
     auto* object = new juce::DynamicObject();
     const juce::var json(object);
-    object->setProperty("input", request.input.getFullPathName());
+    if (request.input != juce::File())
+        object->setProperty("input", request.input.getFullPathName());
     for (const auto& row : optionTable)
     {
         if ((row.where & onLine) == 0)

@@ -59,11 +59,6 @@ Options parseCommandLine(const juce::StringArray& args,
 RenderRequest manifestLineRequest(const Options& batch, const juce::StringArray& fields,
                                   const juce::File& base);
 
-// Throws a usage Failure for a request no render can carry out as asked: no input or an input
-// and the demo, no bed output, a detail view without a snapshot, or an output that would
-// overwrite the input, the state it reads or another output.
-void checkRequest(const RenderRequest& request);
-
 // What a batch tells a worker: the request as a JSON object, one member per option a manifest
 // line may carry ("input", "output", "bed", "set"...), with absolute paths; and the request
 // read back from it, checked as a one-file render's.

@@ -15,8 +15,6 @@
 #include "PluginProcessor.h"
 
 #include <cstdio>
-#include <iostream>
-#include <iterator>
 #include <map>
 #include <optional>
 

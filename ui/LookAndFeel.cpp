@@ -4,6 +4,8 @@
 #include "Fonts.h"
 #include "KnobFace.h"
 
+#include <cmath>
+
 namespace qmui
 {
 namespace
@@ -25,6 +27,13 @@ void strokeOutline(juce::Graphics& g, juce::Rectangle<float> area)
     outline.addRectangle(area);
     g.strokePath(outline, juce::PathStrokeType(kOutlineThickness));
 }
+
+constexpr float kFocusRingThickness = 1.5f;
+constexpr float kFocusRingInset = 3.0f;
+// Tooltip text: its height, the longest line before it wraps, and the padding around it.
+constexpr float kTooltipTextHeight = 13.5f;
+constexpr float kTooltipLineWidth = 440.0f;
+constexpr int kTooltipPadX = 8, kTooltipPadY = 5;
 
 bool isAccented(const juce::String& role)
 {
@@ -106,6 +115,17 @@ void LookAndFeel::paintButton(juce::Graphics& g, juce::Button& button, bool high
 
     g.setColour(!enabled ? Colours::hair : on && accented ? accent : Colours::ink);
     strokeOutline(g, area);
+
+    if (button.hasKeyboardFocus(false))
+        drawFocusRing(g, area, on && enabled);
+}
+
+void LookAndFeel::drawFocusRing(juce::Graphics& g, juce::Rectangle<float> area,
+                                bool onLitFill) const
+{
+    // On a lit fill the accent would vanish into it: the ring takes the fill's text colour.
+    g.setColour(onLitFill ? accentText : accent);
+    g.drawRect(area.reduced(kFocusRingInset), kFocusRingThickness);
 }
 
 void LookAndFeel::paintButtonText(juce::Graphics& g, juce::Button& button) const
@@ -165,8 +185,11 @@ void LookAndFeel::drawComboBox(juce::Graphics& g, int width, int height, bool, i
     g.setColour(Colours::cream);
     g.fillRect(area);
     // The focus test includes children: while the box is being typed into, its editor has focus.
-    g.setColour(box.hasKeyboardFocus(true) ? accent : Colours::ink);
+    const bool focused = box.hasKeyboardFocus(true);
+    g.setColour(focused ? accent : Colours::ink);
     strokeOutline(g, area);
+    if (focused)
+        drawFocusRing(g, area, false);
 
     juce::Path arrow;
     arrow.addTriangle(w - 22.5f, h / 2.0f - 2.5f, w - 13.5f, h / 2.0f - 2.5f, w - 18.0f,
@@ -202,6 +225,14 @@ void LookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width, i
     }
 
     knobs::knurledSage(g, area, sliderPos, startAngle, endAngle, accent, enabled);
+
+    if (slider.hasKeyboardFocus(false))
+    {
+        const float diameter = juce::jmin(area.getWidth(), area.getHeight());
+        g.setColour(accent);
+        g.drawEllipse(area.withSizeKeepingCentre(diameter, diameter).expanded(1.0f),
+                      kFocusRingThickness);
+    }
 }
 
 juce::Label* LookAndFeel::createSliderTextBox(juce::Slider& slider)
@@ -223,11 +254,39 @@ juce::Label* LookAndFeel::createSliderTextBox(juce::Slider& slider)
     return box;
 }
 
+juce::TextLayout LookAndFeel::tooltipLayout(const juce::String& text, float maxWidth) const
+{
+    juce::AttributedString attributed;
+    attributed.setWordWrap(juce::AttributedString::byWord);
+    attributed.setJustification(juce::Justification::topLeft);
+    attributed.append(text, Fonts::get().sans(kTooltipTextHeight * tooltipScale), Colours::cream);
+    juce::TextLayout layout;
+    layout.createLayout(attributed, juce::jmax(1.0f, maxWidth));
+    return layout;
+}
+
+juce::Rectangle<int> LookAndFeel::getTooltipBounds(const juce::String& text,
+                                                   juce::Point<int> position,
+                                                   juce::Rectangle<int> parentArea)
+{
+    const float room = static_cast<float>(parentArea.getWidth() - 2 * kTooltipPadX);
+    const auto layout = tooltipLayout(text, juce::jmin(kTooltipLineWidth * tooltipScale, room));
+    const int width = static_cast<int>(std::ceil(layout.getWidth())) + 2 * kTooltipPadX;
+    const int height = static_cast<int>(std::ceil(layout.getHeight())) + 2 * kTooltipPadY;
+    // Beside the pointer, on the side with more room.
+    const int x = position.x > parentArea.getCentreX() ? position.x - width - 12 : position.x + 24;
+    const int y = position.y > parentArea.getCentreY() ? position.y - height - 6 : position.y + 6;
+    return juce::Rectangle<int>(x, y, width, height).constrainedWithin(parentArea);
+}
+
 void LookAndFeel::drawTooltip(juce::Graphics& g, const juce::String& text, int width, int height)
 {
     g.fillAll(Colours::ink);
-    g.setColour(Colours::cream);
-    g.setFont(Fonts::get().sans(13.5f));
-    g.drawFittedText(text, 8, 5, width - 16, height - 10, juce::Justification::centredLeft, 4);
+    const juce::Rectangle<float> area(static_cast<float>(kTooltipPadX),
+                                      static_cast<float>(kTooltipPadY),
+                                      static_cast<float>(width - 2 * kTooltipPadX),
+                                      static_cast<float>(height - 2 * kTooltipPadY));
+    // One pixel of slack, so a line laid out to the box's exact width does not wrap again.
+    tooltipLayout(text, area.getWidth() + 1.0f).draw(g, area);
 }
 } // namespace qmui

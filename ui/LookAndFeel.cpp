@@ -254,15 +254,46 @@ juce::Label* LookAndFeel::createSliderTextBox(juce::Slider& slider)
     return box;
 }
 
-juce::TextLayout LookAndFeel::tooltipLayout(const juce::String& text, float maxWidth) const
+juce::Font LookAndFeel::tooltipFont() const
 {
-    juce::AttributedString attributed;
-    attributed.setWordWrap(juce::AttributedString::byWord);
-    attributed.setJustification(juce::Justification::topLeft);
-    attributed.append(text, Fonts::get().sans(kTooltipTextHeight * tooltipScale), Colours::cream);
-    juce::TextLayout layout;
-    layout.createLayout(attributed, juce::jmax(1.0f, maxWidth));
-    return layout;
+    return Fonts::get().sans(kTooltipTextHeight * tooltipScale);
+}
+
+juce::StringArray LookAndFeel::tooltipLines(const juce::String& text, float maxWidth) const
+{
+    // Break after a space, or anywhere around a Japanese character: that text runs on without
+    // spaces between its words.
+    const auto font = tooltipFont();
+    juce::StringArray lines;
+    for (const auto& paragraph : juce::StringArray::fromLines(text))
+    {
+        juce::String line, token;
+        auto flush = [&]
+        {
+            if (line.isNotEmpty() && font.getStringWidthFloat((line + token).trimEnd()) > maxWidth)
+            {
+                lines.add(line.trimEnd());
+                line = token.trimStart();
+            }
+            else
+            {
+                line += token;
+            }
+            token.clear();
+        };
+        for (const auto c : paragraph)
+        {
+            const bool wide = c >= 0x3000;
+            if (wide)
+                flush();
+            token += juce::String::charToString(c);
+            if (wide || c == ' ')
+                flush();
+        }
+        flush();
+        lines.add(line.trimEnd());
+    }
+    return lines;
 }
 
 juce::Rectangle<int> LookAndFeel::getTooltipBounds(const juce::String& text,
@@ -270,9 +301,15 @@ juce::Rectangle<int> LookAndFeel::getTooltipBounds(const juce::String& text,
                                                    juce::Rectangle<int> parentArea)
 {
     const float room = static_cast<float>(parentArea.getWidth() - 2 * kTooltipPadX);
-    const auto layout = tooltipLayout(text, juce::jmin(kTooltipLineWidth * tooltipScale, room));
-    const int width = static_cast<int>(std::ceil(layout.getWidth())) + 2 * kTooltipPadX;
-    const int height = static_cast<int>(std::ceil(layout.getHeight())) + 2 * kTooltipPadY;
+    const auto font = tooltipFont();
+    const auto lines = tooltipLines(text, juce::jmin(kTooltipLineWidth * tooltipScale, room));
+    float widest = 0.0f;
+    for (const auto& line : lines)
+        widest = juce::jmax(widest, font.getStringWidthFloat(line));
+    const int width = static_cast<int>(std::ceil(widest)) + 2 * kTooltipPadX;
+    const int height =
+        static_cast<int>(std::ceil(font.getHeight() * static_cast<float>(lines.size()))) +
+        2 * kTooltipPadY;
     // Beside the pointer, on the side with more room.
     const int x = position.x > parentArea.getCentreX() ? position.x - width - 12 : position.x + 24;
     const int y = position.y > parentArea.getCentreY() ? position.y - height - 6 : position.y + 6;
@@ -282,11 +319,14 @@ juce::Rectangle<int> LookAndFeel::getTooltipBounds(const juce::String& text,
 void LookAndFeel::drawTooltip(juce::Graphics& g, const juce::String& text, int width, int height)
 {
     g.fillAll(Colours::ink);
-    const juce::Rectangle<float> area(static_cast<float>(kTooltipPadX),
-                                      static_cast<float>(kTooltipPadY),
-                                      static_cast<float>(width - 2 * kTooltipPadX),
-                                      static_cast<float>(height - 2 * kTooltipPadY));
-    // One pixel of slack, so a line laid out to the box's exact width does not wrap again.
-    tooltipLayout(text, area.getWidth() + 1.0f).draw(g, area);
+    g.setColour(Colours::cream);
+    const auto font = tooltipFont();
+    g.setFont(font);
+    // One pixel of slack, so a line measured to the box's exact width does not wrap again.
+    const auto lines = tooltipLines(text, static_cast<float>(width - 2 * kTooltipPadX) + 1.0f);
+    const int lineHeight = static_cast<int>(std::ceil(font.getHeight()));
+    for (int i = 0; i < lines.size() && kTooltipPadY + i * lineHeight < height; ++i)
+        g.drawText(lines[i], kTooltipPadX, kTooltipPadY + i * lineHeight, width - 2 * kTooltipPadX,
+                   lineHeight, juce::Justification::centredLeft, false);
 }
 } // namespace qmui

@@ -42,7 +42,10 @@ public:
     // Tooltips are as large as their text, wrapped at a comfortable line length and kept
     // inside the area they show in; the scale follows the editor's zoom.
     void setTooltipScale(float scale) noexcept { tooltipScale = scale; }
-    juce::TextLayout tooltipLayout(const juce::String& text, float maxWidth) const;
+    juce::Font tooltipFont() const;
+    // The tip broken into lines no wider than maxWidth (a single word wider than that keeps
+    // its own line).
+    juce::StringArray tooltipLines(const juce::String& text, float maxWidth) const;
     juce::Rectangle<int> getTooltipBounds(const juce::String& text, juce::Point<int> position,
                                           juce::Rectangle<int> parentArea) override;
     void drawTooltip(juce::Graphics&, const juce::String& text, int width, int height) override;

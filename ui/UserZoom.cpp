@@ -12,7 +12,12 @@ juce::PropertiesFile::Options userOptions()
 {
     juce::PropertiesFile::Options options;
     options.applicationName = "Quillmoor Skyfold";
+    // On Linux the framework puts the folder straight into the home folder.
+#if JUCE_LINUX || JUCE_BSD
+    options.folderName = ".config/Quillmoor";
+#else
     options.folderName = "Quillmoor";
+#endif
     options.filenameSuffix = ".settings";
     options.osxLibrarySubFolder = "Application Support";
     // Written at once: a plug-in can be unloaded without warning.

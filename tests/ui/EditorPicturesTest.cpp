@@ -1,8 +1,8 @@
 #include "Colours.h"
 #include "EditorSnapshot.h"
-#include "PluginProcessor.h"
 #include "Knob.h"
 #include "PluginEditor.h"
+#include "PluginProcessor.h"
 #include "ProgrammeFeed.h"
 
 #include <gtest/gtest.h>

@@ -162,5 +162,18 @@ TEST(WindowFitTest, TheEditorsOwnWindowComesBackOntoTheUserArea)
             }
         window.clearContentComponent();
         window.removeFromDesktop();
+
+        // In a host's window the editor only asks for a size; the host places the window.
+        editor->addToDesktop(0);
+        editor->setTopLeftPosition(area.getPosition());
+        for (const bool detail : {true, false})
+            for (const int percent : {200, 100})
+            {
+                editor->setExpanded(detail);
+                editor->setZoomPercent(percent);
+                EXPECT_TRUE(area.contains(editor->getScreenBounds()))
+                    << "hosted: " << editor->getScreenBounds().toString();
+            }
+        editor->removeFromDesktop();
     }
 }

@@ -89,6 +89,31 @@ TEST_F(ZoomTest, ZoomScalesThePageAndIsRememberedForTheUserNotTheSession)
     EXPECT_EQ(before, after) << "the zoom is no part of the session";
 }
 
+// The zoom is one right click away on the page's empty space, and the zoom keys work from
+// inside any control, a knob included.
+TEST_F(ZoomTest, ARightClickOffersTheZoomsAndTheKeysWorkFromAControl)
+{
+    QuillmoorSkyfoldEditor editor(processor);
+    editor.addToDesktop(0);
+    editor.setVisible(true);
+    auto* peer = editor.getPeer();
+    const auto spot = editor.getLocalPoint(&editor.getScrollHost().page, juce::Point(700, 200));
+    const auto source = juce::MouseInputSource::InputSourceType::mouse;
+    const auto time = juce::Time::currentTimeMillis();
+    peer->handleMouseEvent(source, spot.toFloat(),
+                           juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier),
+                           juce::MouseInputSource::defaultPressure, 0.0f, time);
+    peer->handleMouseEvent(source, spot.toFloat(), {}, juce::MouseInputSource::defaultPressure,
+                           0.0f, time + 1);
+    skyfold::test::pumpMessages(50);
+    EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus()) << "a menu was open";
+
+    editor.findControl("separation")->getChildComponent(0)->grabKeyboardFocus();
+    peer->handleKeyPress(juce::KeyPress('=', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_EQ(editor.getZoomPercent(), 125);
+    editor.removeFromDesktop();
+}
+
 // Where the page scrolls, the hint bar stays at the foot of the window; where it does not,
 // it closes the page as before.
 TEST_F(ZoomTest, TheHintBarStaysInViewWhereThePageScrolls)

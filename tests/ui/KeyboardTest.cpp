@@ -301,8 +301,7 @@ TEST_F(KeyboardTest, EveryFocusableControlHasANameAndKnobsTheirValue)
             auto* handler = c.getAccessibilityHandler();
             ASSERT_NE(handler, nullptr) << c.getName();
             EXPECT_TRUE(handler->getTitle().isNotEmpty())
-                << typeid(c).name() << " in " << typeid(*c.getParentComponent()).name() << " "
-                << c.getParentComponent()->getComponentID();
+                << typeid(c).name() << " in " << c.getParentComponent()->getComponentID();
             ++named;
             if (auto* slider = dynamic_cast<qmui::Slider*>(&c))
             {

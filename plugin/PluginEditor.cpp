@@ -334,6 +334,7 @@ void QuillmoorSkyfoldEditor::mouseDown(const juce::MouseEvent& e)
 void QuillmoorSkyfoldEditor::showZoomMenu()
 {
     juce::PopupMenu menu;
+    menu.setLookAndFeel(&lookAndFeel);
     menu.addSectionHeader("Zoom");
     juce::Component::SafePointer<QuillmoorSkyfoldEditor> editor(this);
     for (const int percent : qmui::kZoomPercents)

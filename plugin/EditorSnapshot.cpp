@@ -4,6 +4,8 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 
+#include <cmath>
+
 juce::Image snapshotEditor(QuillmoorSkyfoldProcessor& processor, bool detail, float scale)
 {
     const bool savedView = processor.isUiExpanded();
@@ -14,8 +16,12 @@ juce::Image snapshotEditor(QuillmoorSkyfoldProcessor& processor, bool detail, fl
         const juce::Rectangle<int> page(
             detail ? qmui::layout::detailPageWidth : qmui::layout::compactPageWidth,
             detail ? qmui::layout::detailPageHeight : qmui::layout::compactPageHeight);
-        // A window that shows the page whole, so the hint bar sits at its foot, not held in view.
-        editor.setSize(page.getWidth(), page.getHeight() + qmui::layout::bottomStripHeight);
+        // A window that shows the page whole at the user's zoom, so the hint bar sits at its
+        // foot, not held in view.
+        const float zoom = editor.getScrollHost().getZoom();
+        editor.setSize(juce::roundToInt(std::ceil(static_cast<float>(page.getWidth()) * zoom)),
+                       juce::roundToInt(std::ceil(static_cast<float>(page.getHeight()) * zoom)) +
+                           qmui::layout::bottomStripHeight);
         editor.refresh();
         image = editor.getScrollHost().page.createComponentSnapshot(page, true, scale);
     }

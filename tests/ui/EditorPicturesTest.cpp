@@ -4,6 +4,7 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "ProgrammeFeed.h"
+#include "UserZoom.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,23 @@ TEST(EditorPictures, CompactView)
 TEST(EditorPictures, DetailView)
 {
     picture(true, "editor-detail.png");
+}
+
+// The picture is of the page, whatever zoom the user works at.
+TEST(EditorPictures, TheUsersZoomLeavesThePictureAlone)
+{
+    QuillmoorSkyfoldProcessor processor;
+    const auto atPageSize = snapshotEditor(processor, true);
+    juce::SharedResourcePointer<qmui::UserZoom> zoom;
+    zoom->setPercent(150);
+    const auto zoomed = snapshotEditor(processor, true);
+    zoom->setPercent(100);
+    ASSERT_EQ(zoomed.getBounds(), atPageSize.getBounds());
+    int differing = 0;
+    for (int y = 0; y < zoomed.getHeight(); ++y)
+        for (int x = 0; x < zoomed.getWidth(); ++x)
+            differing += zoomed.getPixelAt(x, y) != atPageSize.getPixelAt(x, y);
+    EXPECT_EQ(differing, 0);
 }
 
 TEST(EditorPictures, BothViewsAt150Percent)

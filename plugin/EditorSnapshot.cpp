@@ -4,8 +4,6 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 
-#include <cmath>
-
 juce::Image snapshotEditor(QuillmoorSkyfoldProcessor& processor, bool detail, float scale)
 {
     const bool savedView = processor.isUiExpanded();
@@ -19,8 +17,8 @@ juce::Image snapshotEditor(QuillmoorSkyfoldProcessor& processor, bool detail, fl
         // A window that shows the page whole at the user's zoom, so the hint bar sits at its
         // foot, not held in view.
         const float zoom = editor.getScrollHost().getZoom();
-        editor.setSize(juce::roundToInt(std::ceil(static_cast<float>(page.getWidth()) * zoom)),
-                       juce::roundToInt(std::ceil(static_cast<float>(page.getHeight()) * zoom)) +
+        editor.setSize(qmui::ScrollHost::zoomedLength(page.getWidth(), zoom),
+                       qmui::ScrollHost::zoomedLength(page.getHeight(), zoom) +
                            qmui::layout::bottomStripHeight);
         editor.refresh();
         image = editor.getScrollHost().page.createComponentSnapshot(page, true, scale);

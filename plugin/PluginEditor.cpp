@@ -16,8 +16,6 @@
 #include "UpmixProduct.h"
 #include "WindowFit.h"
 
-#include <cmath>
-
 namespace
 {
 const juce::Identifier hintIdProperty{"hintId"};
@@ -221,8 +219,8 @@ void QuillmoorSkyfoldEditor::setZoomPercent(int percent)
 void QuillmoorSkyfoldEditor::fitWindow()
 {
     const float zoom = scrollHost.getZoom();
-    const juce::Point<int> page{static_cast<int>(std::ceil(static_cast<float>(pageWidth) * zoom)),
-                                static_cast<int>(std::ceil(static_cast<float>(pageHeight) * zoom))};
+    const juce::Point<int> page{qmui::ScrollHost::zoomedLength(pageWidth, zoom),
+                                qmui::ScrollHost::zoomedLength(pageHeight, zoom)};
 
     auto* window = getTopLevelComponent();
     const bool onScreen = window->isOnDesktop();

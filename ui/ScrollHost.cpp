@@ -8,11 +8,6 @@ namespace qmui
 {
 namespace
 {
-int zoomed(int length, float zoom)
-{
-    return static_cast<int>(std::ceil(static_cast<float>(length) * zoom));
-}
-
 int unzoomed(int length, float zoom)
 {
     return static_cast<int>(std::ceil(static_cast<float>(length) / zoom));
@@ -49,6 +44,11 @@ ScrollHost::ScrollHost()
     addAndMakeVisible(viewport);
 }
 
+int ScrollHost::zoomedLength(int length, float zoom)
+{
+    return static_cast<int>(std::ceil(static_cast<float>(length) * zoom));
+}
+
 void ScrollHost::setContentMinimumSize(int width, int height)
 {
     contentMinWidth = width;
@@ -76,8 +76,8 @@ void ScrollHost::resized()
     viewport.setBounds(getLocalBounds());
     const int viewWidth = viewport.getWidth();
     const int viewHeight = viewport.getHeight();
-    const int contentWidth = zoomed(contentMinWidth, zoom);
-    const int contentHeight = zoomed(contentMinHeight, zoom);
+    const int contentWidth = zoomedLength(contentMinWidth, zoom);
+    const int contentHeight = zoomedLength(contentMinHeight, zoom);
 
     // Leave room for a scroll bar that is about to appear.
     const int width = juce::jmax(

@@ -42,6 +42,8 @@ public:
     void setContentMinimumSize(int width, int height);
     // 1 draws the page at its own size.
     void setZoom(float scale);
+    // How many pixels `length` page pixels cover at `zoom`, a part pixel counting whole.
+    static int zoomedLength(int length, float zoom);
     float getZoom() const noexcept { return zoom; }
 
     // The part of the page the viewport shows, in page coordinates.

@@ -42,13 +42,10 @@ std::vector<Screen> screens()
 juce::Point<int> zoomedPage(bool detail, int percent)
 {
     const float zoom = static_cast<float>(percent) / 100.0f;
-    return {
-        static_cast<int>(std::ceil(static_cast<float>(detail ? qmui::layout::detailPageWidth
-                                                             : qmui::layout::compactPageWidth) *
-                                   zoom)),
-        static_cast<int>(std::ceil(static_cast<float>(detail ? qmui::layout::detailPageHeight
-                                                             : qmui::layout::compactPageHeight) *
-                                   zoom))};
+    return {qmui::ScrollHost::zoomedLength(
+                detail ? qmui::layout::detailPageWidth : qmui::layout::compactPageWidth, zoom),
+            qmui::ScrollHost::zoomedLength(
+                detail ? qmui::layout::detailPageHeight : qmui::layout::compactPageHeight, zoom)};
 }
 
 // Stands in for the desktop's display list for one test, then reads the real one back.

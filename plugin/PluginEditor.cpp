@@ -3,6 +3,7 @@
 #include "ChoiceSegment.h"
 #include "Colours.h"
 #include "EditorLayout.h"
+#include "FocusOrder.h"
 #include "GuideText.h"
 #include "PageControls.h"
 #include "ParameterIds.h"
@@ -13,6 +14,7 @@
 #include "StatusPage.h"
 #include "StatusText.h"
 #include "UpmixProduct.h"
+#include "WindowFit.h"
 
 namespace
 {
@@ -41,6 +43,24 @@ void setTextIfChanged(juce::Button& button, const juce::String& text)
     if (button.getButtonText() != text)
         button.setButtonText(text);
 }
+
+// Buttons take the focus from the Tab key only: a click leaves it where it was, so the focus
+// ring marks only what the keyboard reaches.
+void keepClicksFromFocusingButtons(juce::Component& component)
+{
+    if (dynamic_cast<juce::Button*>(&component) != nullptr)
+        component.setMouseClickGrabsKeyboardFocus(false);
+    for (auto* child : component.getChildren())
+        keepClicksFromFocusingButtons(*child);
+}
+
+// What the window around the editor adds on each side, where the editor is on screen.
+juce::BorderSize<int> chromeAround(const juce::Component& editor, juce::Rectangle<int> window)
+{
+    const auto inner = editor.getScreenBounds();
+    return {inner.getY() - window.getY(), inner.getX() - window.getX(),
+            window.getBottom() - inner.getBottom(), window.getRight() - inner.getRight()};
+}
 } // namespace
 
 QuillmoorSkyfoldEditor::QuillmoorSkyfoldEditor(QuillmoorSkyfoldProcessor& p)
@@ -52,7 +72,6 @@ QuillmoorSkyfoldEditor::QuillmoorSkyfoldEditor(QuillmoorSkyfoldProcessor& p)
         pageControls.add(qmui::makeControl(tree, entry));
 
     setLookAndFeel(&lookAndFeel);
-    tooltipWindow = std::make_unique<juce::TooltipWindow>(this, 250);
 
     addAndMakeVisible(brandPanel);
     addAndMakeVisible(topBar);
@@ -83,9 +102,19 @@ QuillmoorSkyfoldEditor::QuillmoorSkyfoldEditor(QuillmoorSkyfoldProcessor& p)
     for (const auto& [button, id] : buttons)
         attachHint(*button, id);
 
-    // Everything scrolls with the page, the tooltip window included.
+    // Everything scrolls with the page.
     while (getNumChildComponents() > 0)
         scrollHost.page.addChildComponent(getChildComponent(0));
+    // A click on the page's empty space takes the focus off the controls rather than handing
+    // it to the first of them (the preset box, which would then load presets from the arrow
+    // keys). The bars and the panel keep it where it was.
+    scrollHost.page.setWantsKeyboardFocus(true);
+    for (auto* strip : std::initializer_list<juce::Component*>{&topBar, &hintBar, &brandPanel})
+        strip->setMouseClickGrabsKeyboardFocus(false);
+    keepClicksFromFocusingButtons(scrollHost.page);
+    scrollHost.page.addMouseListener(this, false);
+    hintBar.addMouseListener(this, false);
+    scrollHost.viewport.onVisibleAreaChanged = [this] { placeHintBar(); };
     scrollHost.page.paintCallback = [this](juce::Graphics& g)
     {
         const auto view = pageView();
@@ -95,6 +124,8 @@ QuillmoorSkyfoldEditor::QuillmoorSkyfoldEditor(QuillmoorSkyfoldProcessor& p)
         qmui::paintPageStatus(g, status, view);
     };
     addAndMakeVisible(scrollHost);
+    // Above the scrolling page, so that a tip stays inside the window, which stays on screen.
+    tooltipWindow = std::make_unique<juce::TooltipWindow>(this, 250);
 
     const auto& english = qmui::guidePhrases(false);
     const auto& japanese = qmui::guidePhrases(true);
@@ -112,6 +143,9 @@ QuillmoorSkyfoldEditor::QuillmoorSkyfoldEditor(QuillmoorSkyfoldProcessor& p)
     setResizeLimits(720, 300, 2400, 1800);
     setOpaque(true);
 
+    zoomPercent = qmui::offeredZoom(userZoom->getPercent());
+    scrollHost.setZoom(static_cast<float>(zoomPercent) / 100.0f);
+    lookAndFeel.setTooltipScale(scrollHost.getZoom());
     setExpanded(processor.isUiExpanded());
     refreshHintTooltips();
     startTimer(41);
@@ -120,6 +154,7 @@ QuillmoorSkyfoldEditor::QuillmoorSkyfoldEditor(QuillmoorSkyfoldProcessor& p)
 QuillmoorSkyfoldEditor::~QuillmoorSkyfoldEditor()
 {
     stopTimer();
+    cancelPendingUpdate();
     setLookAndFeel(nullptr);
 }
 
@@ -163,16 +198,83 @@ void QuillmoorSkyfoldEditor::setExpanded(bool shouldBeExpanded)
     pageWidth = expanded ? qmui::layout::detailPageWidth : qmui::layout::compactPageWidth;
     pageHeight = expanded ? qmui::layout::detailPageHeight : qmui::layout::compactPageHeight;
 
-    std::optional<juce::Rectangle<int>> userArea;
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        userArea = display->userArea;
-    const auto size = qmui::layout::windowSizeFor(pageWidth, pageHeight, userArea);
-
     // Lay out even when the size stays: the controls and the backdrop must follow the view.
     pageBackdrop.invalidate();
-    setBounds(getX(), getY(), size.x, size.y);
+    fitWindow();
     resized();
     repaint();
+}
+
+void QuillmoorSkyfoldEditor::setZoomPercent(int percent)
+{
+    zoomPercent = qmui::offeredZoom(percent);
+    userZoom->setPercent(zoomPercent);
+    scrollHost.setZoom(static_cast<float>(zoomPercent) / 100.0f);
+    lookAndFeel.setTooltipScale(scrollHost.getZoom());
+    fitWindow();
+    resized();
+    repaint();
+}
+
+void QuillmoorSkyfoldEditor::fitWindow()
+{
+    const float zoom = scrollHost.getZoom();
+    const juce::Point<int> page{qmui::ScrollHost::zoomedLength(pageWidth, zoom),
+                                qmui::ScrollHost::zoomedLength(pageHeight, zoom)};
+
+    auto* window = getTopLevelComponent();
+    const bool onScreen = window->isOnDesktop();
+    auto outer = getBounds();
+    juce::BorderSize<int> chrome;
+    if (onScreen)
+    {
+        outer = window->getScreenBounds();
+        if (auto* peer = window->getPeer())
+            if (const auto frame = peer->getFrameSizeIfPresent())
+                outer = frame->addedTo(outer);
+        chrome = chromeAround(*this, outer);
+    }
+
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display =
+        onScreen ? displays.getDisplayForRect(outer) : displays.getPrimaryDisplay();
+    if (display == nullptr)
+    {
+        const auto size = qmui::layout::windowSizeFor(page.x, page.y, std::nullopt);
+        setResizeLimits(720, 300, juce::jmax(2400, size.x), juce::jmax(1800, size.y));
+        setBounds(getX(), getY(), size.x, size.y);
+        return;
+    }
+
+    const auto fit = qmui::layout::fitWindow(page, display->userArea, chrome, outer.getTopLeft());
+    // Dragged larger the window would leave the screen; smaller it may get on a small screen.
+    const int roomWidth = juce::jmax(display->userArea.getWidth() - chrome.getLeftAndRight(), 1);
+    const int roomHeight = juce::jmax(display->userArea.getHeight() - chrome.getTopAndBottom(), 1);
+    setResizeLimits(juce::jmin(720, fit.editorSize.x), juce::jmin(300, fit.editorSize.y),
+                    juce::jmax(roomWidth, fit.editorSize.x),
+                    juce::jmax(roomHeight, fit.editorSize.y));
+    setBounds(getX(), getY(), fit.editorSize.x, fit.editorSize.y);
+
+    // A host owns the window it gives the editor and places it; a window of the editor's own
+    // comes back onto the display.
+    if (onScreen && window != this)
+        window->setTopLeftPosition(window->getPosition() + fit.window.getTopLeft() -
+                                   outer.getTopLeft());
+}
+
+void QuillmoorSkyfoldEditor::parentHierarchyChanged()
+{
+    // Once the editor is in its window, the window's frame and title bar are known: fit again.
+    triggerAsyncUpdate();
+}
+
+void QuillmoorSkyfoldEditor::handleAsyncUpdate()
+{
+    if (getTopLevelComponent()->isOnDesktop())
+    {
+        fitWindow();
+        resized();
+    }
 }
 
 void QuillmoorSkyfoldEditor::resized()
@@ -185,7 +287,6 @@ void QuillmoorSkyfoldEditor::resized()
     const int barWidth = juce::jmax(pageWidth - 288, 0);
     brandPanel.setBounds(0, 0, 236, pageHeight);
     topBar.setBounds(262, 16, barWidth, 32);
-    hintBar.setBounds(262, pageHeight - 31, barWidth, 30);
 
     auto place = [this](const auto& table)
     {
@@ -196,6 +297,68 @@ void QuillmoorSkyfoldEditor::resized()
     place(qmui::layout::kCompact);
     if (expanded)
         place(qmui::layout::kDetail);
+    placeHintBar();
+    setFocusOrder();
+}
+
+void QuillmoorSkyfoldEditor::placeHintBar()
+{
+    const int nominalY = pageHeight - 31;
+    const auto seen = scrollHost.visiblePageArea();
+    const int y = seen.isEmpty() ? nominalY : juce::jmin(nominalY, seen.getBottom() - 31);
+    hintBar.setBounds(262, y, juce::jmax(pageWidth - 288, 0), 30);
+    hintBar.setFloating(y != nominalY);
+}
+
+void QuillmoorSkyfoldEditor::setFocusOrder()
+{
+    // The top bar first, the controls in reading order, the hint bar last.
+    topBar.setExplicitFocusOrder(1);
+    std::vector<juce::Component*> shown;
+    for (auto* control : pageControls)
+        if (control->isVisible())
+            shown.push_back(control);
+    hintBar.setExplicitFocusOrder(qmui::setReadingFocusOrder(shown, 2));
+}
+
+void QuillmoorSkyfoldEditor::mouseDown(const juce::MouseEvent& e)
+{
+    const bool background = e.eventComponent == &scrollHost.page || e.eventComponent == &hintBar ||
+                            e.eventComponent == this;
+    if (background && e.mods.isPopupMenu())
+        showZoomMenu();
+}
+
+void QuillmoorSkyfoldEditor::showZoomMenu()
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel(&lookAndFeel);
+    menu.addSectionHeader("Zoom");
+    juce::Component::SafePointer<QuillmoorSkyfoldEditor> editor(this);
+    for (const int percent : qmui::kZoomPercents)
+        menu.addItem(juce::String(percent) + " %", true, percent == zoomPercent,
+                     [editor, percent]
+                     {
+                         if (editor != nullptr)
+                             editor->setZoomPercent(percent);
+                     });
+    menu.showMenuAsync(juce::PopupMenu::Options());
+}
+
+bool QuillmoorSkyfoldEditor::keyPressed(const juce::KeyPress& key)
+{
+    if (!key.getModifiers().isCommandDown())
+        return false;
+    const int code = key.getKeyCode();
+    if (code == '+' || code == '=' || code == juce::KeyPress::numberPadAdd)
+        setZoomPercent(qmui::steppedZoom(zoomPercent, 1));
+    else if (code == '-' || code == juce::KeyPress::numberPadSubtract)
+        setZoomPercent(qmui::steppedZoom(zoomPercent, -1));
+    else if (code == '0' || code == juce::KeyPress::numberPad0)
+        setZoomPercent(100);
+    else
+        return false;
+    return true;
 }
 
 void QuillmoorSkyfoldEditor::paint(juce::Graphics& g)

@@ -5,11 +5,13 @@
 #include "InkStrips.h"
 #include "LookAndFeel.h"
 #include "PageView.h"
+#include "PresetBox.h"
 #include "ScrollHost.h"
 #include "StatusParameterReader.h"
 #include "StatusState.h"
 #include "Toggle.h"
 #include "TopBar.h"
+#include "UserZoom.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -17,19 +19,36 @@ class QuillmoorSkyfoldProcessor;
 
 // The plug-in window: one scrolling page with the brand panel, the top bar, the status band,
 // the control sections and the hint bar, in a compact or a detail view.
-class QuillmoorSkyfoldEditor : public juce::AudioProcessorEditor, private juce::Timer
+class QuillmoorSkyfoldEditor : public juce::AudioProcessorEditor,
+                               private juce::Timer,
+                               private juce::AsyncUpdater
 {
 public:
     explicit QuillmoorSkyfoldEditor(QuillmoorSkyfoldProcessor&);
     ~QuillmoorSkyfoldEditor() override;
 
     void mouseEnter(const juce::MouseEvent&) override;
+    // A right click on the page's empty space or on the hint bar offers the zooms.
+    void mouseDown(const juce::MouseEvent&) override;
+    // Ctrl (Cmd) with + or - steps the zoom, with 0 returns to 100 %.
+    bool keyPressed(const juce::KeyPress&) override;
     void paint(juce::Graphics&) override;
     void resized() override;
+    void parentHierarchyChanged() override;
 
     // Switches between the compact (false) and the detail view and sizes the window for it.
     void setExpanded(bool shouldBeExpanded);
     bool isExpanded() const noexcept { return expanded; }
+
+    // Draws the whole page at one of qmui::kZoomPercents (anything else reads as 100), remembers
+    // it for the user and sizes the window for it.
+    void setZoomPercent(int percent);
+    int getZoomPercent() const noexcept { return zoomPercent; }
+
+    // Sizes the window for the view and the zoom so that it fits the user area of its display,
+    // and, where the editor sits inside a window of its own (the Standalone), moves that window
+    // back onto the display.
+    void fitWindow();
 
     // Marks a component as described by the guide entry `id`; entering it or anything inside
     // it shows that entry in the hint bar.
@@ -44,7 +63,7 @@ public:
     qmui::TopBar& getTopBar() noexcept { return topBar; }
     qmui::HintBar& getHintBar() noexcept { return hintBar; }
     qmui::ScrollHost& getScrollHost() noexcept { return scrollHost; }
-    juce::ComboBox& getPresetBox() noexcept { return presetBox; }
+    qmui::PresetBox& getPresetBox() noexcept { return presetBox; }
     qmui::Toggle& getBypassToggle() noexcept { return bypassToggle; }
     qmui::BrandPanel& getBrandPanel() noexcept { return brandPanel; }
 
@@ -56,6 +75,11 @@ public:
 
 private:
     void timerCallback() override;
+    void handleAsyncUpdate() override;
+    // Keeps the hint bar in view at the bottom of the window while the page scrolls.
+    void placeHintBar();
+    void setFocusOrder();
+    void showZoomMenu();
     // What the page painters need to know about the current view.
     qmui::PageView pageView() const;
     void showBedNames();
@@ -74,12 +98,14 @@ private:
     int pageWidth = 0;
     int pageHeight = 0;
     juce::String currentHintId;
-    juce::ComboBox presetBox;
+    qmui::PresetBox presetBox;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> presetAttachment;
     qmui::Toggle bypassToggle;
     // The page controls in stacking order; each drops its attachment before its component.
     juce::OwnedArray<juce::Component> pageControls;
     bool expanded = false;
+    juce::SharedResourcePointer<qmui::UserZoom> userZoom;
+    int zoomPercent = 100;
     qmui::StatusState status;
     // The page's rules, headers and captions, which change only with the view.
     qmui::InkStrips pageBackdrop;

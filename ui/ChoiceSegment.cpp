@@ -53,6 +53,8 @@ ChoiceSegment::ChoiceSegment(juce::AudioProcessorValueTreeState& tree, const juc
     if (parameter == nullptr)
         return;
 
+    // A screen reader names the row by its parameter and each segment by its text.
+    setTitle(parameter->getName(80));
     if (auto* choice = dynamic_cast<juce::AudioParameterChoice*>(parameter);
         choice != nullptr && labels.isEmpty())
         labels = choice->choices;

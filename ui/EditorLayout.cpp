@@ -128,7 +128,9 @@ juce::Point<int> windowSizeFor(int pageWidth, int pageHeight,
     const int width = scrollsVertically && pageWidth <= roomWidth
                           ? pageWidth + ScrollHost::scrollBarThickness
                           : juce::jmin(roomWidth, pageWidth);
-    return {width, viewHeight + bottomStripHeight};
+    // The floor above gives way on a user area smaller than itself: the window stays on it.
+    return {juce::jmin(width, userArea->getWidth()),
+            juce::jmin(viewHeight + bottomStripHeight, userArea->getHeight())};
 }
 
 } // namespace qmui::layout

@@ -49,9 +49,9 @@ bool isInCompactView(const juce::String& id);
 inline constexpr int bottomStripHeight = 26;
 
 // The window size for a page on a display with the given user area (the part not taken by
-// menu bars and docks): as much of the page as fits with a margin, never below 720 × 326,
-// plus the vertical scroll bar's width when the page fits across but not down. Without a
-// display the window shows the whole page.
+// menu bars and docks): as much of the page as fits with a margin, never below 720 × 326 unless
+// the user area itself is smaller, plus the vertical scroll bar's width when the page fits
+// across but not down. Without a display the window shows the whole page.
 juce::Point<int> windowSizeFor(int pageWidth, int pageHeight,
                                std::optional<juce::Rectangle<int>> userArea);
 } // namespace qmui::layout

@@ -74,8 +74,25 @@ void HintBar::flipGuide()
         onChange();
 }
 
+void HintBar::setFloating(bool shouldFloat)
+{
+    if (shouldFloat)
+        toFront(false);
+    if (floating == shouldFloat)
+        return;
+    floating = shouldFloat;
+    setOpaque(floating);
+    repaint();
+}
+
 void HintBar::paint(juce::Graphics& g)
 {
+    if (floating)
+    {
+        g.fillAll(Colours::cream);
+        g.setColour(Colours::hair);
+        g.fillRect(0, 0, getWidth(), 1);
+    }
     g.fillAll(Colours::ink.withAlpha(juce::uint8(0x0d)));
 
     const auto* look = dynamic_cast<const LookAndFeel*>(&getLookAndFeel());

@@ -28,6 +28,11 @@ public:
     // What the bar shows now, in its language.
     juce::String shownText() const;
 
+    // Floating, the bar is held in view over a scrolled page: it comes to the front and covers
+    // what lies beneath it.
+    void setFloating(bool shouldFloat);
+    bool isFloating() const noexcept { return floating; }
+
     void paint(juce::Graphics&) override;
     void resized() override;
 
@@ -38,6 +43,7 @@ private:
     juce::String hintEnglish, hintJapanese, idleEnglish, idleJapanese;
     bool japanese;
     bool guideOn = true;
+    bool floating = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(HintBar)
 };

@@ -13,6 +13,11 @@ constexpr int valueBoxHeight = 21;
 constexpr int captionHeight = 18;
 } // namespace
 
+Slider::Slider()
+{
+    setWantsKeyboardFocus(true);
+}
+
 int Slider::dragPixelsFor(const juce::MouseEvent& e)
 {
     return e.mods.isShiftDown() ? fineDragPixels : normalDragPixels;
@@ -48,6 +53,91 @@ void Slider::mouseDrag(const juce::MouseEvent& e)
     juce::Slider::mouseDrag(e.withNewPosition(e.position.translated(anchorOffset, 0.0f)));
 }
 
+void Slider::setKeyboardParameter(juce::RangedAudioParameter& parameter)
+{
+    keyboardParameter = &parameter;
+}
+
+double Slider::valueSteppedBy(double step) const
+{
+    const auto& range = keyboardParameter->getNormalisableRange();
+    const auto current = static_cast<float>(getValue());
+    const double start = range.convertTo0to1(current);
+    for (int i = 1;; ++i)
+    {
+        const double proportion = juce::jlimit(0.0, 1.0, start + step * i);
+        const float value =
+            range.snapToLegalValue(range.convertFrom0to1(static_cast<float>(proportion)));
+        if (value != current || proportion <= 0.0 || proportion >= 1.0)
+            return value;
+    }
+}
+
+bool Slider::keyPressed(const juce::KeyPress& key)
+{
+    // Command and Alt combinations belong to the editor (the zoom keys) and the host.
+    const auto mods = key.getModifiers();
+    if (!isEnabled() || keyboardParameter == nullptr || mods.isCommandDown() || mods.isCtrlDown() ||
+        mods.isAltDown())
+        return false;
+
+    const double arrow = mods.isShiftDown() ? fineArrowStep : arrowStep;
+    const std::pair<int, double> steps[] = {
+        {juce::KeyPress::upKey, arrow},        {juce::KeyPress::rightKey, arrow},
+        {juce::KeyPress::downKey, -arrow},     {juce::KeyPress::leftKey, -arrow},
+        {juce::KeyPress::pageUpKey, pageStep}, {juce::KeyPress::pageDownKey, -pageStep},
+        {juce::KeyPress::homeKey, -1.0},       {juce::KeyPress::endKey, 1.0},
+    };
+    for (const auto& [code, step] : steps)
+        if (key.getKeyCode() == code)
+        {
+            // The attachment wraps only drags in a gesture; a press is one of its own.
+            const double value = valueSteppedBy(step);
+            if (value != getValue())
+            {
+                keyboardParameter->beginChangeGesture();
+                setValue(value, juce::sendNotificationSync);
+                keyboardParameter->endChangeGesture();
+            }
+            return true;
+        }
+    return false;
+}
+
+juce::Label* Slider::valueBox() const
+{
+    for (auto* child : getChildren())
+        if (auto* label = dynamic_cast<juce::Label*>(child))
+            return label;
+    return nullptr;
+}
+
+void Slider::childrenChanged()
+{
+    // The framework builds a new box whenever the look or the box's style changes.
+    auto* box = valueBox();
+    if (box == nullptr)
+        return;
+    // Return and Escape close the box without a place for the focus to go: it stays on the
+    // knob, so the next Tab carries on from here. Tab and clicks have put it elsewhere already.
+    box->onEditorHide = [this, box]
+    {
+        const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        if (focused == nullptr || box->isParentOf(focused) || focused == box)
+            grabKeyboardFocus();
+    };
+}
+
+void Slider::focusGained(FocusChangeType)
+{
+    repaint();
+}
+
+void Slider::focusLost(FocusChangeType)
+{
+    repaint();
+}
+
 Knob::Knob(juce::AudioProcessorValueTreeState& tree, const juce::String& paramId,
            const juce::String& labelText, const juce::String& suffix)
     : label(labelText)
@@ -65,13 +155,15 @@ Knob::Knob(juce::AudioProcessorValueTreeState& tree, const juce::String& paramId
     {
         attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(
             tree, paramId, slider);
-        // A refused text ("nan", "inf") leaves the value as it was; the box then shows it again.
+        // A refused text ("nan", "abc", an empty box) leaves the value as it was; the box then
+        // shows it again.
         slider.valueFromTextFunction = [parameter, this](const juce::String& text)
         {
-            const auto normalised = qmui::normalisedForText(*parameter, text);
+            const auto normalised = qmui::normalisedForTypedText(*parameter, text);
             return normalised ? static_cast<double>(parameter->convertFrom0to1(*normalised))
                               : slider.getValue();
         };
+        slider.setKeyboardParameter(*parameter);
         slider.setDoubleClickReturnValue(true,
                                          parameter->convertFrom0to1(parameter->getDefaultValue()),
                                          juce::ModifierKeys::altModifier);
@@ -81,6 +173,8 @@ Knob::Knob(juce::AudioProcessorValueTreeState& tree, const juce::String& paramId
 
     if (suffix.isNotEmpty())
         slider.setTextValueSuffix(" " + suffix);
+
+    slider.setTitle(labelText);
 }
 
 void Knob::paint(juce::Graphics& g)

@@ -4,6 +4,8 @@
 #include "Fonts.h"
 #include "KnobFace.h"
 
+#include <cmath>
+
 namespace qmui
 {
 namespace
@@ -25,6 +27,13 @@ void strokeOutline(juce::Graphics& g, juce::Rectangle<float> area)
     outline.addRectangle(area);
     g.strokePath(outline, juce::PathStrokeType(kOutlineThickness));
 }
+
+constexpr float kFocusRingThickness = 1.5f;
+constexpr float kFocusRingInset = 3.0f;
+// Tooltip text: its height, the longest line before it wraps, and the padding around it.
+constexpr float kTooltipTextHeight = 13.5f;
+constexpr float kTooltipLineWidth = 440.0f;
+constexpr int kTooltipPadX = 8, kTooltipPadY = 5;
 
 bool isAccented(const juce::String& role)
 {
@@ -106,6 +115,17 @@ void LookAndFeel::paintButton(juce::Graphics& g, juce::Button& button, bool high
 
     g.setColour(!enabled ? Colours::hair : on && accented ? accent : Colours::ink);
     strokeOutline(g, area);
+
+    if (button.hasKeyboardFocus(false))
+        drawFocusRing(g, area, on && enabled);
+}
+
+void LookAndFeel::drawFocusRing(juce::Graphics& g, juce::Rectangle<float> area,
+                                bool onLitFill) const
+{
+    // On a lit fill the accent would vanish into it: the ring takes the fill's text colour.
+    g.setColour(onLitFill ? accentText : accent);
+    g.drawRect(area.reduced(kFocusRingInset), kFocusRingThickness);
 }
 
 void LookAndFeel::paintButtonText(juce::Graphics& g, juce::Button& button) const
@@ -165,8 +185,11 @@ void LookAndFeel::drawComboBox(juce::Graphics& g, int width, int height, bool, i
     g.setColour(Colours::cream);
     g.fillRect(area);
     // The focus test includes children: while the box is being typed into, its editor has focus.
-    g.setColour(box.hasKeyboardFocus(true) ? accent : Colours::ink);
+    const bool focused = box.hasKeyboardFocus(true);
+    g.setColour(focused ? accent : Colours::ink);
     strokeOutline(g, area);
+    if (focused)
+        drawFocusRing(g, area, false);
 
     juce::Path arrow;
     arrow.addTriangle(w - 22.5f, h / 2.0f - 2.5f, w - 13.5f, h / 2.0f - 2.5f, w - 18.0f,
@@ -202,6 +225,14 @@ void LookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width, i
     }
 
     knobs::knurledSage(g, area, sliderPos, startAngle, endAngle, accent, enabled);
+
+    if (slider.hasKeyboardFocus(false))
+    {
+        const float diameter = juce::jmin(area.getWidth(), area.getHeight());
+        g.setColour(accent);
+        g.drawEllipse(area.withSizeKeepingCentre(diameter, diameter).expanded(1.0f),
+                      kFocusRingThickness);
+    }
 }
 
 juce::Label* LookAndFeel::createSliderTextBox(juce::Slider& slider)
@@ -223,11 +254,79 @@ juce::Label* LookAndFeel::createSliderTextBox(juce::Slider& slider)
     return box;
 }
 
+juce::Font LookAndFeel::tooltipFont() const
+{
+    return Fonts::get().sans(kTooltipTextHeight * tooltipScale);
+}
+
+juce::StringArray LookAndFeel::tooltipLines(const juce::String& text, float maxWidth) const
+{
+    // Break after a space, or anywhere around a Japanese character: that text runs on without
+    // spaces between its words.
+    const auto font = tooltipFont();
+    juce::StringArray lines;
+    for (const auto& paragraph : juce::StringArray::fromLines(text))
+    {
+        juce::String line, token;
+        auto flush = [&]
+        {
+            if (line.isNotEmpty() && font.getStringWidthFloat((line + token).trimEnd()) > maxWidth)
+            {
+                lines.add(line.trimEnd());
+                line = token.trimStart();
+            }
+            else
+            {
+                line += token;
+            }
+            token.clear();
+        };
+        for (const auto c : paragraph)
+        {
+            const bool wide = c >= 0x3000;
+            if (wide)
+                flush();
+            token += juce::String::charToString(c);
+            if (wide || c == ' ')
+                flush();
+        }
+        flush();
+        lines.add(line.trimEnd());
+    }
+    return lines;
+}
+
+juce::Rectangle<int> LookAndFeel::getTooltipBounds(const juce::String& text,
+                                                   juce::Point<int> position,
+                                                   juce::Rectangle<int> parentArea)
+{
+    const float room = static_cast<float>(parentArea.getWidth() - 2 * kTooltipPadX);
+    const auto font = tooltipFont();
+    const auto lines = tooltipLines(text, juce::jmin(kTooltipLineWidth * tooltipScale, room));
+    float widest = 0.0f;
+    for (const auto& line : lines)
+        widest = juce::jmax(widest, font.getStringWidthFloat(line));
+    const int width = static_cast<int>(std::ceil(widest)) + 2 * kTooltipPadX;
+    const int height =
+        static_cast<int>(std::ceil(font.getHeight() * static_cast<float>(lines.size()))) +
+        2 * kTooltipPadY;
+    // Beside the pointer, on the side with more room.
+    const int x = position.x > parentArea.getCentreX() ? position.x - width - 12 : position.x + 24;
+    const int y = position.y > parentArea.getCentreY() ? position.y - height - 6 : position.y + 6;
+    return juce::Rectangle<int>(x, y, width, height).constrainedWithin(parentArea);
+}
+
 void LookAndFeel::drawTooltip(juce::Graphics& g, const juce::String& text, int width, int height)
 {
     g.fillAll(Colours::ink);
     g.setColour(Colours::cream);
-    g.setFont(Fonts::get().sans(13.5f));
-    g.drawFittedText(text, 8, 5, width - 16, height - 10, juce::Justification::centredLeft, 4);
+    const auto font = tooltipFont();
+    g.setFont(font);
+    // One pixel of slack, so a line measured to the box's exact width does not wrap again.
+    const auto lines = tooltipLines(text, static_cast<float>(width - 2 * kTooltipPadX) + 1.0f);
+    const int lineHeight = static_cast<int>(std::ceil(font.getHeight()));
+    for (int i = 0; i < lines.size() && kTooltipPadY + i * lineHeight < height; ++i)
+        g.drawText(lines[i], kTooltipPadX, kTooltipPadY + i * lineHeight, width - 2 * kTooltipPadX,
+                   lineHeight, juce::Justification::centredLeft, false);
 }
 } // namespace qmui

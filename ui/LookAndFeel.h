@@ -39,6 +39,15 @@ public:
                           float startAngle, float endAngle, juce::Slider&) override;
     juce::Label* createSliderTextBox(juce::Slider&) override;
 
+    // Tooltips are as large as their text, wrapped at a comfortable line length and kept
+    // inside the area they show in; the scale follows the editor's zoom.
+    void setTooltipScale(float scale) noexcept { tooltipScale = scale; }
+    juce::Font tooltipFont() const;
+    // The tip broken into lines no wider than maxWidth (a single word wider than that keeps
+    // its own line).
+    juce::StringArray tooltipLines(const juce::String& text, float maxWidth) const;
+    juce::Rectangle<int> getTooltipBounds(const juce::String& text, juce::Point<int> position,
+                                          juce::Rectangle<int> parentArea) override;
     void drawTooltip(juce::Graphics&, const juce::String& text, int width, int height) override;
 
 private:
@@ -46,6 +55,10 @@ private:
     void paintButton(juce::Graphics&, juce::Button&, bool highlighted, bool down) const;
     void paintButtonText(juce::Graphics&, juce::Button&) const;
 
+    // The focus ring drawn inside a button or a box that has the keyboard focus.
+    void drawFocusRing(juce::Graphics&, juce::Rectangle<float> area, bool onLitFill) const;
+
     const juce::Colour accent, accentText;
+    float tooltipScale = 1.0f;
 };
 } // namespace qmui

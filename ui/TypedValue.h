@@ -11,4 +11,10 @@ namespace qmui
 // renderer's --set both read typed values through this.
 std::optional<float> normalisedForText(const juce::RangedAudioParameter& parameter,
                                        const juce::String& text);
+
+// What a value box makes of its text: the value of a word the parameter itself shows ("-inf",
+// "OFF", a choice's name), else the number the text starts with, read as above. An empty text,
+// or one that starts with anything but a number, gives nothing, so the old value stays.
+std::optional<float> normalisedForTypedText(const juce::RangedAudioParameter& parameter,
+                                            const juce::String& text);
 } // namespace qmui

@@ -1,7 +1,7 @@
 // One full repaint per iteration, in each view, into a software image the size of the page: the
 // work the editor's 24 Hz refresh asks for. The page painter alone (cream, the kept backdrop and
 // the status), then the whole page with every control on it, after a refresh tick of a
-// processor that has played some programme.
+// processor that has played some programme, at the page's own size and at a 150 % zoom.
 #include "Colours.h"
 #include "InkStrips.h"
 #include "PluginEditor.h"
@@ -58,7 +58,7 @@ void paintStatusPage(benchmark::State& state, bool expanded)
     }
 }
 
-void paintWholePage(benchmark::State& state, bool expanded)
+void paintWholePage(benchmark::State& state, bool expanded, float zoom = 1.0f)
 {
     QuillmoorSkyfoldProcessor processor;
     processor.prepareToPlay(48000.0, 512);
@@ -78,11 +78,14 @@ void paintWholePage(benchmark::State& state, bool expanded)
     editor.setExpanded(expanded);
     editor.refresh();
     auto& page = editor.getScrollHost().page;
-    juce::Image image(juce::Image::ARGB, page.getWidth(), page.getHeight(), true,
+    juce::Image image(juce::Image::ARGB,
+                      juce::roundToInt(static_cast<float>(page.getWidth()) * zoom),
+                      juce::roundToInt(static_cast<float>(page.getHeight()) * zoom), true,
                       juce::SoftwareImageType());
     for (auto _ : state)
     {
         juce::Graphics g(image);
+        g.addTransform(juce::AffineTransform::scale(zoom));
         page.paintEntireComponent(g, true);
         benchmark::ClobberMemory();
     }
@@ -104,10 +107,15 @@ void BM_WholePageDetail(benchmark::State& state)
 {
     paintWholePage(state, true);
 }
+void BM_WholePageDetailAt150(benchmark::State& state)
+{
+    paintWholePage(state, true, 1.5f);
+}
 BENCHMARK(BM_StatusPainterCompact)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatusPainterDetail)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholePageCompact)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholePageDetail)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholePageDetailAt150)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

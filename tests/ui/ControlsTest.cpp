@@ -1,6 +1,7 @@
 #include "ChoiceSegment.h"
 #include "Knob.h"
 #include "Toggle.h"
+#include "TypedValue.h"
 #include "UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -91,23 +92,42 @@ TEST_F(ControlsTest, TypedValuesAreParsedByTheParameterAsOneGesture)
     EXPECT_EQ(valueBox->getText(), "12.0 kHz");
 }
 
-TEST_F(ControlsTest, ATypedNonFiniteNumberKeepsTheValueAndItsText)
+// What a value box does with a text: a refused one keeps the value and shows it again; the
+// box's own words read back as what they show.
+TEST_F(ControlsTest, ATypedTextThatIsNoNumberKeepsTheValueAndItsText)
 {
-    qmui::Knob knob(tree, "outputGain", "Output", {});
-    knob.setSize(104, 104);
-    uitest::GestureCounter gestures(parameter("outputGain"));
-    auto* valueBox = valueBoxOf(knob.getSlider());
-    ASSERT_NE(valueBox, nullptr);
-    valueBox->setText("-6.5", juce::sendNotificationSync);
-    ASSERT_FLOAT_EQ(uitest::plainValue(processor, "outputGain"), -6.5f);
-
-    for (const char* text : {"nan", "-inf", "Infinity", "1e999"})
+    struct Case
     {
-        valueBox->setText(text, juce::sendNotificationSync);
-        EXPECT_FLOAT_EQ(uitest::plainValue(processor, "outputGain"), -6.5f) << text;
-        EXPECT_EQ(valueBox->getText(), "-6.5") << text;
+        const char* id;
+        const char* start; // typed first, and kept by every refused text
+        const char* typed;
+        const char* shown; // what the box shows afterwards
+    };
+    const Case cases[] = {
+        {"outputGain", "-6.5", "nan", "-6.5"},        {"outputGain", "-6.5", "Infinity", "-6.5"},
+        {"outputGain", "-6.5", "1e999", "-6.5"},      {"outputGain", "-6.5", "abc", "-6.5"},
+        {"outputGain", "-6.5", "", "-6.5"},           {"outputGain", "-6.5", " ", "-6.5"},
+        {"outputGain", "-6.5", "dB 3", "-6.5"},       {"outputGain", "-6.5", "-inf", "-inf"},
+        {"outputGain", "-6.5", " -INF ", "-inf"},     {"ambienceLevel", "90", "abc", "90 %"},
+        {"ambienceLevel", "90", " ", "90 %"},         {"ambienceLevel", "90", ".5", "0.5 %"},
+        {"lowAnchor", "OFF", "abc", "OFF"},           {"lowAnchor", "120 Hz", "off", "OFF"},
+        {"lowAnchor", "120 Hz", "Hz", "120 Hz"},      {"binauralComp", "1.5", "OFF", "OFF"},
+        {"lfePhase", "90", "0 deg", "0 deg"},         {"anchorTrim", "-1", "+1.5 dB", "+1.5 dB"},
+        {"heightHighCut", "12 kHz", "k", "12.0 kHz"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.id) + " <- '" + c.typed + "'");
+        qmui::Knob knob(tree, c.id, "Knob", {});
+        knob.setSize(104, 104);
+        auto* valueBox = valueBoxOf(knob.getSlider());
+        ASSERT_NE(valueBox, nullptr);
+        valueBox->setText(c.start, juce::sendNotificationSync);
+        valueBox->setText(c.typed, juce::sendNotificationSync);
+        EXPECT_EQ(valueBox->getText(), c.shown);
+        auto& p = parameter(c.id);
+        EXPECT_EQ(p.getText(p.getValue(), 64), c.shown) << "the parameter holds what the box shows";
     }
-    EXPECT_EQ(gestures.begins, 1);
 }
 
 TEST_F(ControlsTest, KnobLaysOutFaceValueBoxAndTooltip)
@@ -260,4 +280,26 @@ TEST_F(ControlsTest, PressInAnUnfocusedWindowDoesNothing)
     EXPECT_FLOAT_EQ(uitest::plainValue(processor, "compatibility"), 0.0f);
     EXPECT_FALSE(segment.getSegment(1).isDown());
     window.removeFromDesktop();
+}
+
+// Every text any parameter shows, read back by a value box, is the value it shows: the ends'
+// words ("-inf", "OFF"), each choice, and numbers with their units across the travel.
+TEST_F(ControlsTest, EveryDisplayTextOfEveryParameterReadsBackAsItsValue)
+{
+    int checked = 0;
+    for (auto* p : processor.getParameters())
+    {
+        auto& ranged = dynamic_cast<juce::RangedAudioParameter&>(*p);
+        const int points = ranged.isDiscrete() || ranged.isBoolean() ? ranged.getNumSteps() : 61;
+        for (int i = 0; i < points; ++i)
+        {
+            const float value = static_cast<float>(i) / static_cast<float>(points - 1);
+            const auto text = ranged.getText(value, 64);
+            const auto typed = qmui::normalisedForTypedText(ranged, text);
+            ASSERT_TRUE(typed.has_value()) << ranged.getParameterID() << " '" << text << "'";
+            EXPECT_EQ(ranged.getText(*typed, 64), text) << ranged.getParameterID();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 48 * 2);
 }

@@ -119,10 +119,11 @@ TEST(EditorLayoutTest, WindowShowsThePageWholeAcrossWhereverTheScreenHasRoomForI
         // Narrower than the page: it scrolls both ways at the margin-limited width.
         {"compact on 1024 x 600", false, netbook, {976, 530}, true, true},
         {"detail on 1024 x 600", true, netbook, {976, 530}, true, true},
+        // Below the floor of 720 x 326 the window shrinks to the user area itself.
         {"compact on a tiny display",
          false,
          juce::Rectangle<int>(0, 0, 640, 300),
-         {720, 326},
+         {640, 300},
          true,
          true},
         {"detail on a tiny display",

@@ -93,8 +93,11 @@ TEST_F(EditorTest, EachViewShowsItsControlsWhereItsTablePutsThem)
         EXPECT_EQ(editor->getPresetBox().getParentComponent(), &editor->getTopBar());
         EXPECT_TRUE(editor->getBypassToggle().isVisible());
         EXPECT_EQ(editor->getBypassToggle().getParentComponent(), &editor->getTopBar());
+        // The hint bar closes the page, or the part of it in view where the page scrolls.
+        const int seenBottom = editor->getScrollHost().visiblePageArea().getBottom();
         EXPECT_EQ(editor->getHintBar().getBounds(),
-                  juce::Rectangle<int>(262, (detail ? 1160 : 782) - 31, barWidth, 30));
+                  juce::Rectangle<int>(262, juce::jmin(detail ? 1160 : 782, seenBottom) - 31,
+                                       barWidth, 30));
     }
 }
 

@@ -98,7 +98,10 @@ protected:
         for (const auto& channel : channels)
             pointers.push_back(channel.data());
         render::OutputTransaction outputs;
-        render::DeliveredOutput output(outputs, target, layoutOf(bed), delivery, 48000.0, metadata,
+        const auto signal = layoutOf(bed);
+        const auto targets = delivery.split ? render::splitTargets(target, signal.speakers)
+                                            : std::vector<juce::File>{target};
+        render::DeliveredOutput output(outputs, targets, signal, delivery, 48000.0, metadata,
                                        {"Quillmoor Skyfold 1.0.0",
                                         bed.name + " bed",
                                         48000.0,

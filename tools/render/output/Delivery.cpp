@@ -16,13 +16,6 @@ namespace
 constexpr std::pair<OutputFormat, const char*> kFormatNames[] = {
     {OutputFormat::wav, "wav"}, {OutputFormat::adm, "adm"}, {OutputFormat::flac, "flac"}};
 
-const char* nameOf(OutputFormat format)
-{
-    for (const auto& [known, name] : kFormatNames)
-        if (known == format)
-            return name;
-    return "";
-}
 
 // Extensions that say what a file is. A WAV name suits an ADM file too: ADM BWF is a WAV.
 constexpr std::pair<const char*, OutputFormat> kExtensions[] = {{".wav", OutputFormat::wav},
@@ -56,10 +49,18 @@ OutputFormat resolveFormat(const juce::File& target, std::optional<OutputFormat>
         if ((*asked == OutputFormat::flac) != (implied == OutputFormat::flac))
             failUsage(target.getFileName() + " is named as a " +
                       (implied == OutputFormat::flac ? "FLAC" : "WAV") + " file, which --format " +
-                      nameOf(*asked) + " does not write");
+                      formatName(*asked) + " does not write");
         return *asked;
     }
     return asked.value_or(OutputFormat::wav);
+}
+
+const char* formatName(OutputFormat format)
+{
+    for (const auto& [known, name] : kFormatNames)
+        if (known == format)
+            return name;
+    return "";
 }
 
 std::optional<OutputFormat> findFormat(const juce::String& name)
@@ -177,7 +178,7 @@ private:
     juce::String programmeName;
 };
 
-DeliveredOutput::DeliveredOutput(OutputTransaction& outputs, const juce::File& target,
+DeliveredOutput::DeliveredOutput(OutputTransaction& outputs, const std::vector<juce::File>& targets,
                                  const SignalLayout& signal, const Delivery& delivery,
                                  double sampleRate, const ProgrammeMetadata& metadata,
                                  const RenderDescription& render)
@@ -190,12 +191,12 @@ DeliveredOutput::DeliveredOutput(OutputTransaction& outputs, const juce::File& t
             : deliveryChunks(metadata, render, delivery.format == OutputFormat::adm);
     if (!delivery.split)
     {
-        files.push_back(std::make_unique<File>(outputs.add(target),
+        files.push_back(std::make_unique<File>(outputs.add(targets.at(0)),
                                                channelOrder(signal, delivery.order), signal,
                                                delivery, sampleRate, chunks));
         return;
     }
-    const auto targets = splitTargets(target, signal.speakers);
+    jassert(targets.size() == static_cast<size_t>(signal.speakers.size()));
     for (size_t k = 0; k < targets.size(); ++k)
         files.push_back(std::make_unique<File>(outputs.add(targets[k]),
                                                std::vector<int>{static_cast<int>(k)}, signal,

@@ -43,6 +43,7 @@ OutputFormat resolveFormat(const juce::File& target, std::optional<OutputFormat>
 // The format called `name` ("wav", "adm", "flac"), or nothing.
 std::optional<OutputFormat> findFormat(const juce::String& name);
 juce::String formatNames(); // "wav|adm|flac"
+const char* formatName(OutputFormat format);
 
 // What a rendered signal is: the layout it is delivered as and its channels in the processor's
 // order, each with its speaker name and WAVE_FORMAT_EXTENSIBLE mask bit.
@@ -68,8 +69,9 @@ void checkDelivery(const Delivery& delivery, int numChannels, const juce::String
 class DeliveredOutput
 {
 public:
+    // `targets`: the one file, or with `delivery.split` one per channel (see splitTargets()).
     // Throws as checkDelivery() does, and as OutputTransaction::add() does.
-    DeliveredOutput(OutputTransaction& outputs, const juce::File& target,
+    DeliveredOutput(OutputTransaction& outputs, const std::vector<juce::File>& targets,
                     const SignalLayout& signal, const Delivery& delivery, double sampleRate,
                     const ProgrammeMetadata& metadata, const RenderDescription& render);
     ~DeliveredOutput();

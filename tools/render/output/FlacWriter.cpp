@@ -3,6 +3,7 @@
 #include "output/PcmWord.h"
 
 #include <FLAC/metadata.h>
+#include <FLAC/stream_decoder.h>
 #include <FLAC/stream_encoder.h>
 
 namespace skyfold::render
@@ -106,6 +107,54 @@ bool FlacWriter::write(const float* const* channels, int numSamples)
 bool FlacWriter::finish()
 {
     return encoder->ok && FLAC__stream_encoder_finish(encoder->flac) != 0;
+}
+
+namespace
+{
+
+// Decodes nothing but what a seek needs; errors only count.
+struct CompletenessCheck
+{
+    FLAC__uint64 totalSamples = 0;
+    bool failed = false;
+
+    static FLAC__StreamDecoderWriteStatus write(const FLAC__StreamDecoder*, const FLAC__Frame*,
+                                                const FLAC__int32* const[], void*)
+    {
+        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+    }
+
+    static void metadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* block, void* self)
+    {
+        if (block->type == FLAC__METADATA_TYPE_STREAMINFO)
+            static_cast<CompletenessCheck*>(self)->totalSamples =
+                block->data.stream_info.total_samples;
+    }
+
+    static void error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* self)
+    {
+        static_cast<CompletenessCheck*>(self)->failed = true;
+    }
+};
+
+} // namespace
+
+bool isCompleteFlac(const juce::File& file)
+{
+    auto* decoder = FLAC__stream_decoder_new();
+    if (decoder == nullptr)
+        return false;
+    CompletenessCheck check;
+    bool complete = false;
+    if (FLAC__stream_decoder_init_file(decoder, file.getFullPathName().toRawUTF8(),
+                                       CompletenessCheck::write, CompletenessCheck::metadata,
+                                       CompletenessCheck::error,
+                                       &check) == FLAC__STREAM_DECODER_INIT_STATUS_OK &&
+        FLAC__stream_decoder_process_until_end_of_metadata(decoder) && check.totalSamples > 0)
+        complete =
+            FLAC__stream_decoder_seek_absolute(decoder, check.totalSamples - 1) && !check.failed;
+    FLAC__stream_decoder_delete(decoder);
+    return complete;
 }
 
 } // namespace skyfold::render

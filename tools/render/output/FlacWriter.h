@@ -37,4 +37,8 @@ private:
     std::vector<std::int32_t> interleaved;
 };
 
+// A FLAC stream finished as the writer finishes it: its STREAMINFO states its length, and the
+// decoder reaches its last sample.
+bool isCompleteFlac(const juce::File& file);
+
 } // namespace skyfold::render

@@ -1,6 +1,8 @@
 #include "RenderFixture.h"
+#include "RiffReader.h"
 
 #include "batch/Manifest.h"
+#include "output/BedFormats.h"
 
 #include <set>
 
@@ -188,6 +190,49 @@ TEST_F(Batch, AManifestGivesEachLineItsOutputAndSettings)
                   .exitCode,
               0);
     EXPECT_TRUE(file("list/out/other 51.wav").hasIdenticalContentTo(file("single.wav")));
+}
+
+// Each line may choose its own format, order and split; a re-run finds every kind complete.
+TEST_F(Batch, AManifestLineChoosesHowItsFilesAreWritten)
+{
+    make("in.wav");
+    file("m.txt").replaceWithText("in.wav a.wav --format adm --bed 5.1.4 --bits 24\n"
+                                  "in.wav b.flac --bed 5.1 --bits 16 --direct b.direct.flac\n"
+                                  "in.wav c.wav --split --bed 5.1\n"
+                                  "in.wav d.wav --order film --bed 5.1\n"
+                                  "in.wav e.wav --bed 5.1\n");
+    ASSERT_EQ(run({"--manifest", path("m.txt"), "-q"}).exitCode, 0);
+    EXPECT_EQ(filesBelow("."),
+              juce::StringArray({"a.wav", "b.direct.flac", "b.flac", "c.C.wav", "c.L.wav",
+                                 "c.LFE.wav", "c.Ls.wav", "c.R.wav", "c.Rs.wav", "d.wav", "e.wav",
+                                 "in.wav", "m.txt"}));
+    EXPECT_EQ(skyfold::test::readRiff(file("a.wav")).chunk("chna").getSize(), 4u + 10u * 40u);
+
+    // Film order and the split files carry the WAV-order bed's channels, speaker by speaker.
+    const auto& bed = *skyfold::render::findBedFormat("5.1");
+    const auto wavOrder = read(file("e.wav")), film = read(file("d.wav"));
+    const auto fileOrder = bed.fileOrder();
+    for (int j = 0; j < bed.numChannels(); ++j)
+    {
+        const int channel = fileOrder[(size_t)j];
+        const auto* label = bed.channels[(size_t)channel].label;
+        SCOPED_TRACE(label);
+        const auto split = read(file(juce::String("c.") + label + ".wav"));
+        for (int i = 0; i < wavOrder.getNumSamples(); i += 97)
+        {
+            ASSERT_EQ(film.getSample(channel, i), wavOrder.getSample(j, i));
+            ASSERT_EQ(split.getSample(0, i), wavOrder.getSample(j, i));
+        }
+    }
+
+    const auto again = run({"--manifest", path("m.txt"), "--summary-csv", path("qc.csv"), "-q"});
+    ASSERT_EQ(again.exitCode, 0) << again.output;
+    juce::StringArray rows;
+    rows.addLines(file("qc.csv").loadFileAsString().trim());
+    rows.remove(0); // the header
+    ASSERT_EQ(rows.size(), 5);
+    for (const auto& row : rows)
+        EXPECT_TRUE(row.contains(",skipped,")) << row;
 }
 
 // An editor that leaves no newline at the end still means its last line.

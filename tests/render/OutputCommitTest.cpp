@@ -15,13 +15,14 @@ namespace
 
 using skyfold::test::RenderProcess;
 
-// Waits until the bed's hidden temporary file holds audio: the render is under way.
-bool waitUntilRendering(const juce::File& folder)
+// Waits until the bed's hidden temporary file (or the one `pattern` matches) holds audio: the
+// render is under way.
+bool waitUntilRendering(const juce::File& folder, const juce::String& pattern = ".bed.wav.*")
 {
     const double deadline = juce::Time::getMillisecondCounterHiRes() + 20000.0;
     while (juce::Time::getMillisecondCounterHiRes() < deadline)
     {
-        for (const auto& entry : juce::RangedDirectoryIterator(folder, false, ".bed.wav.*"))
+        for (const auto& entry : juce::RangedDirectoryIterator(folder, false, pattern))
             if (entry.getFileSize() > 0)
                 return true;
         juce::Thread::sleep(5);
@@ -240,6 +241,19 @@ TEST_F(Outputs, AStopSignalMidRenderLeavesNothingAndExitsWithItsNumber)
         expectOldOutputs(dir);
         EXPECT_EQ(namesIn(dir), juce::StringArray({"bed.wav", "in.wav", "qc.json", "state.bin"}));
     }
+}
+
+TEST_F(Outputs, AStoppedSplitLeavesNoneOfItsSpeakersFiles)
+{
+    const auto before = namesIn(dir);
+    RenderProcess render({"--demo", "--block", "1", "-q", "--split", "--bed", "5.1", "-o",
+                          dir.getChildFile("bed.wav").getFullPathName()},
+                         {});
+    ASSERT_TRUE(waitUntilRendering(dir, ".bed.Rs.wav.*"));
+    render.signal(SIGTERM);
+    ASSERT_TRUE(render.wait(20000));
+    EXPECT_EQ(render.exitCode, 130);
+    EXPECT_EQ(namesIn(dir), before);
 }
 
 TEST_F(Outputs, AnOutputThatCannotGoInPlaceTakesBackTheOnesBeforeIt)

@@ -2,8 +2,9 @@
 
 #include "input/DemoProgramme.h"
 #include "input/InputFile.h"
+#include "input/ProgrammeMetadata.h"
+#include "output/Delivery.h"
 #include "output/OutputTransaction.h"
-#include "output/WavOutput.h"
 #include "pipeline/PluginSettings.h"
 #include "pipeline/RenderLoop.h"
 #include "qc/FiniteOutput.h"
@@ -31,13 +32,6 @@ namespace skyfold::render
 namespace
 {
 
-std::vector<int> identityOrder(int numChannels)
-{
-    std::vector<int> order((size_t)numChannels);
-    std::iota(order.begin(), order.end(), 0);
-    return order;
-}
-
 // The editor draws with the windowing system's fonts and displays, so a snapshot cannot be
 // taken without one; say so before spending the render.
 void checkSnapshotDisplay(const RenderRequest& request)
@@ -52,38 +46,43 @@ void checkSnapshotDisplay(const RenderRequest& request)
 class RenderFiles
 {
 public:
-    RenderFiles(const RenderRequest& request, double rate)
+    RenderFiles(const RenderRequest& request, double rate, const ProgrammeMetadata& metadata,
+                RenderDescription description)
     {
+        std::array<std::vector<juce::File>, numOutputs> targets;
         for (const auto& [output, target] : request.written())
+            targets[(size_t)output].push_back(target);
+        for (int o = 0; o < numOutputs; ++o)
         {
-            auto& file = transaction.add(target);
-            if (output == Output::bed)
-                wavs[(size_t)output] = std::make_unique<WavOutput>(
-                    file, rate, request.bed->channelMask(), request.bed->fileOrder(), request.bits);
-            else if (outputKind(output).wav)
+            const auto output = static_cast<Output>(o);
+            if (targets[(size_t)o].empty())
+                continue;
+            if (!outputKind(output).audio)
             {
-                const auto mask = stemFormat(stemOf(output)).channelMask;
-                wavs[(size_t)output] = std::make_unique<WavOutput>(
-                    file, rate, mask, identityOrder(juce::countNumberOfBits(mask)), request.bits);
+                others[(size_t)o] = &transaction.add(targets[(size_t)o].front());
+                continue;
             }
-            else
-                others[(size_t)output] = &file;
+            const auto signal = request.signal(output);
+            description.output = signal.description;
+            audio[(size_t)o] = std::make_unique<DeliveredOutput>(transaction, targets[(size_t)o],
+                                                                 signal, request.delivery(output),
+                                                                 rate, metadata, description);
         }
     }
 
     void write(const RenderedBlock& block)
     {
-        wavs[(size_t)Output::bed]->write(block.bed, block.numSamples);
+        audio[(size_t)Output::bed]->write(block.bed, block.numSamples);
         for (int s = 0; s < numStems; ++s)
-            if (auto& stem = wavs[(size_t)stemOutput(static_cast<Stem>(s))])
+            if (auto& stem = audio[(size_t)stemOutput(static_cast<Stem>(s))])
                 stem->write(block.stems[(size_t)s], block.numSamples);
     }
 
     void finishAudio()
     {
-        for (auto& wav : wavs)
-            if (wav != nullptr)
-                wav->finish();
+        for (auto& output : audio)
+            if (output != nullptr)
+                output->finish();
     }
 
     // The file for a non-audio output, or nullptr when it is not written.
@@ -92,13 +91,8 @@ public:
     void commit() { transaction.commit(); }
 
 private:
-    static Stem stemOf(Output output)
-    {
-        return static_cast<Stem>(static_cast<int>(output) - static_cast<int>(Output::direct));
-    }
-
     OutputTransaction transaction;
-    std::array<std::unique_ptr<WavOutput>, numOutputs> wavs;
+    std::array<std::unique_ptr<DeliveredOutput>, numOutputs> audio;
     std::array<PendingFile*, numOutputs> others{};
 };
 
@@ -151,8 +145,17 @@ QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
     const auto sourceName =
         request.demo ? juce::String("demo programme") : request.input.getFileName();
 
+    // A Broadcast WAV's chunks say what the programme is; every output keeps them.
+    const auto metadata =
+        request.demo ? ProgrammeMetadata{} : readProgrammeMetadata(RegularFile(request.input));
     // Every output is opened before the render, so a bad path fails before any work is done.
-    RenderFiles files(request, rate);
+    RenderFiles files(request, rate, metadata,
+                      {juce::String("Quillmoor Skyfold ") + SKYFOLD_VERSION,
+                       {},
+                       rate,
+                       request.bits,
+                       request.settings.preset,
+                       changedParameters(processor)});
     RenderJob job{*request.bed};
     job.blockSize = request.blockSize;
     for (int s = 0; s < numStems; ++s)
@@ -181,6 +184,7 @@ QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
     auto report = meter.finish(sourceName, renderSeconds);
     report.unitySumErrorDb = unitySumErrorDb;
     report.warnings = input.warnings;
+    report.warnings.addArray(metadata.warnings);
     if (nonFiniteSamples > 0)
         report.warnings.add("source samples that are not finite numbers, played as silence: " +
                             juce::String(nonFiniteSamples));

@@ -5,6 +5,7 @@
 // each in a worker process of its own.
 
 #include "output/BedFormats.h"
+#include "output/Delivery.h"
 #include "output/Stems.h"
 #include "qc/QcReport.h"
 
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -34,7 +36,7 @@ constexpr int numOutputs = 7;
 struct OutputKind
 {
     const char* option; // the command line's name for it
-    bool wav;           // a WAV file, complete only when as long as its header says
+    bool audio;         // the bed or a stem: complete only when as long as its header says
 };
 const OutputKind& outputKind(Output output);
 Output stemOutput(Stem stem);
@@ -56,16 +58,24 @@ struct RenderRequest
 
     std::array<juce::File, numOutputs> outputs;    // indexed by Output; empty: not written
     const BedFormat* bed = findBedFormat("7.1.4"); // see BedFormats.h
-    int bits = 32;                                 // of the WAV files: 16, 24 (PCM) or 32 (float)
-    int blockSize = 512;                           // the host block size the processor is given
+    int bits = 32;                                 // of the audio files: 16, 24 (PCM) or 32 (float)
+    // How the bed and stems are written: the format (else each file's name says, see
+    // resolveFormat()), the channel order, and one mono file per speaker.
+    std::optional<OutputFormat> format;
+    ChannelOrder order = ChannelOrder::wav;
+    bool split = false;
+    int blockSize = 512; // the host block size the processor is given
     RenderSettings settings;
     bool snapshotDetail = false; // the snapshot shows the detail view
 
     juce::File& output(Output o) { return outputs[(size_t)o]; }
     const juce::File& output(Output o) const { return outputs[(size_t)o]; }
     bool writes(Output o) const { return output(o) != juce::File(); }
-    // The outputs it writes, in Output order.
+    // The files it writes, in Output order; a split bed or stem is its speakers' files.
     std::vector<std::pair<Output, juce::File>> written() const;
+    // The bed or a stem: its layout and speakers, and how it is delivered.
+    SignalLayout signal(Output audio) const;
+    Delivery delivery(Output audio) const;
 };
 
 struct RenderCallbacks

@@ -9,6 +9,12 @@ namespace skyfold::render
 namespace
 {
 
+// The stem a stem output carries.
+Stem stemOf(Output output)
+{
+    return static_cast<Stem>(static_cast<int>(output) - static_cast<int>(Output::direct));
+}
+
 // Two paths name the same file: spelled alike, or (when both exist) linked to one another.
 bool sameFile(const juce::File& a, const juce::File& b)
 {
@@ -60,9 +66,47 @@ std::vector<std::pair<Output, juce::File>> RenderRequest::written() const
 {
     std::vector<std::pair<Output, juce::File>> files;
     for (int o = 0; o < numOutputs; ++o)
-        if (outputs[(size_t)o] != juce::File())
-            files.emplace_back(static_cast<Output>(o), outputs[(size_t)o]);
+    {
+        const auto output = static_cast<Output>(o);
+        const auto& target = outputs[(size_t)o];
+        if (target == juce::File())
+            continue;
+        if (!split || !outputKind(output).audio)
+            files.emplace_back(output, target);
+        else
+            for (const auto& file : splitTargets(target, signal(output).speakers))
+                files.emplace_back(output, file);
+    }
     return files;
+}
+
+SignalLayout RenderRequest::signal(Output audio) const
+{
+    SignalLayout layout;
+    if (audio == Output::bed)
+    {
+        layout = {bed->name, bed->name + " bed", {}, {}};
+        for (const auto& channel : bed->channels)
+        {
+            layout.speakers.add(channel.label);
+            layout.waveBits.push_back(channel.waveBit);
+        }
+        return layout;
+    }
+    const auto stem = stemOf(audio);
+    const bool lfe = stem == Stem::lfe;
+    const auto mask = stemFormat(stem).channelMask;
+    layout = {lfe ? "lfe" : "stereo", juce::String(stemFormat(stem).name) + " stem", {}, {}};
+    for (int bit = 0; bit < 32; ++bit)
+        if ((mask >> bit & 1u) != 0)
+            layout.waveBits.push_back(1u << bit);
+    layout.speakers = lfe ? juce::StringArray{"LFE"} : juce::StringArray{"L", "R"};
+    return layout;
+}
+
+Delivery RenderRequest::delivery(Output audio) const
+{
+    return {resolveFormat(output(audio), format), order, split, bits};
 }
 
 void checkRequest(const RenderRequest& request)
@@ -76,6 +120,13 @@ void checkRequest(const RenderRequest& request)
         failUsage("--detail only goes with --snapshot FILE");
     if (request.bed == nullptr)
         failUsage("no bed layout given");
+    for (int o = 0; o < numOutputs; ++o)
+        if (const auto output = static_cast<Output>(o);
+            outputKind(output).audio && request.writes(output))
+        {
+            const auto signal = request.signal(output);
+            checkDelivery(request.delivery(output), signal.speakers.size(), signal.description);
+        }
     checkPaths(request);
 }
 

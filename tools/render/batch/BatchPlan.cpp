@@ -119,17 +119,23 @@ public:
     }
 
 private:
+    // The outputs' extension: FLAC's own, else a WAV's (an ADM file is a WAV).
+    juce::String extension() const
+    {
+        return options.request.format == OutputFormat::flac ? ".flac" : ".wav";
+    }
+
     void addFile(const juce::File& input, const juce::File& folder)
     {
         auto job = options.request;
         job.input = input;
         const auto stem = input.getFileNameWithoutExtension();
         job.output(Output::bed) = folder.getChildFile(
-            stem + "." + juce::String(job.bed->name).removeCharacters(".") + ".wav");
+            stem + "." + juce::String(job.bed->name).removeCharacters(".") + extension());
         for (int s = 0; s < numStems; ++s)
             if (options.batch.stems)
                 job.output(stemOutput(static_cast<Stem>(s))) = folder.getChildFile(
-                    stem + "." + stemFormat(static_cast<Stem>(s)).name + ".wav");
+                    stem + "." + stemFormat(static_cast<Stem>(s)).name + extension());
         listedFolders.insert(folder.getFullPathName());
         // Every check a one-file render gets.
         add(input.getFullPathName(),

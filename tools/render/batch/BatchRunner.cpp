@@ -1,5 +1,7 @@
 #include "batch/BatchRunner.h"
 
+#include "output/FlacWriter.h"
+
 #include "cli/CommandLine.h"
 #include "pipeline/Progress.h"
 #include "system/Failure.h"
@@ -42,8 +44,9 @@ bool isCompleteWav(const juce::File& file)
             return false;
         if (std::memcmp(header, "RIFF", 4) == 0)
             return static_cast<juce::int64>(littleEndian32(header + 4)) + 8 == wav.size();
-        // RF64 keeps the true size in its ds64 chunk.
-        return std::memcmp(header, "RF64", 4) == 0 && std::memcmp(header + 12, "ds64", 4) == 0 &&
+        // RF64 and BW64 keep the true size in their ds64 chunk.
+        return (std::memcmp(header, "RF64", 4) == 0 || std::memcmp(header, "BW64", 4) == 0) &&
+               std::memcmp(header + 12, "ds64", 4) == 0 &&
                static_cast<juce::int64>(juce::ByteOrder::littleEndianInt64(header + 20)) + 8 ==
                    wav.size();
     }
@@ -51,6 +54,23 @@ bool isCompleteWav(const juce::File& file)
     {
         return false;
     }
+}
+
+// A bed or stem as the renderer writes it, WAV or FLAC, whole.
+bool isCompleteAudio(const juce::File& file)
+{
+    try
+    {
+        char magic[4] = {};
+        const RegularFile audio(file);
+        if (audio.readAt(0, magic, 4) == 4 && std::memcmp(magic, "fLaC", 4) == 0)
+            return isCompleteFlac(file);
+    }
+    catch (const Failure&)
+    {
+        return false;
+    }
+    return isCompleteWav(file);
 }
 
 bool isRegularFile(const juce::File& file)
@@ -377,7 +397,8 @@ bool outputsComplete(const RenderRequest& request)
                        [](const auto& output)
                        {
                            const auto& [kind, file] = output;
-                           return outputKind(kind).wav ? isCompleteWav(file) : isRegularFile(file);
+                           return outputKind(kind).audio ? isCompleteAudio(file)
+                                                         : isRegularFile(file);
                        });
 }
 

@@ -141,6 +141,38 @@ const OptionRow optionTable[] = {
          o.request.bits = a.text.getIntValue();
      },
      [](const RenderRequest& r) { return juce::StringArray(juce::String(r.bits)); }},
+    {"--format", "wav|adm|flac", everywhere, Section::input,
+     "how the bed and stems are written (default: as their names\n"
+     "say; .flac is FLAC, anything else WAV): WAV; ADM BWF, a WAV\n"
+     "whose chna and axml chunks name every track's speaker; FLAC\n"
+     "(16 or 24 bits, up to 8 channels per file)",
+     [](Options& o, const Argument& a)
+     {
+         o.request.format = findFormat(a.text);
+         if (!o.request.format)
+             failUsage("--format takes " + formatNames() + ", not '" + a.text + "'");
+     },
+     [](const RenderRequest& r)
+     { return r.format ? juce::StringArray(formatName(*r.format)) : juce::StringArray(); }},
+    {"--order", "wav|film", everywhere, Section::input,
+     "channel order of the bed: WAV order (default), or film order\n"
+     "L R C LFE and the rest as the bed lists them (see below), for\n"
+     "chains that ignore the channel mask",
+     [](Options& o, const Argument& a)
+     {
+         if (a.text != "wav" && a.text != "film")
+             failUsage("--order takes wav or film, not '" + a.text + "'");
+         o.request.order = a.text == "film" ? ChannelOrder::film : ChannelOrder::wav;
+     },
+     [](const RenderRequest& r)
+     { return r.order == ChannelOrder::film ? juce::StringArray("film") : juce::StringArray(); }},
+    {"--split", nullptr, everywhere, Section::input,
+     "write one mono file per speaker, NAME.L.wav, NAME.R.wav...\n"
+     "(NAME: the output's name without its extension; the speakers'\n"
+     "names per bed are listed below), in place of each output",
+     [](Options& o, const Argument&) { o.request.split = true; },
+     [](const RenderRequest& r)
+     { return r.split ? juce::StringArray("on") : juce::StringArray(); }},
     {"--block", "N", everywhere, Section::input,
      "host block size in samples, 1 to 65536 (default 512)",
      [](Options& o, const Argument& a) { o.request.blockSize = a.integer(1, maxBlockSize); },
@@ -516,6 +548,10 @@ Quillmoor Skyfold processor, at the file's own sample rate, and prints a QC repo
 WAV files are WAVE_FORMAT_EXTENSIBLE with a channel mask, channels in WAV order:
 )" + wavOrderText() +
            R"(Stems: direct and ambience FL FR, LFE as LFE.
+
+Film order (--order film), and the speakers' names of --split files:
+)" + filmOrderText() +
+           R"(Stems: direct and ambience L R, LFE as LFE.
 
 QC: loudness (LUFS) and true peak (dBTP) of the source and of the bed's ITU stereo
 fold (L + 0.707 of C and of each left surround and height; the rear heights at 0.5

@@ -111,4 +111,18 @@ juce::String wavOrderText()
     return text;
 }
 
+juce::String filmOrderText()
+{
+    juce::String text;
+    for (const auto& format : bedFormats())
+    {
+        juce::StringArray labels;
+        for (const auto& channel : format.channels)
+            labels.add(channel.label);
+        text << "  " << format.name.paddedRight(' ', 7) << " " << labels.joinIntoString(" ")
+             << "\n";
+    }
+    return text;
+}
+
 } // namespace skyfold::render

@@ -50,4 +50,8 @@ juce::String bedFormatNames();
 // One line per bed: its file's channels in WAV order, as mask speakers and as bed channels.
 juce::String wavOrderText();
 
+// One line per bed: its channels in film order, the bed's own (L R C LFE, then the surrounds
+// and heights).
+juce::String filmOrderText();
+
 } // namespace skyfold::render

@@ -1,6 +1,7 @@
 #include "output/WavWriter.h"
 
 #include "FrameTranspose.h"
+#include "output/PcmWord.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,19 +21,14 @@ constexpr std::uint8_t subFormatGuidTail[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x
 // A 28-byte chunk after "WAVE" holds the RF64 sizes; it stays "JUNK" in a plain RIFF file.
 constexpr int ds64Size = 28;
 constexpr int fmtSize = 40;
-constexpr juce::int64 headerSize = 12 + 8 + ds64Size + 8 + fmtSize + 8;
+constexpr std::uint64_t riffLimit = std::numeric_limits<std::uint32_t>::max();
 
-// A sample as a PCM integer of `bits` bits: clipped to full scale, rounded half to even to 32
-// bits and cut to the word's top bits. NaN is taken as full scale.
-template <int bits> std::int32_t toPcm(float sample)
+// A chunk's body is padded to an even length.
+bool writeChunk(juce::OutputStream& out, const RiffChunk& chunk)
 {
-    constexpr double fullScale = 2147483647.0;
-    constexpr double roundingShift = 6755399441055744.0; // 1.5 * 2^52: rounds what it is added to
-    double clipped = sample;
-    clipped = clipped < 1.0 ? clipped : 1.0;
-    clipped = clipped > -1.0 ? clipped : -1.0;
-    const double rounded = (clipped * fullScale + roundingShift) - roundingShift;
-    return static_cast<std::int32_t>(rounded) >> (32 - bits);
+    const auto size = chunk.body.getSize();
+    return out.write(chunk.id.data(), 4) && out.writeInt(static_cast<int>(size)) &&
+           out.write(chunk.body.getData(), size) && ((size & 1) == 0 || out.writeByte(0));
 }
 
 void storeFloat(float sample, char* dest)
@@ -96,21 +92,29 @@ void interleaveFloats(const float* const* channels, int numChannels, int first, 
 
 } // namespace
 
-WavWriter::WavWriter(juce::OutputStream& stream, double rate, int channels, std::uint32_t mask,
-                     int bits)
-    : out(stream), sampleRate(rate), numChannels(channels), channelMask(mask), bitsPerSample(bits),
-      headerStart(stream.getPosition())
+std::array<char, 4> chunkId(const char* text)
 {
-    writeHeader(false);
+    std::array<char, 4> id{' ', ' ', ' ', ' '};
+    std::memcpy(id.data(), text, std::min<size_t>(4, std::strlen(text)));
+    return id;
 }
 
-void WavWriter::writeHeader(bool rf64)
+WavWriter::WavWriter(juce::OutputStream& stream, double rate, int channels, std::uint32_t mask,
+                     int bits, LargeFile largeFile, std::vector<RiffChunk> leadingChunks)
+    : out(stream), sampleRate(rate), numChannels(channels), channelMask(mask), bitsPerSample(bits),
+      large(largeFile), leading(std::move(leadingChunks)), headerStart(stream.getPosition())
+{
+    writeHeader(0);
+}
+
+// `riffSize` is what follows the RIFF size field; above the RIFF limit the file takes its large
+// form, with its sizes in the ds64 chunk.
+void WavWriter::writeHeader(std::uint64_t riffSize)
 {
     const int bytesPerFrame = numChannels * bitsPerSample / 8;
-    const std::uint64_t padded = dataBytes + (dataBytes & 1);
-    const std::uint64_t riffSize = static_cast<std::uint64_t>(headerSize) - 8 + padded;
+    const bool rf64 = riffSize > riffLimit;
 
-    out.write(rf64 ? "RF64" : "RIFF", 4);
+    out.write(rf64 ? (large == LargeFile::bw64 ? "BW64" : "RF64") : "RIFF", 4);
     out.writeInt(rf64 ? -1 : static_cast<int>(riffSize));
     out.write("WAVE", 4);
 
@@ -134,6 +138,9 @@ void WavWriter::writeHeader(bool rf64)
     out.writeInt(static_cast<int>(channelMask));
     out.writeInt(static_cast<int>(bitsPerSample == 32 ? floatSubFormat : pcmSubFormat));
     out.write(subFormatGuidTail, sizeof(subFormatGuidTail));
+
+    for (const auto& chunk : leading)
+        writeChunk(out, chunk);
 
     out.write("data", 4);
     out.writeInt(rf64 ? -1 : static_cast<int>(dataBytes));
@@ -173,16 +180,17 @@ bool WavWriter::write(const float* const* channels, int numSamples)
     return true;
 }
 
-bool WavWriter::finish()
+bool WavWriter::finish(const std::vector<RiffChunk>& trailing)
 {
     if ((dataBytes & 1) != 0 && !out.writeByte(0))
         return false;
-    const bool rf64 = static_cast<std::uint64_t>(headerSize) - 8 + dataBytes + (dataBytes & 1) >
-                      std::numeric_limits<std::uint32_t>::max();
+    for (const auto& chunk : trailing)
+        if (!writeChunk(out, chunk))
+            return false;
     const auto end = out.getPosition();
     if (!out.setPosition(headerStart))
         return false;
-    writeHeader(rf64);
+    writeHeader(static_cast<std::uint64_t>(end - headerStart) - 8);
     const bool ok = out.setPosition(end);
     out.flush();
     return ok;

@@ -185,6 +185,17 @@ float plainParameterValue(juce::AudioProcessor& processor, const juce::String& i
     return parameter == nullptr ? fallback : parameter->convertFrom0to1(parameter->getValue());
 }
 
+std::vector<std::pair<juce::String, juce::String>>
+changedParameters(juce::AudioProcessor& processor)
+{
+    std::vector<std::pair<juce::String, juce::String>> changed;
+    for (auto* parameter : processor.getParameters())
+        if (const auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
+            if (ranged->getValue() != ranged->getDefaultValue())
+                changed.emplace_back(ranged->getParameterID(), ranged->getCurrentValueAsText());
+    return changed;
+}
+
 juce::String parameterListing(juce::AudioProcessor& processor)
 {
     juce::String text;

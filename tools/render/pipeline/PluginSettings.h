@@ -28,6 +28,10 @@ void setParameterFromText(QuillmoorSkyfoldProcessor& processor, const juce::Stri
 // The plain value of a parameter, or `fallback` when the plug-in has no such parameter.
 float plainParameterValue(juce::AudioProcessor& processor, const juce::String& id, float fallback);
 
+// Every parameter whose value differs from its default, as its id and its display text.
+std::vector<std::pair<juce::String, juce::String>>
+changedParameters(juce::AudioProcessor& processor);
+
 juce::String parameterListing(juce::AudioProcessor& processor);
 juce::String presetListing(juce::AudioProcessor& processor);
 

@@ -326,6 +326,61 @@ TEST_F(Batch, BadBatchesAreRefusedBeforeAnythingIsRendered)
     }
 }
 
+struct UnreadableManifestCase
+{
+    const char* what;
+    std::string bytes;
+    const char* message;
+};
+
+TEST_F(Batch, AManifestLineThatIsNotTextIsRefusedNamingItAndNoLineIsDropped)
+{
+    make("a.wav");
+    const std::string longField(1 << 19, 'a');
+    const UnreadableManifestCase cases[] = {
+        {"a NUL in an output",
+         std::string("a.wav x.wav\na.wav y\0.wav\na.wav z.wav\na.wav w.wav\n", 48),
+         "m.txt:2: holds the control byte 00 at byte 8"},
+        {"an escape sequence", "a.wav x.wav --set separation=5\x1b[2J\n",
+         "m.txt:1: holds the "
+         "control byte 1b"},
+        {"a form feed on a later line", "a.wav x.wav\n\na.wav\fy.wav\n",
+         "m.txt:3: holds the "
+         "control byte 0c"},
+        {"a delete", "a.wav x\x7f.wav\n", "m.txt:1: holds the control byte 7f"},
+        {"bytes that are not UTF-8", "a.wav x\xff\xfe.wav\n", "m.txt:1: is not UTF-8 text"},
+        {"a field of half a megabyte", "a.wav " + longField + ".wav\n",
+         "m.txt:1: a field is longer than any path or option (more than 4096 bytes): 'aaaa"},
+        {"a value of half a megabyte",
+         "a.wav x.wav --set separation=" + std::string(1 << 19, '9') + "\n",
+         "m.txt:1: a field is longer than any path"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(file("m.txt").replaceWithData(c.bytes.data(), c.bytes.size()));
+        const auto before = filesBelow("");
+        const auto result = run({"--manifest", path("m.txt"), "--summary-csv", path("qc.csv")});
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(result.output.contains(c.message)) << result.output;
+        EXPECT_EQ(result.output.trimEnd().indexOfChar('\n'), -1) << result.output;
+        EXPECT_LT(result.output.length(), 400) << "a field was echoed in full";
+        EXPECT_EQ(filesBelow(""), before);
+    }
+
+    // Text it can read loses nothing: a byte-order mark, CRLF line ends, tabs, a last line
+    // without its end.
+    const std::string text = "\xef\xbb\xbf"
+                             "a.wav\tx.wav\r\n# a note\r\na.wav y.wav\r\n\r\n"
+                             "a.wav 'z \xc3\xa9.wav'\r\na.wav w.wav";
+    ASSERT_TRUE(file("m.txt").replaceWithData(text.data(), text.size()));
+    const auto result = run({"--manifest", path("m.txt"), "--summary-json", path("qc.json"), "-q"});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(summaryInputs(juce::JSON::parse(file("qc.json"))).size(), 4);
+    for (const char* name : {"x.wav", "y.wav", "z \xc3\xa9.wav", "w.wav"})
+        EXPECT_TRUE(file(juce::String::fromUTF8(name)).existsAsFile()) << name;
+}
+
 TEST_F(Batch, TheShardsOfAManifestCoverEveryFileExactlyOnce)
 {
     make("a.wav");

@@ -263,6 +263,15 @@ TEST_F(Render, BadInputGetsItsExitCodeAndOneLineAndLeavesNoFile)
          1,
          "is not a saved"},
         {"state missing", {"IN", "-o", "OUT", "--state", "DIR/none.bin"}, 1, "no such file"},
+        // As long as one argument may be.
+        {"a value of 100 KB",
+         {"IN", "-o", "OUT", "--set", "separation=" + juce::String::repeatedString("9", 100000)},
+         2,
+         "separation: a value of 100000 bytes is longer than any it takes: '99999"},
+        {"a parameter id of 100 KB",
+         {"IN", "-o", "OUT", "--set", juce::String::repeatedString("x", 100000) + "=1"},
+         2,
+         "unknown parameter 'xxxxx"},
     };
     const auto before = filesInDir();
     for (const auto& c : cases)
@@ -278,6 +287,7 @@ TEST_F(Render, BadInputGetsItsExitCodeAndOneLineAndLeavesNoFile)
         EXPECT_TRUE(result.output.startsWith("skyfold-render: ")) << result.output;
         EXPECT_TRUE(result.output.contains(c.message)) << result.output;
         EXPECT_EQ(result.output.trimEnd().indexOfChar('\n'), -1) << "more than one line";
+        EXPECT_LT(result.output.length(), 400) << "a field was echoed in full";
         EXPECT_EQ(filesInDir(), before) << "a file was left behind";
     }
 }

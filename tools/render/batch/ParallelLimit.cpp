@@ -9,7 +9,7 @@ namespace skyfold::render
 namespace
 {
 
-// Descriptors the batch itself opens beside its workers' pipes: two more pipes while a worker
+// Descriptors the batch itself opens beside its workers' pipes: three more pipes while a worker
 // starts, the summaries being written and their locks, a file being checked for completeness.
 constexpr long batchDescriptors = 16;
 

@@ -1,8 +1,8 @@
 #include "RenderFixture.h"
 
-#include "batch/FileIdentity.h"
 #include "batch/ParallelLimit.h"
 #include "output/PendingFile.h"
+#include "system/FileIdentity.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

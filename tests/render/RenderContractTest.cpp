@@ -1,6 +1,7 @@
 #include "RenderFixture.h"
 
 #include <limits>
+#include <unistd.h>
 
 namespace
 {
@@ -215,6 +216,8 @@ TEST_F(Render, BadInputGetsItsExitCodeAndOneLineAndLeavesNoFile)
 {
     file("notes.txt").replaceWithText("not audio");
     writeWav(file("quad.wav"), programme(3, 1000), 16);
+    file("out").createDirectory();
+    ASSERT_EQ(symlink("out", file("outlink").getFullPathName().toRawUTF8()), 0);
     const BadCase cases[] = {
         {"unknown option", {"IN", "-o", "OUT", "--frobnicate"}, 2, "unknown option '--frobnicate'"},
         {"unknown parameter",
@@ -272,6 +275,14 @@ TEST_F(Render, BadInputGetsItsExitCodeAndOneLineAndLeavesNoFile)
          {"IN", "-o", "OUT", "--set", juce::String::repeatedString("x", 100000) + "=1"},
          2,
          "unknown parameter 'xxxxx"},
+        {"an option of 100 KB",
+         {"IN", "-o", "OUT", "--" + juce::String::repeatedString("x", 100000)},
+         2,
+         "unknown option '--xxxx"},
+        {"the JSON over the bed through a linked folder, neither written yet",
+         {"IN", "-o", "DIR/out/x.wav", "--json", "DIR/outlink/x.wav"},
+         2,
+         "--json and -o name the same file"},
     };
     const auto before = filesInDir();
     for (const auto& c : cases)

@@ -1,7 +1,7 @@
 #include "batch/BatchFiles.h"
 
-#include "batch/FileIdentity.h"
 #include "system/Failure.h"
+#include "system/FileIdentity.h"
 
 #include <map>
 

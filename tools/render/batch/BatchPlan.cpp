@@ -1,11 +1,11 @@
 #include "batch/BatchPlan.h"
 
 #include "batch/BatchFiles.h"
-#include "batch/FileIdentity.h"
 #include "batch/Manifest.h"
 #include "batch/ParallelLimit.h"
 #include "pipeline/PluginSettings.h"
 #include "system/Failure.h"
+#include "system/FileIdentity.h"
 
 #include <algorithm>
 #include <map>

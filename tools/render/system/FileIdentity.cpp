@@ -1,4 +1,4 @@
-#include "batch/FileIdentity.h"
+#include "system/FileIdentity.h"
 
 #include <climits>
 #include <cstdlib>

@@ -2,6 +2,7 @@
 #include "RenderFixture.h"
 
 #include <random>
+#include <sys/resource.h>
 
 // Small valid files, each changed in one place by a seeded generator, rendered one by one. The
 // seeds and the generator are fixed, so every run tries the same cases and a failure names the
@@ -11,9 +12,18 @@ namespace
 
 using skyfold::test::RenderProcess;
 
-// Far above what a render of these small files takes, far below what a header's claims
-// would allocate if they were believed.
-constexpr long memoryBoundKb = 64 * 1024;
+// Far above what a render of these small files takes (about 10 MB, 80 MB with the address
+// sanitizer's shadow memory), far below what a header's claims would allocate if believed.
+constexpr long memoryBoundKb = 128 * 1024;
+
+// A child's peak counts the pages it shared with this process between its fork and its exec:
+// the bound is on what it takes beyond those.
+long ownPeakKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
 constexpr int deadlineMs = 20000;
 constexpr int seedFrames = 1200;
 
@@ -191,7 +201,7 @@ protected:
         EXPECT_TRUE(process.wait(deadlineMs)) << "still running after " << deadlineMs << " ms";
         EXPECT_TRUE(process.exitCode == 0 || process.exitCode == 1 || process.exitCode == 2)
             << process.exitCode << ": " << process.errorText;
-        EXPECT_LT(process.maxResidentKb, memoryBoundKb) << "peak memory in KB";
+        EXPECT_LT(process.maxResidentKb, ownPeakKb() + memoryBoundKb) << "peak memory in KB";
         if (process.exitCode != 0)
         {
             EXPECT_TRUE(process.errorText.startsWith("skyfold-render: ")) << process.errorText;

@@ -526,13 +526,15 @@ TEST_F(Batch, JobsAreCappedToTheDescriptorsThereAreWithANote)
 
 TEST_F(Batch, TemporaryFilesOfKilledWorkersAndOfEarlierRunsAreRemovedAndOnlyThose)
 {
-    // Left by a run that was killed, and one that is not of this batch's naming.
+    // Left by a run that was killed beside both outputs, and files not of this batch's naming.
     file("out").createDirectory();
-    for (const char* name : {".1.714.wav.k1ll3d", ".notes.txt.abc123", ".1.714.wav.keep"})
+    for (const char* name :
+         {".1.714.wav.k1ll3d", ".2.714.wav.abc123", ".notes.txt.abc123", ".1.714.wav.keep"})
         file(juce::String("out/") + name).replaceWithText("left");
     const auto longer = programme(2, 48000 * 30);
     file("in").createDirectory();
     writeWav(file("in/1.wav"), longer, 16);
+    make("in/2.wav"); // rendered after the first is killed
 
     // The worker is killed as soon as its temporary file is there.
     const auto script = juce::String(SKYFOLD_RENDER) + " --batch '" + path("in") + "' -o '" +
@@ -546,10 +548,13 @@ TEST_F(Batch, TemporaryFilesOfKilledWorkersAndOfEarlierRunsAreRemovedAndOnlyThos
     const auto result = runCommand({"bash", "-c", script});
     EXPECT_TRUE(result.output.contains("exit 1")) << result.output;
     EXPECT_TRUE(result.output.contains("the render crashed (Killed)")) << result.output;
-    EXPECT_EQ(filesBelow("out"), juce::StringArray({".1.714.wav.keep", ".notes.txt.abc123"}));
+    EXPECT_EQ(filesBelow("out"),
+              juce::StringArray({".1.714.wav.keep", ".notes.txt.abc123", "2.714.wav"}));
     const auto summary = juce::JSON::parse(file("qc.json"));
     EXPECT_EQ((int)summary["failed"], 1);
+    EXPECT_EQ((int)summary["ok"], 1);
     EXPECT_EQ(summary["files"][0]["verdict"].toString(), "failed");
+    EXPECT_EQ(summary["files"][1]["verdict"].toString(), "ok");
 }
 
 TEST_F(Batch, TheShardsOfAManifestCoverEveryFileExactlyOnce)

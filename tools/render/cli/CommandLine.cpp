@@ -257,7 +257,8 @@ const OptionRow optionTable[] = {
      },
      nullptr},
     {"-j, --jobs", "N", inBatch, Section::batch,
-     "files rendered at a time (default: one per core it may use)",
+     "files rendered at a time (default: one per core it may use),\n"
+     "no more than the open-file and process limits leave room for",
      [](Options& o, const Argument& a) { o.batch.jobs = a.integer(1, maxJobs); }, nullptr},
     {"--shard", "K/N", inBatch, Section::batch,
      "render only the K-th of N slices of the batch (every N-th file\n"

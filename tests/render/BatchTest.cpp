@@ -5,6 +5,7 @@
 #include "output/BedFormats.h"
 
 #include <set>
+#include <unistd.h>
 
 namespace
 {
@@ -36,12 +37,13 @@ protected:
         return file(relative).getFullPathName();
     }
 
-    // Every file below `folder` (hidden ones too), relative to it, sorted.
+    // Every file below `folder` (hidden ones too), relative to it, sorted; links to folders
+    // are not followed.
     juce::StringArray filesBelow(const juce::String& folder) const
     {
         juce::StringArray names;
-        for (const auto& entry :
-             juce::RangedDirectoryIterator(file(folder), true, "*", juce::File::findFiles))
+        for (const auto& entry : juce::RangedDirectoryIterator(
+                 file(folder), true, "*", juce::File::findFiles, juce::File::FollowSymlinks::no))
             names.add(entry.getFile().getRelativePathFrom(file(folder)));
         names.sort(false);
         return names;
@@ -297,7 +299,7 @@ TEST_F(Batch, BadBatchesAreRefusedBeforeAnythingIsRendered)
         {"summary over an input",
          "a.wav x.wav\n",
          {"--summary-csv", "DIR/a.wav"},
-         "which m.txt:1 uses"},
+         "--summary-csv: would overwrite"},
         {"batch option without a batch",
          nullptr,
          {"DIR/a.wav", "-o", "DIR/x.wav", "-j", "2"},
@@ -324,6 +326,235 @@ TEST_F(Batch, BadBatchesAreRefusedBeforeAnythingIsRendered)
         EXPECT_TRUE(result.output.contains(c.message)) << result.output;
         EXPECT_EQ(filesBelow(""), before);
     }
+}
+
+struct UnreadableManifestCase
+{
+    const char* what;
+    std::string bytes;
+    const char* message;
+};
+
+TEST_F(Batch, AManifestLineThatIsNotTextIsRefusedNamingItAndNoLineIsDropped)
+{
+    make("a.wav");
+    const std::string longField(1 << 19, 'a');
+    const UnreadableManifestCase cases[] = {
+        {"a NUL in an output",
+         std::string("a.wav x.wav\na.wav y\0.wav\na.wav z.wav\na.wav w.wav\n", 48),
+         "m.txt:2: holds the control byte 00 at byte 8"},
+        {"an escape sequence", "a.wav x.wav --set separation=5\x1b[2J\n",
+         "m.txt:1: holds the "
+         "control byte 1b"},
+        {"a form feed on a later line", "a.wav x.wav\n\na.wav\fy.wav\n",
+         "m.txt:3: holds the "
+         "control byte 0c"},
+        {"a delete", "a.wav x\x7f.wav\n", "m.txt:1: holds the control byte 7f"},
+        {"bytes that are not UTF-8", "a.wav x\xff\xfe.wav\n", "m.txt:1: is not UTF-8 text"},
+        {"a field of half a megabyte", "a.wav " + longField + ".wav\n",
+         "m.txt:1: a field is longer than any path or option (more than 4096 bytes): 'aaaa"},
+        {"a value of half a megabyte",
+         "a.wav x.wav --set separation=" + std::string(1 << 19, '9') + "\n",
+         "m.txt:1: a field is longer than any path"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(file("m.txt").replaceWithData(c.bytes.data(), c.bytes.size()));
+        const auto before = filesBelow("");
+        const auto result = run({"--manifest", path("m.txt"), "--summary-csv", path("qc.csv")});
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(result.output.contains(c.message)) << result.output;
+        EXPECT_EQ(result.output.trimEnd().indexOfChar('\n'), -1) << result.output;
+        EXPECT_LT(result.output.length(), 400) << "a field was echoed in full";
+        EXPECT_EQ(filesBelow(""), before);
+    }
+
+    // Text it can read loses nothing: a byte-order mark, CRLF line ends, tabs, a last line
+    // without its end.
+    const std::string text = "\xef\xbb\xbf"
+                             "a.wav\tx.wav\r\n# a note\r\na.wav y.wav\r\n\r\n"
+                             "a.wav 'z \xc3\xa9.wav'\r\na.wav w.wav";
+    ASSERT_TRUE(file("m.txt").replaceWithData(text.data(), text.size()));
+    const auto result = run({"--manifest", path("m.txt"), "--summary-json", path("qc.json"), "-q"});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(summaryInputs(juce::JSON::parse(file("qc.json"))).size(), 4);
+    for (const char* name : {"x.wav", "y.wav", "z \xc3\xa9.wav", "w.wav"})
+        EXPECT_TRUE(file(juce::String::fromUTF8(name)).existsAsFile()) << name;
+}
+
+struct IdentityCase
+{
+    const char* what;
+    const char* manifest; // written to m.txt when not null
+    juce::StringArray args;
+    int exitCode;
+    juce::StringArray keys;    // each in the message
+    juce::StringArray written; // the files the run adds, below the scratch folder
+    int summaryRows;           // -1: no summary written
+};
+
+TEST_F(Batch, FilesAreComparedByTheFileTheyNameAcrossTheWholeBatch)
+{
+    make("a.wav");
+    make("b.wav");
+    make("in/c.wav");
+    file("out").createDirectory();
+    for (const auto& [name, target] :
+         {std::pair{"outlink", "out"}, std::pair{"here", "."}, std::pair{"inlink", "in"}})
+        ASSERT_EQ(symlink(target, path(name).toRawUTF8()), 0);
+    // A state a line may read and save again.
+    ASSERT_EQ(
+        run({path("a.wav"), "-o", path("x.wav"), "-q", "--save-state", path("own.state")}).exitCode,
+        0);
+    file("x.wav").deleteFile();
+
+    const IdentityCase cases[] = {
+        {"one output through a linked folder",
+         "a.wav out/x.wav\nb.wav outlink/x.wav\n",
+         {},
+         2,
+         {"m.txt:2: ", "outlink/x.wav is written by m.txt:1 as well"},
+         {},
+         -1},
+        {"another line's input through a link to its folder",
+         "a.wav x.wav\nb.wav here/a.wav\n",
+         {"--force"},
+         2,
+         {"m.txt:2: would overwrite ", "here/a.wav, the input of m.txt:1"},
+         {},
+         -1},
+        {"the manifest as an output",
+         "a.wav m.txt\n",
+         {},
+         2,
+         {"m.txt:1: would overwrite", "the manifest"},
+         {},
+         -1},
+        {"the manifest as the JSON, through a link",
+         "a.wav x.wav --json here/m.txt\n",
+         {},
+         2,
+         {"m.txt:1: would overwrite", "here/m.txt, the manifest"},
+         {},
+         -1},
+        {"the manifest as a summary",
+         "a.wav x.wav\n",
+         {"--summary-json", "DIR/here/m.txt"},
+         2,
+         {"--summary-json: would overwrite", "the manifest"},
+         {},
+         -1},
+        {"a state another line reads",
+         "a.wav x.wav --save-state s.state\nb.wav y.wav --state s.state\n",
+         {},
+         2,
+         {"m.txt:1: would overwrite", "s.state, the state m.txt:2 reads"},
+         {},
+         -1},
+        {"a line saving the state it read",
+         "a.wav x.wav --state own.state --save-state own.state\n",
+         {},
+         0,
+         {},
+         {"x.wav"},
+         1},
+        {"the output folder a link to the input folder",
+         nullptr,
+         {"--batch", "DIR/in", "-o", "DIR/inlink"},
+         2,
+         {"the output folder", "is inside the input folder"},
+         {},
+         -1},
+        {"the output folder inside the input folder's link",
+         nullptr,
+         {"--batch", "DIR/inlink", "-o", "DIR/in/out"},
+         2,
+         {"is inside the input folder"},
+         {},
+         -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        juce::StringArray args{"--summary-csv", path("qc.csv")};
+        if (c.manifest != nullptr)
+        {
+            file("m.txt").replaceWithText(c.manifest);
+            args.addArray({"--manifest", path("m.txt")});
+        }
+        for (const auto& arg : c.args)
+            args.add(arg.replace("DIR", dir.getFullPathName()));
+        auto expected = filesBelow("");
+        const auto result = run(args);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.output;
+        for (const auto& key : c.keys)
+            EXPECT_TRUE(result.output.contains(key)) << key << " missing from " << result.output;
+        expected.addArray(c.written);
+        if (c.summaryRows >= 0)
+            expected.add("qc.csv");
+        expected.sort(false);
+        EXPECT_EQ(filesBelow(""), expected);
+        if (c.summaryRows >= 0)
+        {
+            juce::StringArray rows;
+            rows.addLines(file("qc.csv").loadFileAsString().trimEnd());
+            EXPECT_EQ(rows.size(), 1 + c.summaryRows);
+        }
+        for (const auto& name : c.written)
+            file(name).deleteFile();
+        file("qc.csv").deleteFile();
+    }
+}
+
+TEST_F(Batch, JobsAreCappedToTheDescriptorsThereAreWithANote)
+{
+    for (int i = 0; i < 20; ++i)
+        make("in/" + juce::String(i) + ".wav");
+    const auto result = runCommand({"bash", "-c",
+                                    "ulimit -n 48 && exec " + juce::String(SKYFOLD_RENDER) +
+                                        " --batch '" + path("in") + "' -o '" + path("out") +
+                                        "' -j 40 --summary-json '" + path("qc.json") + "' 2>&1"});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(result.output.contains("note: -j 40 is more than the 48 files this process may "
+                                       "open (ulimit -n) leave room for: "))
+        << result.output;
+    EXPECT_FALSE(result.output.contains("Too many open files")) << result.output;
+    EXPECT_EQ(filesBelow("out").size(), 20);
+    EXPECT_EQ((int)juce::JSON::parse(file("qc.json"))["ok"], 20);
+}
+
+TEST_F(Batch, TemporaryFilesOfKilledWorkersAndOfEarlierRunsAreRemovedAndOnlyThose)
+{
+    // Left by a run that was killed beside both outputs, and files not of this batch's naming.
+    file("out").createDirectory();
+    for (const char* name :
+         {".1.714.wav.k1ll3d", ".2.714.wav.abc123", ".notes.txt.abc123", ".1.714.wav.keep"})
+        file(juce::String("out/") + name).replaceWithText("left");
+    const auto longer = programme(2, 48000 * 30);
+    file("in").createDirectory();
+    writeWav(file("in/1.wav"), longer, 16);
+    make("in/2.wav"); // rendered after the first is killed
+
+    // The worker is killed as soon as its temporary file is there.
+    const auto script = juce::String(SKYFOLD_RENDER) + " --batch '" + path("in") + "' -o '" +
+                        path("out") + "' -j 1 --summary-json '" + path("qc.json") +
+                        "' -q 2>&1 & batch=$!; for i in $(seq 2000); do "
+                        "worker=$(pgrep -P $batch); "
+                        "[ -n \"$worker\" ] && ls -a '" +
+                        path("out") +
+                        "' | grep -q '^\\.1\\.714\\.wav\\.[a-z0-9]\\{6\\}$' && break; "
+                        "sleep 0.005; done; kill -KILL $worker; wait $batch; echo \"exit $?\"";
+    const auto result = runCommand({"bash", "-c", script});
+    EXPECT_TRUE(result.output.contains("exit 1")) << result.output;
+    EXPECT_TRUE(result.output.contains("the render crashed (Killed)")) << result.output;
+    EXPECT_EQ(filesBelow("out"),
+              juce::StringArray({".1.714.wav.keep", ".notes.txt.abc123", "2.714.wav"}));
+    const auto summary = juce::JSON::parse(file("qc.json"));
+    EXPECT_EQ((int)summary["failed"], 1);
+    EXPECT_EQ((int)summary["ok"], 1);
+    EXPECT_EQ(summary["files"][0]["verdict"].toString(), "failed");
+    EXPECT_EQ(summary["files"][1]["verdict"].toString(), "ok");
 }
 
 TEST_F(Batch, TheShardsOfAManifestCoverEveryFileExactlyOnce)

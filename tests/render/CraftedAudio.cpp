@@ -113,32 +113,37 @@ CraftedAudio craftWav(const WavRecipe& recipe)
         out.text("ds64");
         out.le(28, 4);
         out.le(0, 8);
-        out.le(sampleData.getSize(), 8);
+        out.le(recipe.ds64DataBytes.value_or(sampleData.getSize()), 8);
         out.le(static_cast<std::uint64_t>(recipe.frames), 8);
         out.le(0, 4);
     }
-    out.text("fmt ");
-    out.le(extensible ? 40 : 16, 4);
-    out.le(recipe.formatTag, 2);
-    out.le(recipe.channels, 2);
-    out.le(recipe.sampleRate, 4);
-    out.le(static_cast<std::uint64_t>(recipe.sampleRate) * blockAlign, 4);
-    out.le(blockAlign, 2);
-    out.le(static_cast<std::uint64_t>(extensible ? container : recipe.bits), 2);
-    if (extensible)
+    const auto writeFormat = [&](std::uint32_t rate)
     {
-        static const std::uint8_t tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
-                                              0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71};
-        out.le(22, 2);
-        out.le(static_cast<std::uint64_t>(recipe.bits), 2);
-        out.le(recipe.channels == 1 ? 0x4 : 0x3, 4);
-        out.le(recipe.subFormat, 2);
-        out.raw(tail, sizeof(tail));
-    }
+        out.text("fmt ");
+        out.le(extensible ? 40 : 16, 4);
+        out.le(recipe.formatTag, 2);
+        out.le(recipe.channels, 2);
+        out.le(rate, 4);
+        out.le(static_cast<std::uint64_t>(rate) * blockAlign, 4);
+        out.le(blockAlign, 2);
+        out.le(static_cast<std::uint64_t>(extensible ? container : recipe.bits), 2);
+        if (extensible)
+        {
+            static const std::uint8_t tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                                  0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71};
+            out.le(22, 2);
+            out.le(static_cast<std::uint64_t>(recipe.bits), 2);
+            out.le(recipe.channels == 1 ? 0x4 : 0x3, 4);
+            out.le(recipe.subFormat, 2);
+            out.raw(tail, sizeof(tail));
+        }
+    };
+    writeFormat(recipe.sampleRate);
+    if (recipe.secondFormatRate != 0)
+        writeFormat(recipe.secondFormatRate);
     out.text("data");
-    out.le(rf64
-               ? 0xffffffffu
-               : recipe.claimedDataBytes.value_or(static_cast<std::uint32_t>(sampleData.getSize())),
+    out.le(recipe.claimedDataBytes.value_or(
+               rf64 ? 0xffffffffu : static_cast<std::uint32_t>(sampleData.getSize())),
            4);
     out.raw(sampleData.getData(), sampleData.getSize());
     audio.bytes = out.take();
@@ -166,7 +171,7 @@ CraftedAudio craftAiff(const AiffRecipe& recipe)
     out.text(recipe.compression != nullptr ? "AIFC" : "AIFF");
     out.text("COMM");
     out.be(recipe.compression != nullptr ? 24 : 18, 4);
-    out.be(static_cast<std::uint64_t>(recipe.channels), 2);
+    out.be(static_cast<std::uint64_t>(recipe.claimedChannels.value_or(recipe.channels)), 2);
     out.be(recipe.claimedFrames.value_or(static_cast<std::uint32_t>(recipe.frames)), 4);
     out.be(static_cast<std::uint64_t>(recipe.bits), 2);
     writeExtended(out, recipe.sampleRate);
@@ -183,21 +188,30 @@ CraftedAudio craftAiff(const AiffRecipe& recipe)
     return audio;
 }
 
-void patchFlacStreamInfo(const juce::File& flac, std::optional<std::uint32_t> sampleRate,
-                         std::optional<std::uint64_t> totalSamples)
+void patchFlacStreamInfo(const juce::File& flac, const FlacInfoPatch& patch)
 {
     juce::MemoryBlock data;
     flac.loadFileAsData(data);
-    // "fLaC", the block header, then 10 bytes of block and frame sizes before the packed
-    // rate (20 bits), channels (3), bits (5) and length (36).
-    auto* packed = static_cast<std::uint8_t*>(data.getData()) + 4 + 4 + 10;
+    // "fLaC" and the block header, then the block sizes (16 bits each) and the frame sizes (24
+    // bits each) before the packed rate (20 bits), channels (3), bits (5) and length (36).
+    auto* info = static_cast<std::uint8_t*>(data.getData()) + 4 + 4;
+    for (int at = 0; patch.blockSize && at < 4; at += 2)
+    {
+        info[at] = static_cast<std::uint8_t>(*patch.blockSize >> 8);
+        info[at + 1] = static_cast<std::uint8_t>(*patch.blockSize);
+    }
+    auto* packed = info + 10;
     std::uint64_t word = 0;
     for (int i = 0; i < 8; ++i)
         word = word << 8 | packed[i];
-    if (sampleRate)
-        word = (word & ~(std::uint64_t{0xfffff} << 44)) | std::uint64_t{*sampleRate} << 44;
-    if (totalSamples)
-        word = (word & ~std::uint64_t{0xfffffffff}) | *totalSamples;
+    const auto set = [&word](int shift, std::uint64_t mask, std::uint64_t value)
+    { word = (word & ~(mask << shift)) | (value & mask) << shift; };
+    if (patch.sampleRate)
+        set(44, 0xfffff, *patch.sampleRate);
+    if (patch.channels)
+        set(41, 0x7, static_cast<std::uint64_t>(*patch.channels - 1));
+    if (patch.totalSamples)
+        set(0, 0xfffffffff, *patch.totalSamples);
     for (int i = 8; i-- > 0; word >>= 8)
         packed[i] = static_cast<std::uint8_t>(word);
     flac.replaceWithData(data.getData(), data.getSize());

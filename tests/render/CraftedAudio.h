@@ -33,6 +33,8 @@ struct WavRecipe
     int containerBits = 0;                         // 0: the bits rounded up to whole bytes
     int frames = 2400;                             // frames of audio actually written
     std::optional<std::uint32_t> claimedDataBytes; // the data chunk's size field, if it lies
+    std::optional<std::uint64_t> ds64DataBytes;    // an RF64 ds64 chunk's data size, if it lies
+    std::uint32_t secondFormatRate = 0;            // a second fmt chunk at this rate, if not 0
 };
 
 struct AiffRecipe
@@ -43,13 +45,21 @@ struct AiffRecipe
     int bits = 16;
     int frames = 2400;
     std::optional<std::uint32_t> claimedFrames; // the COMM chunk's frame count, if it lies
+    std::optional<int> claimedChannels;         // the COMM chunk's channel count, if it lies
 };
 
 CraftedAudio craftWav(const WavRecipe& recipe);
 CraftedAudio craftAiff(const AiffRecipe& recipe);
 
-// Rewrites the sample rate and the stated length in a FLAC file's stream header.
-void patchFlacStreamInfo(const juce::File& flac, std::optional<std::uint32_t> sampleRate,
-                         std::optional<std::uint64_t> totalSamples);
+// What a FLAC file's stream header is made to say, lies and all.
+struct FlacInfoPatch
+{
+    std::optional<std::uint32_t> sampleRate;
+    std::optional<std::uint64_t> totalSamples;
+    std::optional<std::uint16_t> blockSize; // the smallest and the largest block alike
+    std::optional<int> channels;
+};
+
+void patchFlacStreamInfo(const juce::File& flac, const FlacInfoPatch& patch);
 
 } // namespace skyfold::test

@@ -10,6 +10,7 @@ namespace
 using skyfold::test::AiffRecipe;
 using skyfold::test::craftAiff;
 using skyfold::test::craftWav;
+using skyfold::test::FlacInfoPatch;
 using skyfold::test::WavRecipe;
 
 // Writes the input (when it is a file of the scratch folder) and returns the samples a correct
@@ -23,8 +24,18 @@ struct HostileCase
     MakeInput make;
     juce::StringArray extraArgs;
     int exitCode;
-    juce::StringArray keys; // each must appear in the one line of the message
+    juce::StringArray keys;       // each must appear in the one line of the message
+    juce::StringArray warnings{}; // each must appear in a warning of the QC; none when empty
+    double rate = 48000.0;        // of the bed, when rendered
 };
+
+double sampleRateOf(const juce::File& wav)
+{
+    juce::WavAudioFormat format;
+    const std::unique_ptr<juce::AudioFormatReader> reader(
+        format.createReaderFor(wav.createInputStream().release(), true));
+    return reader != nullptr ? reader->sampleRate : 0.0;
+}
 
 class HostileInput : public skyfold::test::RenderFixture
 {
@@ -68,7 +79,8 @@ protected:
             const auto input = juce::String(c.input).replace("DIR", dir.getFullPathName());
             const auto expected = c.make ? c.make(juce::File(input)) : juce::AudioBuffer<float>();
             const auto before = filesInDir();
-            juce::StringArray args{input, "-o", file("bed.wav").getFullPathName(), "-q"};
+            juce::StringArray args{input, "-o",     file("bed.wav").getFullPathName(),
+                                   "-q",  "--json", file("qc.json").getFullPathName()};
             for (const auto& arg : c.extraArgs)
                 args.add(arg.replace("DIR", dir.getFullPathName()));
             const auto result = run(args);
@@ -80,9 +92,21 @@ protected:
 
             auto after = before;
             if (c.exitCode == 0)
-                after.addIfNotAlreadyThere("bed.wav");
+                after.addArray({"bed.wav", "qc.json"});
             after.sort(false);
             EXPECT_EQ(filesInDir(), after);
+            if (c.exitCode == 0)
+            {
+                const auto warnings = juce::JSON::parse(file("qc.json"))["warnings"];
+                juce::StringArray found;
+                for (int w = 0; w < warnings.size(); ++w)
+                    found.add(warnings[w].toString());
+                EXPECT_EQ(found.isEmpty(), c.warnings.isEmpty()) << found.joinIntoString(" | ");
+                for (const auto& key : c.warnings)
+                    EXPECT_TRUE(found.joinIntoString(" | ").contains(key))
+                        << key << " missing from " << found.joinIntoString(" | ");
+                EXPECT_EQ(sampleRateOf(file("bed.wav")), c.rate);
+            }
             if (c.exitCode == 0 && expected.getNumSamples() > 0)
             {
                 const auto bed = read(file("bed.wav"));
@@ -91,6 +115,7 @@ protected:
                 EXPECT_LT(skyfold::test::foldError(bed, 0x2d63f, expected), 1.0e-5);
             }
             file("bed.wav").deleteFile();
+            file("qc.json").deleteFile();
             if (c.make)
                 juce::File(input).deleteFile();
         }
@@ -122,6 +147,19 @@ TEST_F(HostileInput, WavHeadersAreCheckedAndWhatTheyHoldIsDecoded)
     hugeClaim.claimedDataBytes = 0xffffffffu;
     WavRecipe empty;
     empty.frames = 0;
+    WavRecipe underClaim;
+    underClaim.claimedDataBytes = 8;
+    WavRecipe secondFormat;
+    secondFormat.secondFormatRate = 44100;
+    WavRecipe sameFormatTwice;
+    sameFormatTwice.secondFormatRate = 48000;
+    WavRecipe rf64ShortChunk = rf64;
+    rf64ShortChunk.claimedDataBytes = 255;
+    WavRecipe rf64ShortDs64 = rf64;
+    rf64ShortDs64.claimedDataBytes = 9600;
+    rf64ShortDs64.ds64DataBytes = 1024;
+    WavRecipe rf64Neither = rf64ShortChunk;
+    rf64Neither.ds64DataBytes = 100000;
 
     auto at = [](std::uint32_t rate)
     {
@@ -147,8 +185,8 @@ TEST_F(HostileInput, WavHeadersAreCheckedAndWhatTheyHoldIsDecoded)
         {"named .dat", "DIR/s.dat", wav({}, true), {}, 0, {}},
         {"no extension", "DIR/take", wav({}, true), {}, 0, {}},
         {"named .aiff", "DIR/s.aiff", wav({}, true), {}, 0, {}},
-        {"at the lowest rate", "DIR/r.wav", wav(at(8000)), {}, 0, {}},
-        {"at the highest rate", "DIR/r.wav", wav(at(384000)), {}, 0, {}},
+        {"at the lowest rate", "DIR/r.wav", wav(at(8000)), {}, 0, {}, {}, 8000.0},
+        {"at the highest rate", "DIR/r.wav", wav(at(384000)), {}, 0, {}, {}, 384000.0},
         {"1 Hz", "DIR/r.wav", wav(at(1)), {}, 1, {"is at 1 Hz", "8000 to 384000 Hz"}},
         {"17 Hz", "DIR/r.wav", wav(at(17)), {}, 1, {"is at 17 Hz"}},
         {"just above the range", "DIR/r.wav", wav(at(384001)), {}, 1, {"is at 384001 Hz"}},
@@ -174,7 +212,8 @@ TEST_F(HostileInput, WavHeadersAreCheckedAndWhatTheyHoldIsDecoded)
          wav(hugeClaim, true),
          {"--allow-truncated"},
          0,
-         {}},
+         {},
+         {"the source is truncated"}},
         {"truncated and empty even when allowed",
          "DIR/t.wav",
          wav(headerOnly),
@@ -182,6 +221,41 @@ TEST_F(HostileInput, WavHeadersAreCheckedAndWhatTheyHoldIsDecoded)
          1,
          {"holds no audio"}},
         {"an empty data chunk", "DIR/e.wav", wav(empty), {}, 1, {"holds no audio"}},
+        {"a data chunk saying 2 of the frames that run to the end",
+         "DIR/u.wav",
+         wav(underClaim, true),
+         {},
+         0,
+         {},
+         {"the data chunk says 2 frames", "all 2400 were read"}},
+        {"a second fmt chunk at another rate: the first is followed",
+         "DIR/f.wav",
+         wav(secondFormat, true),
+         {},
+         0,
+         {},
+         {"a second fmt chunk disagrees"}},
+        {"a second fmt chunk like the first", "DIR/f.wav", wav(sameFormatTwice, true), {}, 0, {}},
+        {"RF64 whose data chunk says 255 bytes and its ds64 all of them",
+         "DIR/r.wav",
+         wav(rf64ShortChunk, true),
+         {},
+         0,
+         {},
+         {"the data chunk says 255 bytes", "the 9600 that the file's layout bears out"}},
+        {"RF64 whose ds64 says 1024 bytes and its data chunk all of them",
+         "DIR/r.wav",
+         wav(rf64ShortDs64, true),
+         {},
+         0,
+         {},
+         {"the ds64 chunk 1024", "the 9600 that"}},
+        {"RF64 whose two sizes the file bears out neither",
+         "DIR/r.wav",
+         wav(rf64Neither),
+         {},
+         1,
+         {"data chunk of 255 bytes", "ds64 chunk says 100000", "bears out neither"}},
     });
 }
 
@@ -200,6 +274,15 @@ TEST_F(HostileInput, AiffAndAiffCAreReadByContent)
     lying.claimedFrames = 48000;
     AiffRecipe slow;
     slow.sampleRate = 4.0;
+    AiffRecipe fewFrames;
+    fewFrames.claimedFrames = 2;
+    AiffRecipe noFrames;
+    noFrames.claimedFrames = 0;
+    AiffRecipe monoOverStereo;
+    monoOverStereo.claimedChannels = 1;
+    AiffRecipe stereoOverMono;
+    stereoOverMono.channels = 1;
+    stereoOverMono.claimedChannels = 2;
 
     runCases({
         {"16-bit AIFF named .wav", "DIR/a.wav", aiff({}, true), {}, 0, {}},
@@ -214,6 +297,32 @@ TEST_F(HostileInput, AiffAndAiffCAreReadByContent)
          {},
          1,
          {"is truncated", "promises 48000 frames", "holds 2400"}},
+        {"AIFF whose COMM says 2 of the frames held",
+         "DIR/f.aiff",
+         aiff(fewFrames, true),
+         {},
+         0,
+         {},
+         {"the COMM chunk says 2 frames", "all 2400 were read"}},
+        {"AIFF whose COMM says no frames",
+         "DIR/f.aiff",
+         aiff(noFrames, true),
+         {},
+         0,
+         {},
+         {"the COMM chunk says 0 frames"}},
+        {"AIFF saying mono over stereo data",
+         "DIR/c.aiff",
+         aiff(monoOverStereo),
+         {"--allow-truncated"},
+         1,
+         {"says 1 channel of 2400 frames", "as many frames of 2 channels", "either count"}},
+        {"AIFF saying stereo over mono data",
+         "DIR/c.aiff",
+         aiff(stereoOverMono),
+         {"--allow-truncated"},
+         1,
+         {"says 2 channels of 2400 frames", "either count"}},
     });
 }
 
@@ -226,27 +335,75 @@ TEST_F(HostileInput, FlacIsCheckedBeforeDecoding)
         f.replaceWithData(data.getData(), data.getSize() / 2);
     };
     const auto noop = [](const juce::File&) {};
+    const auto patched = [](FlacInfoPatch patch)
+    { return [patch](const juce::File& f) { skyfold::test::patchFlacStreamInfo(f, patch); }; };
+    const auto unstated = [](const juce::File& f) {
+        skyfold::test::patchFlacStreamInfo(f, {{}, 0, {}, {}});
+    };
+    const auto unstatedAndCut = [&](const juce::File& f)
+    {
+        unstated(f);
+        cut(f);
+    };
+    const auto tagged = [](const juce::File& f)
+    {
+        juce::MemoryBlock tag(128, true);
+        tag.copyFrom("TAG", 0, 3);
+        f.appendData(tag.getData(), tag.getSize());
+    };
     runCases({
         {"FLAC named .wav", "DIR/f.wav", flac(noop, true), {}, 0, {}},
-        {"FLAC without a stated length",
-         "DIR/n.flac",
-         flac([](const juce::File& f) { skyfold::test::patchFlacStreamInfo(f, {}, 0); }, true),
+        {"FLAC with a tag after its last frame", "DIR/g.flac", flac(tagged, true), {}, 0, {}},
+        {"FLAC without a stated length", "DIR/n.flac", flac(unstated, true), {}, 0, {}},
+        {"FLAC whose header says 15232 Hz, its frames 48 kHz",
+         "DIR/r.flac",
+         flac(patched({15232, {}, {}, {}}), true),
          {},
          0,
-         {}},
-        {"FLAC at 5 Hz",
-         "DIR/r.flac",
-         flac([](const juce::File& f) { skyfold::test::patchFlacStreamInfo(f, 5, {}); }),
          {},
-         1,
-         {"is at 5 Hz"}},
-        {"FLAC above the range",
+         {"the stream header says 15232 Hz, its frames 48000 Hz"}},
+        {"FLAC whose header says 5 Hz",
          "DIR/r.flac",
-         flac([](const juce::File& f) { skyfold::test::patchFlacStreamInfo(f, 655350, {}); }),
+         flac(patched({5, {}, {}, {}}), true),
          {},
-         1,
-         {"is at 655350 Hz"}},
+         0,
+         {},
+         {"says 5 Hz"}},
+        {"FLAC whose header says 2 frames",
+         "DIR/l.flac",
+         flac(patched({{}, 2, {}, {}}), true),
+         {},
+         0,
+         {},
+         {"the stream header says 2 frames, its frames hold 24000"}},
+        {"FLAC whose header says smaller blocks than its frames hold",
+         "DIR/b.flac",
+         flac(patched({{}, {}, 259, {}}), true),
+         {},
+         0,
+         {},
+         {"blocks of at most 259 frames, its frames hold 4096"}},
+        {"FLAC whose header says mono over stereo frames",
+         "DIR/c.flac",
+         flac(patched({{}, {}, {}, 1}), true),
+         {},
+         0,
+         {},
+         {"says 1 channel, its frames 2"}},
         {"FLAC cut in half", "DIR/t.flac", flac(cut), {}, 1, {"is truncated", "promises 24000"}},
+        {"FLAC without a stated length, cut in half",
+         "DIR/t.flac",
+         flac(unstatedAndCut),
+         {},
+         1,
+         {"is truncated", "states no length", "stop decoding after"}},
+        {"FLAC without a stated length, cut in half, rendered as far as it decodes",
+         "DIR/t.flac",
+         flac(unstatedAndCut),
+         {"--allow-truncated"},
+         0,
+         {},
+         {"the source is truncated: its header states no length"}},
     });
 
     // What a cut FLAC holds renders when asked for, with the warning in the report.

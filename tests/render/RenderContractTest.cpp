@@ -1,6 +1,7 @@
 #include "RenderFixture.h"
 
 #include <limits>
+#include <unistd.h>
 
 namespace
 {
@@ -215,6 +216,8 @@ TEST_F(Render, BadInputGetsItsExitCodeAndOneLineAndLeavesNoFile)
 {
     file("notes.txt").replaceWithText("not audio");
     writeWav(file("quad.wav"), programme(3, 1000), 16);
+    file("out").createDirectory();
+    ASSERT_EQ(symlink("out", file("outlink").getFullPathName().toRawUTF8()), 0);
     const BadCase cases[] = {
         {"unknown option", {"IN", "-o", "OUT", "--frobnicate"}, 2, "unknown option '--frobnicate'"},
         {"unknown parameter",
@@ -263,6 +266,23 @@ TEST_F(Render, BadInputGetsItsExitCodeAndOneLineAndLeavesNoFile)
          1,
          "is not a saved"},
         {"state missing", {"IN", "-o", "OUT", "--state", "DIR/none.bin"}, 1, "no such file"},
+        // As long as one argument may be.
+        {"a value of 100 KB",
+         {"IN", "-o", "OUT", "--set", "separation=" + juce::String::repeatedString("9", 100000)},
+         2,
+         "separation: a value of 100000 bytes is longer than any it takes: '99999"},
+        {"a parameter id of 100 KB",
+         {"IN", "-o", "OUT", "--set", juce::String::repeatedString("x", 100000) + "=1"},
+         2,
+         "unknown parameter 'xxxxx"},
+        {"an option of 100 KB",
+         {"IN", "-o", "OUT", "--" + juce::String::repeatedString("x", 100000)},
+         2,
+         "unknown option '--xxxx"},
+        {"the JSON over the bed through a linked folder, neither written yet",
+         {"IN", "-o", "DIR/out/x.wav", "--json", "DIR/outlink/x.wav"},
+         2,
+         "--json and -o name the same file"},
     };
     const auto before = filesInDir();
     for (const auto& c : cases)
@@ -278,6 +298,7 @@ TEST_F(Render, BadInputGetsItsExitCodeAndOneLineAndLeavesNoFile)
         EXPECT_TRUE(result.output.startsWith("skyfold-render: ")) << result.output;
         EXPECT_TRUE(result.output.contains(c.message)) << result.output;
         EXPECT_EQ(result.output.trimEnd().indexOfChar('\n'), -1) << "more than one line";
+        EXPECT_LT(result.output.length(), 400) << "a field was echoed in full";
         EXPECT_EQ(filesInDir(), before) << "a file was left behind";
     }
 }

@@ -1,8 +1,7 @@
 #include "Render.h"
 
 #include "system/Failure.h"
-
-#include <filesystem>
+#include "system/FileIdentity.h"
 
 namespace skyfold::render
 {
@@ -15,15 +14,10 @@ Stem stemOf(Output output)
     return static_cast<Stem>(static_cast<int>(output) - static_cast<int>(Output::direct));
 }
 
-// Two paths name the same file: spelled alike, or (when both exist) linked to one another.
+// Two paths name the same file, whatever their spellings and links, written yet or not.
 bool sameFile(const juce::File& a, const juce::File& b)
 {
-    if (a == b)
-        return true;
-    std::error_code error;
-    return a.exists() && b.exists() &&
-           std::filesystem::equivalent(a.getFullPathName().toStdString(),
-                                       b.getFullPathName().toStdString(), error);
+    return a == b || fileIdentity(a) == fileIdentity(b);
 }
 
 // No output may overwrite an input or another output. Saving the state over the state that

@@ -1,8 +1,11 @@
 #include "batch/BatchPlan.h"
 
+#include "batch/BatchFiles.h"
 #include "batch/Manifest.h"
+#include "batch/ParallelLimit.h"
 #include "pipeline/PluginSettings.h"
 #include "system/Failure.h"
+#include "system/FileIdentity.h"
 
 #include <algorithm>
 #include <map>
@@ -67,7 +70,7 @@ public:
             addFile(input, folder);
             return;
         }
-        if (folder == input || folder.isAChildOf(input))
+        if (isSameOrInside(folder, input))
             failUsage("the output folder " + folder.getFullPathName() +
                       " is inside the input folder " + input.getFullPathName() +
                       " (its renders would be taken for inputs)");
@@ -78,31 +81,15 @@ public:
         }
     }
 
-    // No job may write what another job reads.
-    void checkInputsAreKept() const
-    {
-        for (const auto& [path, where] : inputs)
-            if (const auto writer = writers.find(path); writer != writers.end())
-                failUsage(writer->second + ": would overwrite " + path + ", the input of " + where);
-    }
-
-    // A summary must not take the place of any file the batch reads or writes.
-    void checkSummary(const juce::File& summary, const juce::String& option) const
-    {
-        if (summary == juce::File())
-            return;
-        const auto path = summary.getFullPathName();
-        if (!summary.getParentDirectory().isDirectory())
-            failUsage("cannot write " + path + " (" + option + "): no such directory");
-        for (const auto* taken : {&writers, &inputs})
-            if (const auto user = taken->find(path); user != taken->end())
-                failUsage(option + " names " + path + ", which " + user->second + " uses");
-    }
+    const std::vector<BatchJob>& allJobs() const { return jobs; }
 
     BatchPlan finish()
     {
         BatchPlan plan;
-        plan.parallel = options.batch.jobs > 0 ? options.batch.jobs : availableCores();
+        const auto limit =
+            limitParallel(options.batch.jobs > 0 ? options.batch.jobs : availableCores());
+        plan.parallel = limit.jobs;
+        plan.parallelNote = limit.note;
         plan.batchSize = jobs.size();
         for (const auto index :
              shardSlice(jobs.size(), options.batch.shardIndex, options.batch.shardCount))
@@ -159,21 +146,12 @@ private:
             failUsage(where + ": " + failure.what());
         }
         job.name = job.request.input.getFullPathName();
-        for (const auto& output : job.request.written())
-        {
-            const auto path = output.second.getFullPathName();
-            if (const auto other = writers.find(path); other != writers.end())
-                failUsage(where + ": " + path + " is written by " + other->second + " as well");
-            writers.emplace(path, where);
-        }
-        inputs.emplace(job.name, where);
         jobs.push_back(std::move(job));
     }
 
     const Options& options;
     std::vector<BatchJob> jobs;
-    std::map<juce::String, juce::String> writers, inputs; // path -> where
-    std::set<juce::String> listedFolders;                 // made by the batch, below its -o
+    std::set<juce::String> listedFolders; // made by the batch, below its -o
 };
 
 } // namespace
@@ -230,11 +208,18 @@ BatchPlan planBatch(const Options& options)
         for (const auto& input : batch.inputs)
             planner.addListed(input, folder);
     }
-    planner.checkInputsAreKept();
-    planner.checkSummary(batch.summaryCsv, "--summary-csv");
-    planner.checkSummary(batch.summaryJson, "--summary-json");
-    if (batch.summaryCsv != juce::File() && batch.summaryCsv == batch.summaryJson)
-        failUsage("--summary-csv and --summary-json name the same file");
+    std::vector<std::pair<juce::String, juce::File>> summaries;
+    for (const auto& [option, summary] : {std::pair{"--summary-csv", batch.summaryCsv},
+                                          std::pair{"--summary-json", batch.summaryJson}})
+    {
+        if (summary == juce::File())
+            continue;
+        if (!summary.getParentDirectory().isDirectory())
+            failUsage("cannot write " + summary.getFullPathName() + " (" + option +
+                      "): no such directory");
+        summaries.emplace_back(option, summary);
+    }
+    checkBatchFiles(planner.allJobs(), batch.manifest, summaries);
     return planner.finish();
 }
 

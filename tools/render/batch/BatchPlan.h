@@ -20,6 +20,7 @@ struct BatchPlan
     std::vector<BatchJob> jobs;      // this shard's, in batch order
     size_t batchSize = 0;            // the jobs of every shard together
     int parallel = 1;                // renders at a time
+    juce::String parallelNote;       // why `parallel` is less than asked for, if it is
     std::vector<juce::File> folders; // output folders to create before rendering
 };
 

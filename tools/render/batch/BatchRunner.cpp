@@ -3,6 +3,7 @@
 #include "output/FlacWriter.h"
 
 #include "cli/CommandLine.h"
+#include "output/PendingFile.h"
 #include "pipeline/Progress.h"
 #include "system/Failure.h"
 #include "system/RegularFile.h"
@@ -120,6 +121,22 @@ void sendRequest(int fd, const juce::String& request)
     }
 }
 
+// The system had no room for another worker: too many open files or processes. One that
+// ends makes room.
+class NoRoomForWorker : public Failure
+{
+public:
+    using Failure::Failure;
+};
+
+[[noreturn]] void failToStart(int error)
+{
+    const auto message = "cannot start a render: " + systemReason(error);
+    if (error == EMFILE || error == ENFILE || error == EAGAIN || error == ENOMEM)
+        throw NoRoomForWorker(ExitCode::fileProblem, message);
+    failFile(message);
+}
+
 Worker spawnWorker(size_t job, const RenderRequest& request)
 {
     const auto self = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
@@ -134,7 +151,7 @@ Worker spawnWorker(size_t job, const RenderRequest& request)
             for (int q = 0; q < p; ++q)
                 for (const int fd : pipes[q])
                     close(fd);
-            failFile("cannot start a render: " + systemReason(error));
+            failToStart(error);
         }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -157,7 +174,7 @@ Worker spawnWorker(size_t job, const RenderRequest& request)
         closePipe(in);
         closePipe(worker.out);
         closePipe(worker.err);
-        failFile("cannot start a render: " + systemReason(spawned));
+        failToStart(spawned);
     }
     try
     {
@@ -296,6 +313,13 @@ private:
             {
                 running.push_back(spawnWorker(next, job.request));
             }
+            catch (const NoRoomForWorker& failure)
+            {
+                // The job waits for a running one to end; with none running, none will.
+                if (!running.empty())
+                    return;
+                fail(next, failure.what());
+            }
             catch (const Failure& failure)
             {
                 fail(next, failure.what());
@@ -339,7 +363,11 @@ private:
                 it->qc.isObject() ? static_cast<double>(it->qc["seconds"]) : it->doneSeconds;
             auto result = resultOf(*it, status);
             if (result.status == BatchResult::Status::failed)
+            {
+                // A worker that died (killed, crashed) left its temporary files behind.
+                removeAbandonedTemporaries(filesWritten(plan.jobs[it->job].request));
                 fail(it->job, result.message);
+            }
             else
             {
                 results[it->job] = std::move(result);
@@ -405,6 +433,14 @@ bool outputsComplete(const RenderRequest& request)
 std::vector<BatchResult> runBatch(const BatchPlan& plan, bool force, bool quiet)
 {
     return Batch(plan, force, quiet).run();
+}
+
+std::vector<juce::File> filesWritten(const RenderRequest& request)
+{
+    std::vector<juce::File> files;
+    for (const auto& [kind, file] : request.written())
+        files.push_back(file);
+    return files;
 }
 
 } // namespace skyfold::render

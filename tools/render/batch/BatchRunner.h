@@ -23,12 +23,17 @@ struct BatchResult
 // Renders the plan's jobs, `parallel` at a time, each by a worker process of its own (this
 // program with --batch-worker, reading its request from standard input), so every file gets a fresh
 // processor and a file that brings its render down takes no other with it. A job whose outputs are
-// all complete is skipped unless `force`. A failure is printed as it happens and the batch goes on;
-// a stop signal stops the running workers (they leave nothing behind) and starts no more.
+// all complete is skipped unless `force`. A job that cannot start for want of descriptors or
+// processes waits for a running one to end. A failure is printed as it happens and the batch goes
+// on, the temporary files of a worker that died removed; a stop signal stops the running workers
+// (they leave nothing behind) and starts no more.
 std::vector<BatchResult> runBatch(const BatchPlan& plan, bool force, bool quiet);
 
 // Every output exists as a regular file, and every WAV among them is as long as its header
 // says: what a finished render leaves (outputs appear only when all are complete).
 bool outputsComplete(const RenderRequest& request);
+
+// Every file `request` writes.
+std::vector<juce::File> filesWritten(const RenderRequest& request);
 
 } // namespace skyfold::render

@@ -17,7 +17,8 @@ struct ManifestLine
 // Reads a manifest: one render per line, fields separated by spaces or tabs, a field with
 // spaces in "double" or 'single' quotes (or the space escaped with a backslash), blank lines
 // and lines starting with # ignored. Throws a file Failure when it cannot be read and a usage
-// Failure naming the line when a line cannot be split.
+// Failure naming FILE:LINE when a line cannot be split, holds a control byte or is not UTF-8,
+// or a field is longer than any path. Takes time in proportion to the manifest's size.
 std::vector<ManifestLine> readManifest(const juce::File& manifest);
 
 // The fields of one line; throws a usage Failure naming what is wrong.

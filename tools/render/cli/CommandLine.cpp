@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "system/Failure.h"
+#include "system/QuotedField.h"
 
 #include <iterator>
 #include <tuple>
@@ -29,7 +30,7 @@ std::pair<int, int> shardArgument(const juce::String& text)
                         count.length() <= 9 && index.containsOnly("0123456789") &&
                         count.containsOnly("0123456789");
     if (!digits || index.getIntValue() < 1 || index.getIntValue() > count.getIntValue())
-        failUsage("--shard takes K/N with 1 <= K <= N, not '" + text + "'");
+        failUsage("--shard takes K/N with 1 <= K <= N, not " + quoteField(text));
     return {index.getIntValue(), count.getIntValue()};
 }
 
@@ -38,7 +39,7 @@ int integerArgument(const juce::String& option, const juce::String& text, int lo
     if (!text.containsOnly("0123456789") || text.isEmpty() || text.length() > 9 ||
         text.getIntValue() < low || text.getIntValue() > high)
         failUsage(option + " takes a whole number from " + juce::String(low) + " to " +
-                  juce::String(high) + ", not '" + text + "'");
+                  juce::String(high) + ", not " + quoteField(text));
     return text.getIntValue();
 }
 
@@ -137,7 +138,7 @@ const OptionRow optionTable[] = {
      [](Options& o, const Argument& a)
      {
          if (a.text != "16" && a.text != "24" && a.text != "32")
-             failUsage("--bits takes 16, 24 or 32, not '" + a.text + "'");
+             failUsage("--bits takes 16, 24 or 32, not " + quoteField(a.text));
          o.request.bits = a.text.getIntValue();
      },
      [](const RenderRequest& r) { return juce::StringArray(juce::String(r.bits)); }},
@@ -196,7 +197,7 @@ const OptionRow optionTable[] = {
      [](Options& o, const Argument& a)
      {
          if (!a.text.containsChar('=') || a.text.startsWithChar('='))
-             failUsage("--set takes ID=TEXT, not '" + a.text + "'");
+             failUsage("--set takes ID=TEXT, not " + quoteField(a.text));
          o.request.settings.parameters.emplace_back(
              a.text.upToFirstOccurrenceOf("=", false, false).trim(),
              a.text.fromFirstOccurrenceOf("=", false, false));
@@ -256,7 +257,8 @@ const OptionRow optionTable[] = {
      },
      nullptr},
     {"-j, --jobs", "N", inBatch, Section::batch,
-     "files rendered at a time (default: one per core it may use)",
+     "files rendered at a time (default: one per core it may use),\n"
+     "no more than the open-file and process limits leave room for",
      [](Options& o, const Argument& a) { o.batch.jobs = a.integer(1, maxJobs); }, nullptr},
     {"--shard", "K/N", inBatch, Section::batch,
      "render only the K-th of N slices of the batch (every N-th file\n"
@@ -344,7 +346,7 @@ void parseInto(Options& options, juce::StringArray& positional, const juce::Stri
         if (row < 0)
         {
             if (option.startsWithChar('-') && option != "-")
-                failUsage("unknown option '" + option + "' (see --help)");
+                failUsage("unknown option " + quoteField(option) + " (see --help)");
             positional.add(option);
             continue;
         }
@@ -375,7 +377,7 @@ void resolveBed(Options& options)
 {
     options.request.bed = findBedFormat(options.bedName);
     if (options.request.bed == nullptr)
-        failUsage("--bed takes " + bedFormatNames() + ", not '" + options.bedName + "'");
+        failUsage("--bed takes " + bedFormatNames() + ", not " + quoteField(options.bedName));
 }
 
 // The checks of a one-file render once its options are read (its bed among them): one input
@@ -383,7 +385,7 @@ void resolveBed(Options& options)
 void finishOneFile(Options& options, const juce::StringArray& positional, const juce::File& base)
 {
     if (positional.size() > 1)
-        failUsage("more than one input given: '" + positional[1] + "'");
+        failUsage("more than one input given: " + quoteField(positional[1]));
     if (!positional.isEmpty())
         options.request.input = resolvePath(base, positional[0]);
     checkRequest(options.request);

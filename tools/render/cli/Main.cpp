@@ -7,6 +7,7 @@
 #include "batch/BatchRunner.h"
 #include "batch/BatchSummary.h"
 #include "cli/CommandLine.h"
+#include "output/PendingFile.h"
 #include "pipeline/PluginSettings.h"
 #include "pipeline/Progress.h"
 #include "system/Failure.h"
@@ -66,6 +67,19 @@ ExitCode renderOne(const Options& options)
     return ExitCode::ok;
 }
 
+// Every file the batch writes: a run that was killed left temporary files beside them.
+std::vector<juce::File> batchOutputs(const Options& options, const BatchPlan& plan)
+{
+    std::vector<juce::File> outputs;
+    for (const auto& summary : {options.batch.summaryCsv, options.batch.summaryJson})
+        if (summary != juce::File())
+            outputs.push_back(summary);
+    for (const auto& job : plan.jobs)
+        for (const auto& output : filesWritten(job.request))
+            outputs.push_back(output);
+    return outputs;
+}
+
 ExitCode renderBatch(const Options& options)
 {
     const auto plan = planBatch(options);
@@ -74,6 +88,10 @@ ExitCode renderBatch(const Options& options)
         if (const auto made = folder.createDirectory(); made.failed())
             failFile("cannot make the folder " + folder.getFullPathName() + ": " +
                      made.getErrorMessage());
+
+    if (!options.quiet && plan.parallelNote.isNotEmpty())
+        std::fprintf(stderr, "skyfold-render: note: %s\n", plan.parallelNote.toRawUTF8());
+    removeAbandonedTemporaries(batchOutputs(options, plan));
 
     const auto results = runBatch(plan, options.batch.force, options.quiet);
     writeSummaries(plan, results, options.batch.summaryCsv, options.batch.summaryJson);

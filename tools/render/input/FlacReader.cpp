@@ -20,7 +20,12 @@ juce::int64 firstSample(const FLAC__FrameHeader& header)
 
 } // namespace
 
-FlacReader::FlacReader() : juce::AudioFormatReader(nullptr, "FLAC file") {}
+// Room for the largest block any FLAC frame may hold, whatever the stream header says.
+FlacReader::FlacReader()
+    : juce::AudioFormatReader(nullptr, "FLAC file"),
+      frame(2, std::vector<int>(FLAC__MAX_BLOCK_SIZE))
+{
+}
 
 FlacReader::~FlacReader()
 {
@@ -64,7 +69,8 @@ void FlacReader::onMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetada
     reader.bitsPerSample = info.bits_per_sample;
     reader.lengthInSamples = static_cast<juce::int64>(info.total_samples);
     reader.usesFloatingPointData = false;
-    reader.frame.assign(info.channels, std::vector<int>(info.max_blocksize));
+    reader.statedMinBlock = static_cast<int>(info.min_blocksize);
+    reader.statedMaxBlock = static_cast<int>(info.max_blocksize);
     reader.hasStreamInfo = true;
 }
 
@@ -75,17 +81,16 @@ FLAC__StreamDecoderWriteStatus FlacReader::onFrame(const FLAC__StreamDecoder*,
     auto& reader = *static_cast<FlacReader*>(self);
     const auto& header = decoded->header;
     if (reader.counting)
-    {
-        reader.countedEnd = std::max(reader.countedEnd, firstSample(header) + header.blocksize);
-        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
-    }
+        return reader.count(header) ? FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE
+                                    : FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     if (header.channels != static_cast<unsigned>(reader.numChannels) ||
         header.blocksize > reader.frame.front().size())
     {
         reader.failed = true;
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     }
-    reader.frameStart = firstSample(header);
+    reader.frameStart =
+        reader.placedInOrder ? reader.frameStart + reader.frameLength : firstSample(header);
     reader.frameLength = static_cast<int>(header.blocksize);
     const int shift = 32 - static_cast<int>(header.bits_per_sample);
     for (unsigned ch = 0; ch < header.channels; ++ch)
@@ -100,29 +105,81 @@ void FlacReader::onError(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorSta
     static_cast<FlacReader*>(self)->failed = true;
 }
 
-juce::int64 FlacReader::framesHeld(juce::int64 statedLength)
+bool FlacReader::count(const FLAC__FrameHeader& header)
 {
-    if (statedLength > 0 &&
-        FLAC__stream_decoder_seek_absolute(decoder, static_cast<FLAC__uint64>(statedLength - 1)) &&
-        !failed && FLAC__stream_decoder_seek_absolute(decoder, 0) && !failed)
-        return statedLength;
+    // A frame after an error is not counted: the stream is followed only as far as it decodes.
+    if (failed)
+        return false;
+    if (counted.frameChannels == 0)
+    {
+        counted.frameRate = header.sample_rate;
+        counted.frameChannels = static_cast<int>(header.channels);
+    }
+    counted.ratesAgree = counted.ratesAgree && header.sample_rate == counted.frameRate;
+    counted.largestBlock = std::max(counted.largestBlock, static_cast<int>(header.blocksize));
+    counted.frames = placedInOrder
+                         ? counted.frames + header.blocksize
+                         : std::max(counted.frames, firstSample(header) + header.blocksize);
+    return true;
+}
 
+FlacReader::Survey FlacReader::survey(juce::int64 statedLength)
+{
     counting = true;
-    countedEnd = 0;
-    FLAC__stream_decoder_reset(decoder);
-    FLAC__stream_decoder_process_until_end_of_stream(decoder);
+    counted = {};
+    failed = false;
+    FLAC__stream_decoder_process_single(decoder); // the first frame
+    // A first block larger than the header allows, or unlike the one size it states for a
+    // stream of more than one block: every position taken from the header would be wrong.
+    const int first = counted.largestBlock;
+    placedInOrder =
+        first > statedMaxBlock || (statedMinBlock == statedMaxBlock && first != statedMaxBlock &&
+                                   (statedLength <= 0 || statedLength > first));
+    const bool reachedStatedEnd =
+        !placedInOrder && statedLength > 0 && !failed &&
+        FLAC__stream_decoder_seek_absolute(decoder, static_cast<FLAC__uint64>(statedLength - 1)) &&
+        !failed;
+    if (reachedStatedEnd)
+    {
+        // Whatever decodes after the stated end is there as well; an error there (a tag
+        // appended to the file) does not take from what was promised.
+        while (FLAC__stream_decoder_get_state(decoder) != FLAC__STREAM_DECODER_END_OF_STREAM &&
+               FLAC__stream_decoder_process_single(decoder) && !failed)
+        {
+        }
+        counted.frames = std::max(counted.frames, statedLength);
+    }
+    else
+    {
+        counted = {};
+        failed = false;
+        FLAC__stream_decoder_reset(decoder);
+        FLAC__stream_decoder_process_until_end_of_stream(decoder);
+        counted.damaged = failed;
+    }
     counting = false;
     failed = false;
     frameStart = frameLength = 0;
     if (!FLAC__stream_decoder_reset(decoder) ||
         !FLAC__stream_decoder_process_until_end_of_metadata(decoder))
         failed = true;
-    return failed ? 0 : countedEnd;
+    auto result = counted;
+    result.damaged = result.damaged || failed;
+    return result;
+}
+
+void FlacReader::follow(double rate, int channels, juce::int64 frames)
+{
+    sampleRate = rate;
+    numChannels = static_cast<unsigned>(channels);
+    lengthInSamples = frames;
 }
 
 bool FlacReader::decodeFrameHolding(juce::int64 sample)
 {
     const bool sequential = sample == frameStart + frameLength;
+    if (!sequential && placedInOrder)
+        return false;
     if (!sequential &&
         !FLAC__stream_decoder_seek_absolute(decoder, static_cast<FLAC__uint64>(sample)))
         return false;

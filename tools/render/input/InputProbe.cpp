@@ -14,6 +14,9 @@ namespace
 
 using Bytes = std::array<std::uint8_t, 64>;
 
+// What is read of a WAV fmt and an AIFF COMM chunk: all that this tool uses.
+constexpr std::uint64_t formatBytes = 40, commonBytes = 22;
+
 std::uint32_t littleEndian(const std::uint8_t* p, int bytes)
 {
     std::uint32_t value = 0;
@@ -75,7 +78,9 @@ public:
             readFlac(*flacAt);
         else
             failFile(name + " is not a WAV, AIFF or FLAC file (" + whatItIs(head, got) + ")");
-        checkCommon();
+        // A FLAC stream's frames state their own rate, which the reader checks.
+        if (layout.encoding != SampleEncoding::flac)
+            checkSampleRate(name, layout.sampleRate);
         return layout;
     }
 
@@ -120,7 +125,7 @@ private:
         layout.format = rf64 ? "RF64 WAV" : "WAV";
         std::optional<std::uint64_t> ds64DataSize;
         std::optional<std::uint64_t> dataBytes;
-        bool haveFormat = false;
+        std::optional<Bytes> format;
         std::uint8_t header[8];
         // The RIFF size is not trusted: chunks are walked to the end of the file.
         for (juce::int64 at = 12; chunkAt(at, header);)
@@ -134,36 +139,106 @@ private:
                 input.readAt(body, ds64.data(), 24);
                 ds64DataSize = littleEndian64(&ds64[8]);
             }
+            else if (named(header, "fmt ") && !format)
+                format = readWavFormat(body, size);
             else if (named(header, "fmt "))
-            {
-                readWavFormat(body, size);
-                haveFormat = true;
-            }
+                warnIfDifferent(*format, body, size, formatBytes, "fmt");
             else if (named(header, "data") && !dataBytes)
             {
                 layout.dataOffset = body;
-                dataBytes = rf64 && size == 0xffffffffu && ds64DataSize ? *ds64DataSize : size;
-                if (haveFormat)
+                dataBytes = rf64 && ds64DataSize ? rf64DataBytes(size, *ds64DataSize) : size;
+                if (format)
                     break;
                 // Bounded so that a lying size cannot overflow the position.
                 span = std::min<std::uint64_t>(*dataBytes, 1ull << 62);
             }
             at = body + static_cast<juce::int64>(span + (span & 1));
         }
-        if (!haveFormat)
+        if (!format)
             failFile(name + " is a " + layout.format + " file without a format chunk");
         if (!dataBytes)
             failFile(name + " is a " + layout.format + " file without a data chunk");
-        setLengths(*dataBytes, *dataBytes / static_cast<std::uint64_t>(layout.frameBytes()));
+        const auto frame = static_cast<std::uint64_t>(layout.frameBytes());
+        const auto stated = *dataBytes / frame;
+        const auto runOn = bytesToEnd() / frame;
+        // A data chunk that says less than the file holds, with nothing after it that could be
+        // another chunk: the frames run on to the end of the file, as a writer that never
+        // went back to its header leaves them.
+        if (runOn > stated && !endsChunk(*dataBytes))
+        {
+            layout.warnings.add("the data chunk says " + juce::String(stated) +
+                                " frames, but whole frames run on to the end of the file: all " +
+                                juce::String(runOn) + " were read");
+            setLengths(runOn * frame, runOn);
+            return;
+        }
+        setLengths(*dataBytes, stated);
     }
 
-    void readWavFormat(juce::int64 body, std::uint64_t size)
+    // An RF64 data chunk's own size is a placeholder unless it agrees with the ds64 chunk;
+    // where the two disagree, the one that the file's layout bears out is taken.
+    std::uint64_t rf64DataBytes(std::uint64_t chunkSize, std::uint64_t ds64Size)
+    {
+        if (chunkSize == 0xffffffffu || chunkSize == ds64Size)
+            return ds64Size;
+        const bool chunkFits = endsChunk(chunkSize), ds64Fits = endsChunk(ds64Size);
+        if (chunkFits == ds64Fits)
+            failFile(name + " has a data chunk of " + juce::String(chunkSize) +
+                     " bytes whose ds64 chunk says " + juce::String(ds64Size) +
+                     ", and the file bears out " + (chunkFits ? "both" : "neither"));
+        const auto taken = ds64Fits ? ds64Size : chunkSize;
+        layout.warnings.add("the data chunk says " + juce::String(chunkSize) +
+                            " bytes of audio and the ds64 chunk " + juce::String(ds64Size) +
+                            "; the " + juce::String(taken) +
+                            " that the file's layout bears out were read");
+        return taken;
+    }
+
+    // The bytes of the file from the sound data on.
+    std::uint64_t bytesToEnd() const
+    {
+        return static_cast<std::uint64_t>(
+            std::max<juce::int64>(0, input.size() - layout.dataOffset));
+    }
+
+    // `bytes` of sound data from layout.dataOffset end where the file does, or where another
+    // chunk begins (after the pad byte of an odd size): four printable characters and a size
+    // that fits the file.
+    bool endsChunk(std::uint64_t bytes) const
+    {
+        const auto left = bytesToEnd();
+        const auto end = bytes + (bytes & 1);
+        if (bytes > left || end >= left)
+            return bytes <= left;
+        std::uint8_t next[8] = {};
+        if (end + 8 > left ||
+            input.readAt(layout.dataOffset + static_cast<juce::int64>(end), next, 8) != 8)
+            return false;
+        const bool printable =
+            std::all_of(next, next + 4, [](std::uint8_t c) { return c >= 0x20 && c < 0x7f; });
+        return printable && end + 8 + littleEndian(next + 4, 4) <= left;
+    }
+
+    // A second chunk of a kind that may appear once: ignored, with a warning when it says
+    // something else than the first.
+    void warnIfDifferent(const Bytes& first, juce::int64 body, std::uint64_t size,
+                         std::uint64_t compared, const char* kind)
+    {
+        Bytes again{};
+        input.readAt(body, again.data(), static_cast<size_t>(std::min(size, compared)));
+        if (again != first)
+            layout.warnings.add(juce::String("a second ") + kind +
+                                " chunk disagrees with the first; the first was followed");
+    }
+
+    // Reads and checks the format; returns the chunk's first bytes, to compare another with.
+    Bytes readWavFormat(juce::int64 body, std::uint64_t size)
     {
         if (size < 16)
             failFile(name + " has a WAV format chunk of " + juce::String(size) +
                      " bytes, too short for one");
         Bytes fmt{};
-        input.readAt(body, fmt.data(), static_cast<size_t>(std::min<std::uint64_t>(size, 40)));
+        input.readAt(body, fmt.data(), static_cast<size_t>(std::min(size, formatBytes)));
         const auto tag = littleEndian(&fmt[0], 2);
         layout.channels = static_cast<int>(littleEndian(&fmt[2], 2));
         layout.sampleRate = littleEndian(&fmt[4], 4);
@@ -205,6 +280,7 @@ private:
             failFile(name + " has frames of " + juce::String(blockAlign) + " bytes, but " +
                      juce::String(layout.channels) + " channels of " + juce::String(storedBits) +
                      " bits take " + juce::String(layout.frameBytes()));
+        return fmt;
     }
 
     static juce::String wavFormatName(std::uint32_t code)
@@ -222,18 +298,17 @@ private:
     {
         layout.format = compressed ? "AIFF-C" : "AIFF";
         layout.encoding = SampleEncoding::signedBig;
-        bool haveCommon = false;
+        std::optional<Bytes> common;
         std::optional<std::uint64_t> soundBytes;
         std::uint8_t header[8];
         for (juce::int64 at = 12; chunkAt(at, header);)
         {
             const std::uint64_t size = bigEndian(header + 4, 4);
             const juce::int64 body = at + 8;
-            if (named(header, "COMM"))
-            {
-                readAiffCommon(body, size, compressed);
-                haveCommon = true;
-            }
+            if (named(header, "COMM") && !common)
+                common = readAiffCommon(body, size, compressed);
+            else if (named(header, "COMM"))
+                warnIfDifferent(*common, body, size, commonBytes, "COMM");
             else if (named(header, "SSND") && !soundBytes && size >= 8)
             {
                 std::uint8_t offsets[8] = {};
@@ -244,30 +319,58 @@ private:
             }
             at = body + static_cast<juce::int64>(size + (size & 1));
         }
-        if (!haveCommon)
+        if (!common)
             failFile(name + " is an " + layout.format + " file without a COMM chunk");
         if (!soundBytes)
             failFile(name + " holds no audio (an " + layout.format + " file without sound data)");
-        // AIFF states its length in frames; the sound chunk's size only bounds what is held.
-        setLengths(*soundBytes, aiffFrames);
+        setAiffLengths(*soundBytes);
     }
 
-    void readAiffCommon(juce::int64 body, std::uint64_t size, bool compressed)
+    // AIFF states its length in frames, and the sound chunk its size in bytes. Where they
+    // disagree, the sound data is followed when it holds more whole frames than the COMM chunk
+    // says; a file that holds fewer is truncated. When the sound data would hold exactly the
+    // stated frames with the other channel count, either field may be the wrong one, and no
+    // reading is safe.
+    void setAiffLengths(std::uint64_t soundBytes)
+    {
+        const auto frame = static_cast<std::uint64_t>(layout.frameBytes());
+        if (soundBytes / frame == aiffFrames)
+            return setLengths(soundBytes, aiffFrames);
+        const int otherChannels = 3 - layout.channels;
+        const auto otherFrame = static_cast<std::uint64_t>(otherChannels * layout.containerBytes);
+        if (aiffFrames > 0 && soundBytes / otherFrame == aiffFrames)
+            failFile(name + " says " + juce::String(layout.channels) + " channel" +
+                     (layout.channels == 1 ? "" : "s") + " of " + juce::String(aiffFrames) +
+                     " frames, but its sound data holds as many frames of " +
+                     juce::String(otherChannels) + " channel" + (otherChannels == 1 ? "" : "s") +
+                     "; either count may be the wrong one");
+        const auto present = std::min(soundBytes, bytesToEnd()) / frame;
+        if (present <= aiffFrames)
+            return setLengths(soundBytes, aiffFrames);
+        layout.warnings.add("the COMM chunk says " + juce::String(aiffFrames) +
+                            " frames, the sound data holds " + juce::String(present) + ": all " +
+                            juce::String(present) + " were read");
+        setLengths(present * frame, present);
+    }
+
+    // Reads and checks the COMM chunk; returns its first bytes, to compare another with.
+    Bytes readAiffCommon(juce::int64 body, std::uint64_t size, bool compressed)
     {
         if (size < 18)
             failFile(name + " has an AIFF COMM chunk of " + juce::String(size) +
                      " bytes, too short for one");
         Bytes comm{};
-        input.readAt(body, comm.data(), static_cast<size_t>(std::min<std::uint64_t>(size, 22)));
+        input.readAt(body, comm.data(), static_cast<size_t>(std::min(size, commonBytes)));
         layout.channels = static_cast<int>(bigEndian(&comm[0], 2));
         aiffFrames = bigEndian(&comm[2], 4);
         layout.bits = static_cast<int>(bigEndian(&comm[6], 2));
         layout.containerBytes = (layout.bits + 7) / 8;
         layout.sampleRate = extendedToDouble(&comm[8]);
-        if (compressed && size >= 22)
+        if (compressed && size >= commonBytes)
             readCompression(&comm[18]);
         checkChannels();
         checkBits();
+        return comm;
     }
 
     void readCompression(const std::uint8_t* type)
@@ -325,9 +428,7 @@ private:
     void setLengths(std::uint64_t bytes, std::uint64_t promised)
     {
         const auto frame = static_cast<std::uint64_t>(layout.frameBytes());
-        const auto inFile =
-            static_cast<std::uint64_t>(std::max<juce::int64>(0, input.size() - layout.dataOffset));
-        const auto held = std::min(std::min(bytes, inFile) / frame, promised);
+        const auto held = std::min(std::min(bytes, bytesToEnd()) / frame, promised);
         // Far beyond any real file, and small enough to count in.
         constexpr std::uint64_t limit = 1ull << 62;
         layout.promisedFrames = static_cast<juce::int64>(std::min(promised, limit));
@@ -361,19 +462,6 @@ private:
                      "64-bit floating point");
     }
 
-    void checkCommon() const
-    {
-        const double rate = layout.sampleRate;
-        if (!(rate >= lowestSampleRate && rate <= highestSampleRate))
-            failFile(name + " is at " +
-                     (!std::isfinite(rate) ? juce::String("an invalid rate")
-                      : rate == std::floor(rate) && std::abs(rate) < 1.0e18
-                          ? juce::String(static_cast<juce::int64>(rate))
-                          : juce::String(rate, 3)) +
-                     " Hz; the plug-in serves " + juce::String(lowestSampleRate, 0) + " to " +
-                     juce::String(highestSampleRate, 0) + " Hz");
-    }
-
     const RegularFile& input;
     const juce::String name;
     InputLayout layout;
@@ -381,6 +469,18 @@ private:
 };
 
 } // namespace
+
+void checkSampleRate(const juce::String& name, double rate)
+{
+    if (!(rate >= lowestSampleRate && rate <= highestSampleRate))
+        failFile(name + " is at " +
+                 (!std::isfinite(rate) ? juce::String("an invalid rate")
+                  : rate == std::floor(rate) && std::abs(rate) < 1.0e18
+                      ? juce::String(static_cast<juce::int64>(rate))
+                      : juce::String(rate, 3)) +
+                 " Hz; the plug-in serves " + juce::String(lowestSampleRate, 0) + " to " +
+                 juce::String(highestSampleRate, 0) + " Hz");
+}
 
 InputLayout probeInput(const RegularFile& input)
 {

@@ -4,7 +4,12 @@
 #include "system/SystemText.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <map>
+#include <optional>
+#include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,19 +127,49 @@ std::string utf8Prefix(const std::string& name, size_t bytes)
     return name.substr(0, bytes);
 }
 
-// ".NAME.xxxxxx", with NAME shortened as far as the directory's name limit needs.
-std::string temporaryName(const std::string& directory, const std::string& name)
+constexpr char nameLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+
+// The NAME of ".NAME.xxxxxx": the target's name shortened as far as the directory's name
+// limit needs.
+std::string temporaryStem(const std::string& directory, const std::string& name)
 {
     const long limit = pathconf(directory.c_str(), _PC_NAME_MAX);
     const size_t maxName = limit > 0 ? static_cast<size_t>(limit) : 255;
     const size_t extra = 2 + randomLength; // the two dots and the random letters
-    const auto stem = utf8Prefix(name, maxName > extra ? maxName - extra : 1);
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    return utf8Prefix(name, maxName > extra ? maxName - extra : 1);
+}
+
+// ".NAME.xxxxxx"
+std::string temporaryName(const std::string& directory, const std::string& name)
+{
     std::string suffix;
     auto& random = juce::Random::getSystemRandom();
     for (size_t i = 0; i < randomLength; ++i)
-        suffix += letters[random.nextInt(static_cast<int>(sizeof(letters) - 1))];
-    return "." + stem + "." + suffix;
+        suffix += nameLetters[random.nextInt(static_cast<int>(sizeof(nameLetters) - 1))];
+    return "." + temporaryStem(directory, name) + "." + suffix;
+}
+
+// The NAME of an entry named like a temporary file, or nothing.
+std::optional<std::string> stemOf(const std::string& entry)
+{
+    const size_t tail = 1 + randomLength;
+    if (entry.size() < 2 + tail || entry[0] != '.' || entry[entry.size() - tail] != '.' ||
+        entry.find_first_not_of(nameLetters, entry.size() - randomLength) != std::string::npos)
+        return std::nullopt;
+    return entry.substr(1, entry.size() - 1 - tail);
+}
+
+// Removes `path` when it is a regular file that no writer holds locked.
+bool removeIfAbandoned(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info = {};
+    const bool abandoned = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                           flock(fd, LOCK_EX | LOCK_NB) == 0 && unlink(path.c_str()) == 0;
+    close(fd);
+    return abandoned;
 }
 
 } // namespace
@@ -157,6 +192,11 @@ PendingFile::PendingFile(const juce::File& target) : targetFile(target)
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
         {
+            // Locked until this object goes, through a descriptor of its own that outlives
+            // the stream's: a file left unlocked is one whose writer is gone.
+            lock = dup(fd);
+            if (lock >= 0)
+                flock(lock, LOCK_EX | LOCK_NB);
             tempPath = std::move(path);
             sink = std::make_unique<Sink>(fd);
             return;
@@ -172,6 +212,8 @@ PendingFile::~PendingFile()
     sink.reset();
     if (!tempPath.empty())
         unlink(tempPath.c_str());
+    if (lock >= 0)
+        close(lock);
 }
 
 juce::OutputStream& PendingFile::stream()
@@ -190,6 +232,32 @@ void PendingFile::check(bool ok) const
 void PendingFile::finish()
 {
     check(sink->syncAndClose());
+}
+
+int removeAbandonedTemporaries(const std::vector<juce::File>& targets)
+{
+    // Each folder is read once, however many targets it holds.
+    std::map<std::string, std::set<std::string>> stems; // folder -> the NAMEs of its targets
+    for (const auto& target : targets)
+    {
+        const auto directory = target.getParentDirectory().getFullPathName().toStdString();
+        stems[directory].insert(temporaryStem(directory, target.getFileName().toStdString()));
+    }
+    int removed = 0;
+    for (const auto& [directory, names] : stems)
+    {
+        DIR* const folder = opendir(directory.c_str());
+        if (folder == nullptr)
+            continue;
+        std::vector<std::string> found;
+        while (const dirent* entry = readdir(folder))
+            if (const auto stem = stemOf(entry->d_name); stem && names.count(*stem) > 0)
+                found.emplace_back(entry->d_name);
+        closedir(folder);
+        for (const auto& name : found)
+            removed += removeIfAbandoned(directory + "/" + name) ? 1 : 0;
+    }
+    return removed;
 }
 
 } // namespace skyfold::render

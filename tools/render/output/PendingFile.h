@@ -4,13 +4,15 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace skyfold::render
 {
 
-// One output on its way to its target: a hidden temporary file beside the target, written
-// through a buffered stream that keeps the system's reason for the first error. Only an
-// OutputTransaction moves it into place; until then the target is left as it was.
+// One output on its way to its target: a hidden temporary file ".NAME.xxxxxx" beside the
+// target, locked while it is written, through a buffered stream that keeps the system's
+// reason for the first error. Only an OutputTransaction moves it into place; until then the
+// target is left as it was.
 class PendingFile
 {
 public:
@@ -42,6 +44,12 @@ private:
     juce::File targetFile;
     std::string tempPath;
     std::unique_ptr<Sink> sink;
+    int lock = -1; // holds the temporary file locked while this object lives
 };
+
+// Removes the temporary files that PendingFiles for `targets` left when their process died
+// (a crash, a kill): the files of their naming beside each target that no living writer holds
+// locked. Returns how many were removed.
+int removeAbandonedTemporaries(const std::vector<juce::File>& targets);
 
 } // namespace skyfold::render

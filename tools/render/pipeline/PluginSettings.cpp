@@ -1,6 +1,7 @@
 #include "pipeline/PluginSettings.h"
 
 #include "system/Failure.h"
+#include "system/QuotedField.h"
 #include "system/RegularFile.h"
 
 #include "ParameterIds.h"
@@ -14,6 +15,9 @@ namespace skyfold::render
 {
 namespace
 {
+
+// Longer than every value a parameter names, with room for one typed in full.
+constexpr size_t maxValueBytes = 256;
 
 juce::RangedAudioParameter* findParameter(juce::AudioProcessor& processor, const juce::String& id)
 {
@@ -92,21 +96,21 @@ float normalisedFromText(const juce::RangedAudioParameter& parameter, const juce
         for (const auto& item : choice->choices)
             if (item.equalsIgnoreCase(text))
                 return parameter.getValueForText(item);
-        failUsage(id + " takes one of: " + choice->choices.joinIntoString(", ") + "; not '" + text +
-                  "'");
+        failUsage(id + " takes one of: " + choice->choices.joinIntoString(", ") + "; not " +
+                  quoteField(text));
     }
     if (dynamic_cast<const juce::AudioParameterBool*>(&parameter) != nullptr)
     {
         const juce::StringArray words{"on", "off", "yes", "no", "true", "false", "1", "0"};
         if (!words.contains(text, true))
-            failUsage(id + " takes on or off, not '" + text + "'");
+            failUsage(id + " takes on or off, not " + quoteField(text));
         return parameter.getValueForText(text.toLowerCase());
     }
 
     const auto parsed = qmui::normalisedForText(parameter, text);
     if (!parsed)
-        failUsage(id + ": '" + text + "' is not a finite number (" + describeRange(parameter) +
-                  ")");
+        failUsage(id + ": " + quoteField(text) + " is not a finite number (" +
+                  describeRange(parameter) + ")");
     const float value = *parsed;
     const auto number = leadingNumber(text);
     if (number.isEmpty())
@@ -114,11 +118,13 @@ float normalisedFromText(const juce::RangedAudioParameter& parameter, const juce
         // A word means something to the parameter when it reads differently from nonsense
         // ("on" and "off" for the low anchor).
         if (value == parameter.getValueForText("?"))
-            failUsage(id + ": '" + text + "' is not a value (" + describeRange(parameter) + ")");
+            failUsage(id + ": " + quoteField(text) + " is not a value (" +
+                      describeRange(parameter) + ")");
         return value;
     }
     if (clampedByParameter(parameter, text, number, value))
-        failUsage(id + ": '" + text + "' is out of range (" + describeRange(parameter) + ")");
+        failUsage(id + ": " + quoteField(text) + " is out of range (" + describeRange(parameter) +
+                  ")");
     return value;
 }
 
@@ -167,7 +173,7 @@ void applyPreset(QuillmoorSkyfoldProcessor& processor, const juce::String& name)
     for (int i = 1; i < preset->choices.size(); ++i)
         if (preset->choices[i].equalsIgnoreCase(name))
             return setNormalised(processor, *preset, preset->convertTo0to1((float)i));
-    failUsage("unknown preset '" + name + "' (see --list-presets)");
+    failUsage("unknown preset " + quoteField(name) + " (see --list-presets)");
 }
 
 void setParameterFromText(QuillmoorSkyfoldProcessor& processor, const juce::String& id,
@@ -175,7 +181,12 @@ void setParameterFromText(QuillmoorSkyfoldProcessor& processor, const juce::Stri
 {
     auto* parameter = findParameter(processor, id);
     if (parameter == nullptr)
-        failUsage("unknown parameter '" + id + "' (see --list-parameters)");
+        failUsage("unknown parameter " + quoteField(id) + " (see --list-parameters)");
+    // Read before anything parses it: the parameters' parsers take time beyond proportion to
+    // a text far longer than any value.
+    if (const auto bytes = text.getNumBytesAsUTF8(); bytes > maxValueBytes)
+        failUsage(id + ": a value of " + juce::String(bytes) +
+                  " bytes is longer than any it takes: " + quoteField(text));
     setNormalised(processor, *parameter, normalisedFromText(*parameter, text.trim()));
 }
 

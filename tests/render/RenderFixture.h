@@ -33,7 +33,10 @@ class RenderFixture : public ::testing::Test
 {
 protected:
     void SetUp() override;
+    // Every JSON file left in the test's folder (QC reports, batch summaries, output records)
+    // is checked against the renderer's published schema before the folder goes.
     void TearDown() override;
+    void expectReportsMatchTheSchema() const;
 
     juce::File file(const juce::String& name) const { return dir.getChildFile(name); }
 

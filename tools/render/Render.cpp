@@ -163,7 +163,7 @@ QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
 
     const FoldSettings fold{isOn(processor, qmsk::pid::compatibility),
                             isOn(processor, qmsk::pid::downmixIncludeLfe)};
-    QcMeter meter(*request.bed, rate, fold);
+    QcMeter meter(*request.bed, rate, fold, (int)programme->numChannels);
     double unitySumErrorDb = -240.0;
     juce::int64 done = 0;
     const auto stop = [&callbacks] { return callbacks.stop && callbacks.stop(); };
@@ -182,6 +182,10 @@ QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
     const double renderSeconds = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
 
     auto report = meter.finish(sourceName, renderSeconds);
+    report.sourceFormat = {request.demo ? juce::String("demo") : input.format, rate,
+                           (int)programme->bitsPerSample, (int)programme->numChannels};
+    report.outputFormat = {request.bits, request.bed->channelMask(), request.bed->numChannels()};
+    report.changedSettings = changedParameters(processor);
     report.unitySumErrorDb = unitySumErrorDb;
     report.warnings = input.warnings;
     report.warnings.addArray(metadata.warnings);

@@ -11,6 +11,7 @@
 #include "pipeline/Progress.h"
 #include "system/Failure.h"
 #include "system/StopSignals.h"
+#include "system/ToolVersion.h"
 
 #include "PluginProcessor.h"
 
@@ -111,7 +112,7 @@ ExitCode run(const juce::StringArray& args)
             print(usageText());
             return ExitCode::ok;
         case Options::Action::version:
-            print(juce::String("skyfold-render ") + SKYFOLD_VERSION + "\n");
+            print(toolVersion() + "\n");
             return ExitCode::ok;
         case Options::Action::listParameters:
         {

@@ -14,6 +14,7 @@ InputFile openInputFile(const juce::File& file, bool allowTruncated)
     opened.file = std::make_unique<RegularFile>(file);
     const auto name = file.getFullPathName();
     const auto layout = probeInput(*opened.file);
+    opened.format = layout.format;
 
     juce::int64 held = layout.heldFrames;
     if (layout.encoding == SampleEncoding::flac)

@@ -97,9 +97,9 @@ TEST_F(Batch, AFolderRendersEveryAudioFileAsItsOwnRenderWould)
     const auto result = run(args);
     ASSERT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(filesBelow("out"),
-              juce::StringArray({"a.714.wav", "a.ambience.wav", "a.direct.wav", "a.lfe.wav",
-                                 "sub/b.714.wav", "sub/b.ambience.wav", "sub/b.direct.wav",
-                                 "sub/b.lfe.wav"}));
+              juce::StringArray({"a.714.record.json", "a.714.wav", "a.ambience.wav", "a.direct.wav",
+                                 "a.lfe.wav", "sub/b.714.record.json", "sub/b.714.wav",
+                                 "sub/b.ambience.wav", "sub/b.direct.wav", "sub/b.lfe.wav"}));
 
     // Byte for byte what a render of that one file with the same options gives.
     juce::StringArray single{path("in/a.wav"), "-o",         path("single.wav"), "--direct",
@@ -115,18 +115,26 @@ TEST_F(Batch, AFolderRendersEveryAudioFileAsItsOwnRenderWould)
     EXPECT_EQ((int)summary["ok"], 2);
     const auto& first = summary["files"][0];
     EXPECT_EQ(first["verdict"].toString(), "ok");
-    EXPECT_EQ(first["outputs"].size(), 4);
+    EXPECT_EQ(first["outputs"]["direct"].toString(), path("out/a.direct.wav"));
+    EXPECT_EQ(first["outputs"]["record"].toString(), path("out/a.714.record.json"));
+    EXPECT_EQ(first["reason"].toString(), "not rendered before");
     EXPECT_NEAR((double)first["qc"]["seconds"], 0.1, 1.0e-9);
     EXPECT_LT((double)first["qc"]["foldMaxDifferenceDb"], -60.0);
 
     juce::StringArray rows;
     rows.addLines(file("qc.csv").loadFileAsString().trimEnd());
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_TRUE(rows[0].startsWith("input,outputs,bed,verdict,notes,seconds,sourceLoudnessLufs"))
+    // One column for each kind of output.
+    EXPECT_TRUE(rows[0].startsWith("index,input,layout,bed,direct,ambience,lfe,json,state,record,"
+                                   "verdict,reason,notes,seconds,sourceLoudnessLufs"))
         << rows[0];
-    EXPECT_TRUE(rows[1].startsWith(path("in/a.wav") + "," + path("out/a.714.wav") + ";"))
+    EXPECT_TRUE(rows[1].startsWith("0," + path("in/a.wav") + ",7.1.4," + path("out/a.714.wav") +
+                                   "," + path("out/a.direct.wav") + ","))
         << rows[1];
-    EXPECT_TRUE(rows[2].contains(",7.1.4,ok,,0.1,")) << rows[2];
+    EXPECT_TRUE(rows[2].contains(path("out/sub/b.lfe.wav") + ",,," +
+                                 path("out/sub/b.714.record.json") +
+                                 ",ok,not rendered before,,0.1,"))
+        << rows[2];
 }
 
 TEST_F(Batch, AFailedFileFailsTheBatchWhileTheOthersRenderAndReRunsSkipWhatIsComplete)
@@ -141,7 +149,8 @@ TEST_F(Batch, AFailedFileFailsTheBatchWhileTheOthersRenderAndReRunsSkipWhatIsCom
     EXPECT_EQ(first.exitCode, 1);
     EXPECT_TRUE(first.output.contains("skyfold-render: " + path("in/2.wav") + " is not a WAV"))
         << first.output;
-    EXPECT_EQ(filesBelow("out"), juce::StringArray({"1.714.wav", "3.714.wav"}));
+    EXPECT_EQ(filesBelow("out"), juce::StringArray({"1.714.record.json", "1.714.wav",
+                                                    "3.714.record.json", "3.714.wav"}));
     auto summary = juce::JSON::parse(file("qc.json"));
     EXPECT_EQ((int)summary["ok"], 2);
     EXPECT_EQ((int)summary["failed"], 1);
@@ -165,7 +174,8 @@ TEST_F(Batch, AFailedFileFailsTheBatchWhileTheOthersRenderAndReRunsSkipWhatIsCom
     forced.add("--force");
     EXPECT_EQ(run(forced).exitCode, 1);
     EXPECT_NE(file("out/1.714.wav").getLastModificationTime(), longAgo);
-    EXPECT_EQ(filesBelow("out"), juce::StringArray({"1.714.wav", "3.714.wav"}));
+    EXPECT_EQ(filesBelow("out"), juce::StringArray({"1.714.record.json", "1.714.wav",
+                                                    "3.714.record.json", "3.714.wav"}));
 }
 
 TEST_F(Batch, AManifestGivesEachLineItsOutputAndSettings)
@@ -182,7 +192,8 @@ TEST_F(Batch, AManifestGivesEachLineItsOutputAndSettings)
     const auto result = run({"--manifest", path("list/m.txt"), "--bits", "16", "-q"});
     ASSERT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(filesBelow("list/out"),
-              juce::StringArray({"other 51.wav", "other.json", "song.wav"}));
+              juce::StringArray({"other 51.record.json", "other 51.wav", "other.json",
+                                 "song.record.json", "song.wav"}));
     EXPECT_EQ(readHeader(file("list/out/song.wav")).bits, 16);
 
     ASSERT_EQ(run({path("in/other.wav"), "-o", path("single.wav"), "--bits", "16", "--bed", "5.1",
@@ -352,7 +363,7 @@ TEST_F(Batch, TheShardsOfAManifestCoverEveryFileExactlyOnce)
             const auto* files = summary["files"].getArray();
             ASSERT_NE(files, nullptr);
             for (const auto& entry : *files)
-                rendered.insert(entry["outputs"][0].toString());
+                rendered.insert(entry["outputs"]["bed"].toString());
         }
         EXPECT_EQ(rendered, std::multiset<juce::String>(outputs.begin(), outputs.end()));
     }
@@ -394,7 +405,8 @@ TEST_F(Batch, TheSlurmScriptRendersTheShardOfItsTask)
 
         juce::StringArray expected{"a.wav", "m.txt"};
         for (const int line : c.lines)
-            expected.add("out" + juce::String(line) + ".wav");
+            expected.addArray(
+                {"out" + juce::String(line) + ".wav", "out" + juce::String(line) + ".record.json"});
         const auto shard = c.environment[0] == "SLURM_ARRAY_TASK_ID=2" ? "2-of-3" : "3-of-3";
         expected.add(juce::String("skyfold-batch-") + shard + ".csv");
         expected.add(juce::String("skyfold-batch-") + shard + ".json");
@@ -428,8 +440,16 @@ TEST_F(Batch, AStopSignalKeepsTheFinishedFilesAndLeavesNoPartialOne)
     const auto result = runCommand({"bash", "-c", script});
     EXPECT_TRUE(result.output.contains("exit 130")) << result.output;
     EXPECT_TRUE(result.output.contains("stopped by SIGTERM")) << result.output;
-    const auto left = filesBelow("out");
+    auto left = filesBelow("out");
     EXPECT_TRUE(left.contains("1.714.wav"));
+    // Each finished bed with its record beside it, and no record without its bed.
+    for (const auto& name : left)
+        EXPECT_EQ(left.contains(name.replace(".record.json", ".wav")),
+                  left.contains(name.replace(".wav", ".record.json")))
+            << name;
+    for (int i = left.size(); --i >= 0;)
+        if (left[i].endsWith(".record.json"))
+            left.remove(i);
     EXPECT_LT(left.size(), 4) << left.joinIntoString(" ");
     for (const auto& name : left)
     {

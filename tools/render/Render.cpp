@@ -1,5 +1,7 @@
 #include "Render.h"
 
+#include "RenderRecord.h"
+
 #include "input/DemoProgramme.h"
 #include "input/InputFile.h"
 #include "input/ProgrammeMetadata.h"
@@ -156,6 +158,9 @@ QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
                        request.bits,
                        request.settings.preset,
                        changedParameters(processor)});
+    // Taken before the render, which reads the input again from the page cache.
+    const auto inputHash =
+        request.writes(Output::record) ? inputAudioHash(request) : juce::String();
     RenderJob job{*request.bed};
     job.blockSize = request.blockSize;
     for (int s = 0; s < numStems; ++s)
@@ -204,6 +209,8 @@ QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
         state->check(state->stream().write(blob.getData(), blob.getSize()));
     }
     writeText(files.file(Output::qcJson), report.json());
+    if (request.writes(Output::record))
+        writeText(files.file(Output::record), recordJson(request, inputHash, report));
     if (auto* snapshot = files.file(Output::snapshot))
         snapshot->check(juce::PNGImageFormat().writeImageToStream(
             snapshotEditor(processor, request.snapshotDetail), snapshot->stream()));

@@ -1,13 +1,16 @@
 #include "batch/BatchPlan.h"
 
+#include "RenderRecord.h"
 #include "batch/Manifest.h"
 #include "pipeline/PluginSettings.h"
 #include "system/Failure.h"
+#include "system/RegularFile.h"
 
 #include <algorithm>
 #include <map>
 #include <sched.h>
 #include <set>
+#include <unistd.h>
 
 namespace skyfold::render
 {
@@ -33,6 +36,19 @@ juce::StringArray audioFilesIn(const juce::File& folder)
     return found;
 }
 
+// Empty when `folder` exists or can be made, otherwise why not.
+juce::String folderProblem(const juce::File& folder)
+{
+    auto existing = folder;
+    while (!existing.exists() && existing.getParentDirectory() != existing)
+        existing = existing.getParentDirectory();
+    if (!existing.isDirectory())
+        return existing.getFullPathName() + " is not a folder";
+    if (access(existing.getFullPathName().toRawUTF8(), W_OK | X_OK) != 0)
+        return "the folder " + existing.getFullPathName() + " is not writable";
+    return {};
+}
+
 // The cores this process may run on: a scheduler's allocation (Slurm, a container) narrows
 // them to fewer than the machine has.
 int availableCores()
@@ -54,9 +70,12 @@ public:
         for (const auto& line : readManifest(manifest))
         {
             const auto where = manifest.getFileName() + ":" + juce::String(line.number);
-            if (line.fields.size() < 2)
-                failUsage(where + ": a line needs an input and an output");
-            add(where, [&] { return manifestLineRequest(options, line.fields, base); });
+            if (line.error.isNotEmpty())
+                problem(where, line.error);
+            else if (line.fields.size() < 2)
+                problem(where, "a line needs an input and an output");
+            else
+                add(where, [&] { return manifestLineRequest(options, line.fields, base); });
         }
     }
 
@@ -68,9 +87,12 @@ public:
             return;
         }
         if (folder == input || folder.isAChildOf(input))
-            failUsage("the output folder " + folder.getFullPathName() +
-                      " is inside the input folder " + input.getFullPathName() +
-                      " (its renders would be taken for inputs)");
+        {
+            problem({}, "the output folder " + folder.getFullPathName() +
+                            " is inside the input folder " + input.getFullPathName() +
+                            " (its renders would be taken for inputs)");
+            return;
+        }
         for (const auto& relative : audioFilesIn(input))
         {
             const auto file = input.getChildFile(relative);
@@ -79,42 +101,47 @@ public:
     }
 
     // No job may write what another job reads.
-    void checkInputsAreKept() const
+    void checkInputsAreKept()
     {
         for (const auto& [path, where] : inputs)
             if (const auto writer = writers.find(path); writer != writers.end())
-                failUsage(writer->second + ": would overwrite " + path + ", the input of " + where);
+                problem(writer->second, "would overwrite " + path + ", the input of " + where);
     }
 
     // A summary must not take the place of any file the batch reads or writes.
-    void checkSummary(const juce::File& summary, const juce::String& option) const
+    void checkSummary(const juce::File& summary, const juce::String& option)
     {
         if (summary == juce::File())
             return;
         const auto path = summary.getFullPathName();
         if (!summary.getParentDirectory().isDirectory())
-            failUsage("cannot write " + path + " (" + option + "): no such directory");
+            problem({}, "cannot write " + path + " (" + option + "): no such directory");
         for (const auto* taken : {&writers, &inputs})
             if (const auto user = taken->find(path); user != taken->end())
-                failUsage(option + " names " + path + ", which " + user->second + " uses");
+                problem({}, option + " names " + path + ", which " + user->second + " uses");
     }
 
     BatchPlan finish()
     {
+        if (!problems.isEmpty())
+            failUsage(juce::String(problems.size()) +
+                      (problems.size() == 1 ? " problem" : " problems") +
+                      " found before rendering; nothing was rendered:\n  " +
+                      problems.joinIntoString("\n  "));
         BatchPlan plan;
         plan.parallel = options.batch.jobs > 0 ? options.batch.jobs : availableCores();
+        plan.shardIndex = options.batch.shardIndex;
+        plan.shardCount = options.batch.shardCount;
         plan.batchSize = jobs.size();
         for (const auto index :
              shardSlice(jobs.size(), options.batch.shardIndex, options.batch.shardCount))
             plan.jobs.push_back(jobs[index]);
         std::set<juce::String> folders;
         for (const auto& job : plan.jobs)
-        {
-            const auto folder = job.request.output(Output::bed).getParentDirectory();
-            if (listedFolders.count(folder.getFullPathName()) > 0 &&
-                folders.insert(folder.getFullPathName()).second)
-                plan.folders.push_back(folder);
-        }
+            for (const auto& [output, file] : job.request.written())
+                if (const auto folder = file.getParentDirectory();
+                    folders.insert(folder.getFullPathName()).second)
+                    plan.folders.push_back(folder);
         return plan;
     }
 
@@ -136,7 +163,6 @@ private:
             if (options.batch.stems)
                 job.output(stemOutput(static_cast<Stem>(s))) = folder.getChildFile(
                     stem + "." + stemFormat(static_cast<Stem>(s)).name + extension());
-        listedFolders.insert(folder.getFullPathName());
         // Every check a one-file render gets.
         add(input.getFullPathName(),
             [&]
@@ -153,27 +179,46 @@ private:
         try
         {
             job.request = parse();
+            applySettings(processor, job.request.settings);
+            if (!job.request.demo)
+                const RegularFile readable(job.request.input);
         }
         catch (const Failure& failure)
         {
-            failUsage(where + ": " + failure.what());
+            problem(where, failure.what());
+            return;
         }
+        // The batch keeps a record beside every bed, and renders only what it changes.
+        if (!job.request.writes(Output::record))
+            job.request.output(Output::record) = recordFileFor(job.request.output(Output::bed));
+        job.request.ifChanged = !options.batch.force;
         job.name = job.request.input.getFullPathName();
-        for (const auto& output : job.request.written())
+        job.index = jobs.size();
+        for (const auto& [output, file] : job.request.written())
         {
-            const auto path = output.second.getFullPathName();
+            const auto path = file.getFullPathName();
             if (const auto other = writers.find(path); other != writers.end())
-                failUsage(where + ": " + path + " is written by " + other->second + " as well");
+                problem(where, path + " is written by " + other->second + " as well");
             writers.emplace(path, where);
+            if (const auto why = folderProblem(file.getParentDirectory()); why.isNotEmpty())
+                problem(where, "cannot write " + path + ": " + why);
         }
         inputs.emplace(job.name, where);
         jobs.push_back(std::move(job));
     }
 
+    void problem(const juce::String& where, const juce::String& message)
+    {
+        problems.add(where.isEmpty() ? message : where + ": " + message);
+    }
+
     const Options& options;
+    // Every job's settings are tried on it, so a mistyped preset or parameter on the last line
+    // of a catalogue is found before the first file is rendered.
+    QuillmoorSkyfoldProcessor processor;
     std::vector<BatchJob> jobs;
     std::map<juce::String, juce::String> writers, inputs; // path -> where
-    std::set<juce::String> listedFolders;                 // made by the batch, below its -o
+    juce::StringArray problems;                           // "where: what", in batch order
 };
 
 } // namespace
@@ -184,22 +229,6 @@ std::vector<size_t> shardSlice(size_t count, int shard, int shards)
     for (size_t i = (size_t)(shard - 1); i < count; i += (size_t)shards)
         slice.push_back(i);
     return slice;
-}
-
-void checkBatchSettings(const BatchPlan& plan)
-{
-    QuillmoorSkyfoldProcessor processor;
-    for (const auto& job : plan.jobs)
-    {
-        try
-        {
-            applySettings(processor, job.request.settings);
-        }
-        catch (const Failure& failure)
-        {
-            throw Failure(failure.code, job.where + ": " + failure.what());
-        }
-    }
 }
 
 BatchPlan planBatch(const Options& options)

@@ -73,11 +73,11 @@ std::vector<ManifestLine> readManifest(const juce::File& manifest)
         {
             auto fields = splitManifestLine(lines[i]);
             if (!fields.isEmpty())
-                result.push_back({number, std::move(fields)});
+                result.push_back({number, std::move(fields), {}});
         }
         catch (const Failure& failure)
         {
-            failUsage(manifest.getFileName() + ":" + juce::String(number) + ": " + failure.what());
+            result.push_back({number, {}, failure.what()});
         }
     }
     return result;

@@ -12,12 +12,13 @@ struct ManifestLine
 {
     int number = 0;           // in the file, from 1
     juce::StringArray fields; // INPUT OUTPUT [OPTION...]
+    juce::String error;       // why the line cannot be split into fields; empty when it can
 };
 
 // Reads a manifest: one render per line, fields separated by spaces or tabs, a field with
 // spaces in "double" or 'single' quotes (or the space escaped with a backslash), blank lines
-// and lines starting with # ignored. Throws a file Failure when it cannot be read and a usage
-// Failure naming the line when a line cannot be split.
+// and lines starting with # ignored. Throws a file Failure when it cannot be read; a line that
+// cannot be split is returned with its error, so every bad line can be reported at once.
 std::vector<ManifestLine> readManifest(const juce::File& manifest);
 
 // The fields of one line; throws a usage Failure naming what is wrong.

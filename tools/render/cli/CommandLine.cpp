@@ -214,6 +214,19 @@ const OptionRow optionTable[] = {
 
     {"--json", "FILE", alone | onLine, Section::report, "write the QC report as JSON as well",
      setOutput<Output::qcJson>, outputPath<Output::qcJson>},
+    {"--record", "FILE", alone | onLine, Section::report,
+     "write a record of how the outputs were made (the version, hashes\n"
+     "of the input's audio and of the settings, the QC) as JSON; a\n"
+     "batch keeps one beside each bed as NAME.714.record.json",
+     setOutput<Output::record>, outputPath<Output::record>},
+    {"--if-changed", nullptr, alone | onLine, Section::report,
+     "with --record: leave the outputs alone, and print their recorded\n"
+     "QC, when they are complete and the record shows this version\n"
+     "made them from the same input audio and settings (what a batch\n"
+     "does unless --force)",
+     [](Options& o, const Argument&) { o.request.ifChanged = true; },
+     [](const RenderRequest& r)
+     { return r.ifChanged ? juce::StringArray("on") : juce::StringArray(); }},
     {"--snapshot", "FILE", alone, Section::report,
      "write a PNG of the plug-in window after the render (compact\n"
      "view; add --detail for the detail view); needs a display",
@@ -265,13 +278,18 @@ const OptionRow optionTable[] = {
      { std::tie(o.batch.shardIndex, o.batch.shardCount) = shardArgument(a.text); },
      nullptr},
     {"--force", nullptr, inBatch, Section::batch,
-     "render again files whose outputs are all there and complete\n"
-     "(otherwise they are skipped)",
+     "render every file again (otherwise a file is skipped when its\n"
+     "outputs are complete and its record matches: see --record)",
      [](Options& o, const Argument&) { o.batch.force = true; }, nullptr},
     {"--summary-csv", "FILE", inBatch, Section::batch, "write the QC of every file as CSV",
      [](Options& o, const Argument& a) { o.batch.summaryCsv = a.path(); }, nullptr},
     {"--summary-json", "FILE", inBatch, Section::batch, "write the QC of every file as JSON",
      [](Options& o, const Argument& a) { o.batch.summaryJson = a.path(); }, nullptr},
+    {"--merge-summaries", nullptr, alone, Section::batch,
+     "merge the summaries given (all --summary-csv or all\n"
+     "--summary-json files of one batch's shards) into -o FILE, in\n"
+     "batch order, as the whole batch would have written it",
+     setAction<Options::Action::mergeSummaries>, nullptr},
 };
 constexpr int numOptionRows = static_cast<int>(std::size(optionTable));
 
@@ -396,6 +414,17 @@ Options parseCommandLine(const juce::StringArray& args, const juce::File& base)
     Options options;
     juce::StringArray positional;
     parseInto(options, positional, args, base);
+    if (options.action == Options::Action::mergeSummaries)
+    {
+        for (const auto& text : positional)
+            options.batch.inputs.push_back(resolvePath(base, text));
+        if (!options.request.writes(Output::bed))
+            failUsage("--merge-summaries needs -o FILE for the merged summary");
+        for (const auto& input : options.batch.inputs)
+            if (input == options.request.output(Output::bed))
+                failUsage("-o would overwrite the summary " + input.getFullPathName());
+        return options;
+    }
     if (options.action != Options::Action::render)
         return options;
     if (options.worker)

@@ -19,7 +19,8 @@ struct Options
         help,
         version,
         listParameters,
-        listPresets
+        listPresets,
+        mergeSummaries // the files given into the one of -o
     };
 
     Action action = Action::render;

@@ -3,10 +3,12 @@
 // batch, prints the QC report and turns a Failure into its message and exit code.
 
 #include "Render.h"
+#include "RenderRecord.h"
 #include "batch/BatchPlan.h"
 #include "batch/BatchRunner.h"
 #include "batch/BatchSummary.h"
 #include "cli/CommandLine.h"
+#include "output/OutputTransaction.h"
 #include "pipeline/PluginSettings.h"
 #include "pipeline/Progress.h"
 #include "system/Failure.h"
@@ -58,6 +60,20 @@ ExitCode renderOne(const Options& options)
         progress->update(done);
     };
     callbacks.stop = [] { return stopRequested().load(); };
+    if (request.ifChanged)
+    {
+        const auto check = checkRecord(request);
+        if (options.worker)
+            print("reason " + check.reason + "\n");
+        if (check.current)
+        {
+            if (options.worker)
+                print("skipped\nqc " + juce::JSON::toString(check.qc, true) + "\n");
+            if (!options.quiet)
+                print("skipped: " + check.reason + "\n");
+            return ExitCode::ok;
+        }
+    }
     const auto report = render(request, callbacks);
     progress.reset();
     if (options.worker)
@@ -70,7 +86,6 @@ ExitCode renderOne(const Options& options)
 ExitCode renderBatch(const Options& options)
 {
     const auto plan = planBatch(options);
-    checkBatchSettings(plan);
     for (const auto& folder : plan.folders)
         if (const auto made = folder.createDirectory(); made.failed())
             failFile("cannot make the folder " + folder.getFullPathName() + ": " +
@@ -124,6 +139,15 @@ ExitCode run(const juce::StringArray& args)
         {
             QuillmoorSkyfoldProcessor processor;
             print(presetListing(processor));
+            return ExitCode::ok;
+        }
+        case Options::Action::mergeSummaries:
+        {
+            const auto merged = mergeSummaries(options.batch.inputs);
+            OutputTransaction output;
+            auto& file = output.add(options.request.output(Output::bed));
+            file.check(file.stream().writeText(merged, false, false, nullptr));
+            output.commit();
             return ExitCode::ok;
         }
         case Options::Action::render:

@@ -4,6 +4,7 @@
 #include "batch/Manifest.h"
 #include "output/BedFormats.h"
 
+#include <functional>
 #include <set>
 
 namespace
@@ -27,6 +28,7 @@ protected:
     {
         const auto target = file(relative);
         target.getParentDirectory().createDirectory();
+        target.deleteFile(); // the writer's stream would add to it
         writeWav(target, source, 24);
         return target;
     }
@@ -271,6 +273,208 @@ TEST_F(Batch, AReRunRendersAgainAFileWhoseStemWasDeleted)
     ASSERT_EQ(run(again).exitCode, 0);
     EXPECT_TRUE(file("out/a.ambience.wav").existsAsFile());
     EXPECT_EQ(juce::JSON::parse(summary)["files"][0]["verdict"].toString(), "ok");
+}
+
+// The summary's entry of the batch's first file.
+juce::var firstEntry(const juce::File& summary)
+{
+    return juce::JSON::parse(summary)["files"][0];
+}
+
+struct ReRunCase
+{
+    const char* what;
+    std::function<void()> change; // done to the first run's inputs or outputs
+    juce::StringArray args;       // added to the first run's
+    const char* verdict;
+    const char* reason; // part of it
+};
+
+TEST_F(Batch, AReRunRendersExactlyTheFilesWhoseOutputsOrRecordNoLongerMatch)
+{
+    make("in/a.wav");
+    const juce::StringArray args{"--batch",        path("in"),     "-o",
+                                 path("out"),      "--stems",      "-q",
+                                 "--summary-json", path("qc.json")};
+    auto rewrite = [this](const juce::String& name, std::function<juce::String(juce::String)> edit)
+    { file(name).replaceWithText(edit(file(name).loadFileAsString())); };
+    const ReRunCase cases[] = {
+        {"unchanged", [] {}, {}, "skipped", "up to date"},
+        {"another preset", [] {}, {"--preset", "Wide Cinematic"}, "ok", "the settings changed"},
+        {"another --set", [] {}, {"--set", "separation=70"}, "ok", "separation=70"},
+        {"a new master",
+         [this]
+         {
+             auto quieter = source;
+             quieter.applyGain(0.5f);
+             file("in/a.wav").deleteFile();
+             writeWav(file("in/a.wav"), quieter, 24);
+         },
+         {},
+         "ok",
+         "the input's audio changed"},
+        {"made by another version",
+         [&]
+         {
+             rewrite("out/a.714.record.json", [](juce::String text)
+                     { return text.replace("\"skyfold-render ", "\"skyfold-render 0.9.0-"); });
+         },
+         {},
+         "ok",
+         "made by skyfold-render 0.9.0-"},
+        {"the bed deleted",
+         [this] { file("out/a.714.wav").deleteFile(); },
+         {},
+         "ok",
+         "bed output missing"},
+        {"a stem cut short",
+         [this]
+         {
+             juce::MemoryBlock bytes;
+             file("out/a.lfe.wav").loadFileAsData(bytes);
+             file("out/a.lfe.wav").replaceWithData(bytes.getData(), bytes.getSize() - 100);
+         },
+         {},
+         "ok",
+         "lfe output incomplete"},
+        {"the record deleted",
+         [this] { file("out/a.714.record.json").deleteFile(); },
+         {},
+         "ok",
+         "record output missing"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        file("out").deleteRecursively();
+        make("in/a.wav");
+        ASSERT_EQ(run(args).exitCode, 0);
+        const auto first = firstEntry(file("qc.json"));
+        ASSERT_EQ(first["reason"].toString(), "not rendered before");
+
+        c.change();
+        auto again = args;
+        again.addArray(c.args);
+        ASSERT_EQ(run(again).exitCode, 0);
+        const auto entry = firstEntry(file("qc.json"));
+        EXPECT_EQ(entry["verdict"].toString(), c.verdict);
+        EXPECT_TRUE(entry["reason"].toString().contains(c.reason)) << entry["reason"].toString();
+        // A skipped file keeps the QC of the render that made its outputs, timings and all.
+        if (juce::String(c.verdict) == "skipped")
+            EXPECT_EQ(juce::JSON::toString(entry["qc"]), juce::JSON::toString(first["qc"]));
+        else
+            EXPECT_NE((double)entry["qc"]["renderSeconds"], (double)first["qc"]["renderSeconds"]);
+        // Whatever the first run left, the second leaves a set that a third run skips.
+        ASSERT_EQ(run(args).exitCode, 0);
+        EXPECT_EQ(firstEntry(file("qc.json"))["verdict"].toString(),
+                  c.args.isEmpty() ? "skipped" : "ok");
+    }
+
+    auto forced = args;
+    forced.add("--force");
+    ASSERT_EQ(run(forced).exitCode, 0);
+    EXPECT_EQ(firstEntry(file("qc.json"))["reason"].toString(), "--force");
+}
+
+// The QC of every file, whatever shard rendered it and however often it was submitted.
+juce::String withoutTimings(const juce::File& summary)
+{
+    auto json = juce::JSON::parse(summary);
+    if (auto* files = json["files"].getArray())
+        for (auto& entry : *files)
+            if (auto* qc = entry["qc"].getDynamicObject())
+                for (const char* timing : {"renderSeconds", "speed"})
+                    qc->removeProperty(timing);
+    return juce::JSON::toString(json);
+}
+
+TEST_F(Batch, ShardsKeepTheirQcWhenSubmittedAgainAndMergeIntoTheWholeBatch)
+{
+    make("a.wav");
+    juce::String manifest;
+    for (int line = 1; line <= 5; ++line)
+        manifest << "a.wav out/" << line << ".wav --set separation=" << 10 * line << "\n";
+    file("m.txt").replaceWithText(manifest);
+    auto batch = [&](const juce::String& shard, const juce::String& summaries)
+    {
+        return run({"--manifest", path("m.txt"), "--shard", shard, "-q", "--summary-csv",
+                    path(summaries + ".csv"), "--summary-json", path(summaries + ".json")});
+    };
+
+    for (const int shard : {1, 2, 3})
+        ASSERT_EQ(batch(juce::String(shard) + "/3", "shard" + juce::String(shard)).exitCode, 0);
+    // Shard 2 submitted again after its job failed elsewhere: its files are skipped, their QC
+    // kept from the records.
+    ASSERT_EQ(batch("2/3", "again").exitCode, 0);
+    const auto first = juce::JSON::parse(file("shard2.json"));
+    const auto again = juce::JSON::parse(file("again.json"));
+    ASSERT_EQ(again["files"].size(), 2);
+    EXPECT_EQ((int)again["skipped"], 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(again["files"][i]["verdict"].toString(), "skipped");
+        EXPECT_EQ(juce::JSON::toString(again["files"][i]["qc"]),
+                  juce::JSON::toString(first["files"][i]["qc"]));
+    }
+
+    for (const char* kind : {"csv", "json"})
+    {
+        SCOPED_TRACE(kind);
+        const juce::String ext = juce::String(".") + kind;
+        ASSERT_EQ(run({"--merge-summaries", path("shard3" + ext), path("shard1" + ext),
+                       path("shard2" + ext), "-o", path("merged" + ext)})
+                      .exitCode,
+                  0);
+        // A file in two of them is refused, and nothing is written.
+        const auto twice = run({"--merge-summaries", path("shard2" + ext), path("again" + ext),
+                                "-o", path("refused" + ext)});
+        EXPECT_EQ(twice.exitCode, 2);
+        EXPECT_TRUE(twice.output.contains("as well")) << twice.output;
+        EXPECT_FALSE(file("refused" + ext).exists());
+    }
+
+    // The whole batch at once, into the same outputs: the same summary as the merged shards.
+    file("out").deleteRecursively();
+    ASSERT_EQ(batch("1/1", "whole").exitCode, 0);
+    EXPECT_EQ(file("merged.csv").loadFileAsString(), file("whole.csv").loadFileAsString());
+    EXPECT_EQ(withoutTimings(file("merged.json")), withoutTimings(file("whole.json")));
+    EXPECT_EQ(juce::JSON::parse(file("merged.json"))["files"].size(), 5);
+}
+
+TEST_F(Batch, AManifestIsCheckedWholeAndEveryProblemListedBeforeAnythingIsRendered)
+{
+    make("a.wav");
+    file("in").createDirectory();
+    file("blocker").replaceWithText("a file where a folder would go");
+    file("m.txt").replaceWithText("a.wav out/fine.wav\n"
+                                  "a.wav \"out/x.wav\n"
+                                  "a.wav\n"
+                                  "a.wav out/y.wav --frobnicate\n"
+                                  "a.wav out/z.wav --set loudness=3\n"
+                                  "a.wav out/p.wav --preset \"No Such Preset\"\n"
+                                  "missing.wav out/m.wav\n"
+                                  "in out/folder.wav\n"
+                                  "a.wav blocker/sub/b.wav\n"
+                                  "a.wav out/fine.wav\n");
+    const auto before = filesBelow("");
+    const auto result = run({"--manifest", path("m.txt")});
+    EXPECT_EQ(result.exitCode, 2);
+    for (const char* problem :
+         {"9 problems found before rendering; nothing was rendered",
+          "m.txt:2: a double quote is not closed", "m.txt:3: a line needs an input and an output",
+          "m.txt:4: unknown option '--frobnicate'", "m.txt:5: unknown parameter 'loudness'",
+          "m.txt:6: unknown preset 'No Such Preset'", "m.txt:7: " /* the input */, "missing.wav",
+          "m.txt:8: ", "in is a directory", "m.txt:9: cannot write", "blocker is not a folder",
+          "m.txt:10: ", "is written by m.txt:1 as well"})
+        EXPECT_TRUE(result.output.contains(problem)) << problem << " missing from\n"
+                                                     << result.output;
+    EXPECT_FALSE(result.output.contains("m.txt:1:")) << result.output;
+    EXPECT_EQ(filesBelow(""), before);
+
+    // Once the lines are right, the folders they name are made as a batch makes its own.
+    file("m.txt").replaceWithText("a.wav out/deep/fine.wav\n");
+    ASSERT_EQ(run({"--manifest", path("m.txt"), "-q"}).exitCode, 0);
+    EXPECT_TRUE(file("out/deep/fine.wav").existsAsFile());
 }
 
 struct RefusedCase

@@ -194,15 +194,22 @@ private:
         job.request.ifChanged = !options.batch.force;
         job.name = job.request.input.getFullPathName();
         job.index = jobs.size();
+        // One problem of each kind a line: its bed and its record share a folder.
+        juce::String collision, blocked;
         for (const auto& [output, file] : job.request.written())
         {
             const auto path = file.getFullPathName();
-            if (const auto other = writers.find(path); other != writers.end())
-                problem(where, path + " is written by " + other->second + " as well");
+            if (const auto other = writers.find(path);
+                other != writers.end() && collision.isEmpty())
+                collision = path + " is written by " + other->second + " as well";
             writers.emplace(path, where);
-            if (const auto why = folderProblem(file.getParentDirectory()); why.isNotEmpty())
-                problem(where, "cannot write " + path + ": " + why);
+            if (const auto why = folderProblem(file.getParentDirectory());
+                why.isNotEmpty() && blocked.isEmpty())
+                blocked = "cannot write " + path + ": " + why;
         }
+        for (const auto& found : {collision, blocked})
+            if (found.isNotEmpty())
+                problem(where, found);
         inputs.emplace(job.name, where);
         jobs.push_back(std::move(job));
     }

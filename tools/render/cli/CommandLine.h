@@ -20,7 +20,9 @@ struct Options
         version,
         listParameters,
         listPresets,
-        mergeSummaries // the files given into the one of -o
+        mergeSummaries, // the files given into the one of -o
+        manualPage,
+        bashCompletion
     };
 
     Action action = Action::render;
@@ -66,6 +68,10 @@ RenderRequest manifestLineRequest(const Options& batch, const juce::StringArray&
 juce::String requestToJson(const RenderRequest& request);
 RenderRequest requestFromJson(const juce::String& json);
 
+// The help text, the manual page (roff) and the bash completion script, each made from the
+// options table.
 juce::String usageText();
+juce::String manualPage();
+juce::String bashCompletion();
 
 } // namespace skyfold::render

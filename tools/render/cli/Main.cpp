@@ -126,6 +126,12 @@ ExitCode run(const juce::StringArray& args)
         case Options::Action::help:
             print(usageText());
             return ExitCode::ok;
+        case Options::Action::manualPage:
+            print(manualPage());
+            return ExitCode::ok;
+        case Options::Action::bashCompletion:
+            print(bashCompletion());
+            return ExitCode::ok;
         case Options::Action::version:
             print(toolVersion() + "\n");
             return ExitCode::ok;

@@ -34,7 +34,8 @@ void RenderFixture::expectReportsMatchTheSchema() const
     // starts with a brace, so a file that does not is not the renderer's.
     for (const auto& entry :
          juce::RangedDirectoryIterator(dir, true, "*.json", juce::File::findFiles))
-        if (!entry.isHidden() && entry.getFile().loadFileAsString().startsWithChar('{'))
+        if (!entry.isHidden() && !notReports.contains(entry.getFile()) &&
+            entry.getFile().loadFileAsString().startsWithChar('{'))
             command.add(entry.getFile().getFullPathName());
     if (command.size() == 3)
         return;

@@ -13,6 +13,11 @@ def main():
     with open(sys.argv[1], encoding="utf-8") as f:
         schema = json.load(f)
     validator = jsonschema.Draft202012Validator(schema)
+    # Each kind of document against its own part, so an error names what that part lacks.
+    kinds = {
+        kind: jsonschema.Draft202012Validator({"$ref": "#/$defs/" + kind, "$defs": schema["$defs"]})
+        for kind in ("report", "summary", "record")
+    }
     failed = False
     for name in sys.argv[2:]:
         try:
@@ -22,8 +27,10 @@ def main():
             print(f"{name}: not JSON: {error}")
             failed = True
             continue
-        # The best match names the branch of oneOf the document was meant for.
-        error = jsonschema.exceptions.best_match(validator.iter_errors(document))
+        kind = "record" if "recordVersion" in document else "summary" if "files" in document else "report"
+        error = jsonschema.exceptions.best_match(kinds[kind].iter_errors(document))
+        if error is None:
+            error = jsonschema.exceptions.best_match(validator.iter_errors(document))
         if error is not None:
             where = "/".join(str(p) for p in error.absolute_path)
             print(f"{name}: {where}: {error.message}")

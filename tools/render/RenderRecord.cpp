@@ -237,8 +237,9 @@ RecordCheck checkRecord(const RenderRequest& request)
                     {}};
 
     const auto record = readRecord(request.output(Output::record));
+    // The recorded QC goes into summaries as it is: it must at least be a report of this layout.
     if (!record.isObject() || (int)record["recordVersion"] != recordVersion ||
-        !record["qc"].isObject())
+        (int)record["qc"]["schemaVersion"] != qcSchemaVersion || !record["qc"]["peaks"].isArray())
         return {false, "its record is unreadable", {}};
     if (record["tool"].toString() != toolVersion())
         return {false, "made by " + record["tool"].toString(), {}};

@@ -180,8 +180,8 @@ private:
         {
             job.request = parse();
             applySettings(processor, job.request.settings);
-            if (!job.request.demo)
-                const RegularFile readable(job.request.input);
+            // Opened and closed again: it exists, is a regular file and may be read.
+            const RegularFile readable(job.request.input);
         }
         catch (const Failure& failure)
         {

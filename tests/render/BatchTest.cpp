@@ -342,6 +342,12 @@ TEST_F(Batch, AReRunRendersExactlyTheFilesWhoseOutputsOrRecordNoLongerMatch)
          {},
          "ok",
          "record output missing"},
+        {"a record that is not one",
+         [this]
+         { file("out/a.714.record.json").replaceWithText(R"({"recordVersion": 1, "qc": {}})"); },
+         {},
+         "ok",
+         "its record is unreadable"},
     };
     for (const auto& c : cases)
     {

@@ -316,11 +316,15 @@ const SectionText sectionTexts[] = {
     {Section::report, "Report", "", ""},
     {Section::batch,
      "Batch: many files, each rendered with the options above by a process of its own", "",
-     "Every file's settings are checked before the first render. A failed file is reported\n"
-     "and the batch goes on; the exit status is then 1. Verdicts: ok; check (clipped\n"
-     "samples, a unity-sum error or a fold difference above -60 dB when no stem is routed\n"
-     "out, or a warning); skipped; failed. On a terminal one line shows the files done,\n"
-     "the hours of audio, the speed and the time left.\n"},
+     "Every file is checked before the first render (a line's syntax, options and settings,\n"
+     "that its input can be read and its output folders made) and every problem is listed,\n"
+     "with its line; output folders are made as needed. A record of how each bed was made\n"
+     "is kept beside it (NAME.714.record.json), and a file is skipped when its outputs are\n"
+     "complete and its record matches; the summaries say why each was rendered or skipped.\n"
+     "A failed file is reported and the batch goes on; the exit status is then 1. Verdicts:\n"
+     "ok; check (clipped samples, a unity-sum error or a fold difference above -60 dB when\n"
+     "no stem is routed out, or a warning); skipped; failed. On a terminal one line shows\n"
+     "the files done, the hours of audio, the speed and the time left.\n"},
 };
 
 juce::StringArray namesOf(const OptionRow& row)

@@ -212,19 +212,34 @@ TEST_F(Batch, AManifestLineChoosesHowItsFilesAreWritten)
     file("m.txt").replaceWithText("in.wav a.wav --format adm --bed 5.1.4 --bits 24\n"
                                   "in.wav b.flac --bed 5.1 --bits 16 --direct b.direct.flac\n"
                                   "in.wav c.wav --split --bed 5.1\n"
-                                  "in.wav d.wav --order film --bed 5.1\n"
+                                  "in.wav d.wav --order film --bed 5.1 --json d.json\n"
                                   "in.wav e.wav --bed 5.1\n");
     ASSERT_EQ(run({"--manifest", path("m.txt"), "-q"}).exitCode, 0);
     EXPECT_EQ(filesBelow("."),
-              juce::StringArray({"a.wav", "b.direct.flac", "b.flac", "c.C.wav", "c.L.wav",
-                                 "c.LFE.wav", "c.Ls.wav", "c.R.wav", "c.Rs.wav", "d.wav", "e.wav",
-                                 "in.wav", "m.txt"}));
+              juce::StringArray({"a.record.json", "a.wav", "b.direct.flac", "b.flac",
+                                 "b.record.json", "c.C.wav", "c.L.wav", "c.LFE.wav", "c.Ls.wav",
+                                 "c.R.wav", "c.Rs.wav", "c.record.json", "d.json", "d.record.json",
+                                 "d.wav", "e.record.json", "e.wav", "in.wav", "m.txt"}));
     EXPECT_EQ(skyfold::test::readRiff(file("a.wav")).chunk("chna").getSize(), 4u + 10u * 40u);
 
     // Film order and the split files carry the WAV-order bed's channels, speaker by speaker.
     const auto& bed = *skyfold::render::findBedFormat("5.1");
     const auto wavOrder = read(file("e.wav")), film = read(file("d.wav"));
     const auto fileOrder = bed.fileOrder();
+    // The QC's peaks follow the film-order file.
+    const auto qc = juce::JSON::parse(file("d.json"));
+    EXPECT_EQ(qc["output"]["order"].toString(), "film");
+    for (int ch = 0; ch < bed.numChannels(); ++ch)
+    {
+        const auto& peak = qc["peaks"][ch];
+        const float magnitude = film.getMagnitude(ch, 0, film.getNumSamples());
+        EXPECT_EQ(peak["channel"].toString(), bed.channels[(size_t)ch].label);
+        EXPECT_EQ((bool)peak["silent"], magnitude == 0.0f);
+        if (magnitude > 0.0f)
+        {
+            EXPECT_NEAR((double)peak["peakDbfs"], 20.0 * std::log10(magnitude), 1.0e-4);
+        }
+    }
     for (int j = 0; j < bed.numChannels(); ++j)
     {
         const int channel = fileOrder[(size_t)j];

@@ -186,10 +186,15 @@ QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
         stop);
     const double renderSeconds = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
 
-    auto report = meter.finish(sourceName, renderSeconds);
+    auto report = meter.finish(sourceName, renderSeconds, request.order);
     report.sourceFormat = {request.demo ? juce::String("demo") : input.format, rate,
                            (int)programme->bitsPerSample, (int)programme->numChannels};
-    report.outputFormat = {request.bits, request.bed->channelMask(), request.bed->numChannels()};
+    report.outputFormat = {formatName(request.delivery(Output::bed).format),
+                           request.order,
+                           request.split,
+                           request.bits,
+                           request.bed->channelMask(),
+                           request.bed->numChannels()};
     report.changedSettings = changedParameters(processor);
     report.unitySumErrorDb = unitySumErrorDb;
     report.warnings = input.warnings;

@@ -113,14 +113,16 @@ juce::String hashOfLines(const juce::StringArray& lines)
     return hash.hex();
 }
 
-// The outputs a request writes, by name, the record itself left out.
+// The outputs a request asks for, by name, as named (a split output by the name its speakers'
+// files are made from), the record itself left out.
 juce::var outputList(const RenderRequest& request)
 {
     auto* outputs = new juce::DynamicObject();
     const juce::var list(outputs);
-    for (const auto& [output, file] : request.written())
-        if (output != Output::record)
-            outputs->setProperty(outputName(output), file.getFullPathName());
+    for (int o = 0; o < numOutputs; ++o)
+        if (const auto output = static_cast<Output>(o);
+            output != Output::record && request.writes(output))
+            outputs->setProperty(outputName(output), request.output(output).getFullPathName());
     return list;
 }
 
@@ -183,10 +185,16 @@ juce::StringArray settingsLines(const RenderRequest& request)
                             "block=" + juce::String(request.blockSize),
                             "allowTruncated=" + juce::String(request.allowTruncated ? 1 : 0)};
     juce::StringArray written;
-    for (const auto& [output, file] : request.written())
-        if (output != Output::record)
+    for (int o = 0; o < numOutputs; ++o)
+        if (const auto output = static_cast<Output>(o);
+            output != Output::record && request.writes(output))
             written.add(outputName(output));
-    lines.add("outputs=" + written.joinIntoString(" "));
+    const auto delivery = request.delivery(Output::bed);
+    lines.addArray(
+        {"outputs=" + written.joinIntoString(" "),
+         juce::String("format=") + formatName(delivery.format),
+         juce::String("order=") + (delivery.order == ChannelOrder::film ? "film" : "wav"),
+         "split=" + juce::String(delivery.split ? 1 : 0)});
     if (request.settings.state != juce::File())
         lines.add("state=" + hashOfFile(request.settings.state));
     if (request.settings.preset.isNotEmpty())

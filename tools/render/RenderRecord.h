@@ -25,9 +25,9 @@ juce::File recordFileFor(const juce::File& bed);
 // a retagged one does not. Throws a file Failure when the input cannot be read.
 juce::String inputAudioHash(const RenderRequest& request);
 
-// The settings a render's audio depends on, one "name=value" line each: the bed, word length,
-// block size, the outputs written (not where), the state file's contents, the preset and each
-// parameter in the order given.
+// The settings a render's outputs depend on, one "name=value" line each: the bed, word length,
+// block size, the outputs written (not where), their file format, channel order and split, the
+// state file's contents, the preset and each parameter in the order given.
 juce::StringArray settingsLines(const RenderRequest& request);
 
 // The record's JSON for a render of `request` from audio of `inputHash` that gave `report`.

@@ -1,6 +1,5 @@
 #include "batch/BatchRunner.h"
 
-
 #include "cli/CommandLine.h"
 #include "pipeline/Progress.h"
 #include "system/Failure.h"

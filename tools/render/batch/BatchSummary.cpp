@@ -292,8 +292,10 @@ juce::String summaryJson(const BatchPlan& plan, const std::vector<BatchResult>& 
         entry->setProperty("input", job.name);
         auto* outputs = new juce::DynamicObject();
         entry->setProperty("outputs", juce::var(outputs));
-        for (const auto& [output, file] : job.request.written())
-            outputs->setProperty(outputKind(output).name, file.getFullPathName());
+        for (int o = 0; o < numOutputs; ++o)
+            if (const auto output = static_cast<Output>(o); job.request.writes(output))
+                outputs->setProperty(outputKind(output).name,
+                                     job.request.output(output).getFullPathName());
         entry->setProperty("verdict", verdict.verdict);
         entry->setProperty("reason", results[i].reason);
         entry->setProperty("notes", stringList(verdict.notes));

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace skyfold::render
 {
@@ -221,7 +222,7 @@ juce::String QcMeter::nonFiniteOutput() const
     return {};
 }
 
-QcReport QcMeter::finish(const juce::String& sourceName, double renderSeconds)
+QcReport QcMeter::finish(const juce::String& sourceName, double renderSeconds, ChannelOrder order)
 {
     QcReport report;
     report.sourceName = sourceName;
@@ -239,8 +240,10 @@ QcReport QcMeter::finish(const juce::String& sourceName, double renderSeconds)
                                      ? fold.sumLR / std::sqrt(fold.sumLL * fold.sumRR)
                                      : 1.0;
 
-    // In the order of the files' channels, which is not the order the processor renders them.
-    const auto fileOrder = bed.fileOrder();
+    // In the order of the files' channels: the WAV order is not the one the processor renders.
+    auto fileOrder = bed.fileOrder();
+    if (order == ChannelOrder::film)
+        std::iota(fileOrder.begin(), fileOrder.end(), 0);
     for (size_t index = 0; index < fileOrder.size() && (size_t)fileOrder[index] < peaks.bed.size();
          ++index)
     {
@@ -334,6 +337,9 @@ juce::String QcReport::json(bool oneLine) const
     object->setProperty("bed", bedName);
     auto outputObject = std::make_unique<juce::DynamicObject>();
     outputObject->setProperty("layout", bedName);
+    outputObject->setProperty("format", outputFormat.format);
+    outputObject->setProperty("order", outputFormat.order == ChannelOrder::film ? "film" : "wav");
+    outputObject->setProperty("split", outputFormat.split);
     outputObject->setProperty("channels", outputFormat.channels);
     outputObject->setProperty("wordLength", outputFormat.bits);
     outputObject->setProperty("sampleFormat", outputFormat.bits == 32 ? "float" : "pcm");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/BedFormats.h"
+#include "output/Delivery.h"
 #include "pipeline/RenderLoop.h"
 
 #include <juce_core/juce_core.h>
@@ -37,10 +38,14 @@ struct SourceFormat
     int channels = 2;
 };
 
-// What was written: the files' word length and the bed's channel mask.
-struct OutputFormat
+// What was written: the bed's file format, channel order and channel mask, and the word length
+// of every audio file.
+struct WrittenFormat
 {
-    int bits = 32; // 16 or 24: PCM; 32: float
+    juce::String format = "wav"; // "wav", "adm", "flac"
+    ChannelOrder order = ChannelOrder::wav;
+    bool split = false; // one mono file per speaker
+    int bits = 32;      // 16 or 24: PCM; 32: float
     std::uint32_t channelMask = 0;
     int channels = 0;
 };
@@ -50,7 +55,7 @@ struct QcReport
 {
     juce::String sourceName, bedName;
     SourceFormat sourceFormat;
-    OutputFormat outputFormat;
+    WrittenFormat outputFormat;
     // The parameters the render ran with that differ from their defaults: id and text.
     std::vector<std::pair<juce::String, juce::String>> changedSettings;
     double seconds = 0.0, renderSeconds = 0.0;
@@ -100,7 +105,9 @@ public:
     // "bed channel Ltf" or "lfe stem channel 1"); empty while every sample was finite. Its
     // peak is then not finite either, since NaN and the infinities have the widest magnitudes.
     juce::String nonFiniteOutput() const;
-    QcReport finish(const juce::String& sourceName, double renderSeconds);
+    // The peaks are listed in the order of the files' channels, which `order` gives.
+    QcReport finish(const juce::String& sourceName, double renderSeconds,
+                    ChannelOrder order = ChannelOrder::wav);
 
 private:
     struct Loudness;

@@ -454,6 +454,11 @@ TEST_F(Batch, ShardsKeepTheirQcWhenSubmittedAgainAndMergeIntoTheWholeBatch)
         EXPECT_FALSE(file("refused" + ext).exists());
     }
 
+    // A CSV read back as it was written: the skipped rows' reasons hold commas, so they are quoted.
+    ASSERT_TRUE(file("again.csv").loadFileAsString().contains("\"up to date: the same input, "));
+    ASSERT_EQ(run({"--merge-summaries", path("again.csv"), "-o", path("alone.csv")}).exitCode, 0);
+    EXPECT_EQ(file("alone.csv").loadFileAsString(), file("again.csv").loadFileAsString());
+
     // The whole batch at once, into the same outputs: the same summary as the merged shards.
     file("out").deleteRecursively();
     ASSERT_EQ(batch("1/1", "whole").exitCode, 0);

@@ -543,6 +543,7 @@ TEST_F(Batch, BadBatchesAreRefusedBeforeAnythingIsRendered)
          nullptr,
          {"DIR/a.wav", "-o", "DIR/x.wav", "-j", "2"},
          "-j only goes with --batch"},
+        {"a folder not to be made", "a.wav new/x.wav\n", {"--no-mkdir"}, "no such folder"},
         {"summary in no folder",
          "a.wav x.wav\n",
          {"--summary-json", "DIR/none/qc.json"},

@@ -36,9 +36,11 @@ juce::StringArray audioFilesIn(const juce::File& folder)
     return found;
 }
 
-// Empty when `folder` exists or can be made, otherwise why not.
-juce::String folderProblem(const juce::File& folder)
+// Empty when `folder` exists or (with `mayMake`) can be made, otherwise why not.
+juce::String folderProblem(const juce::File& folder, bool mayMake)
 {
+    if (!mayMake && !folder.isDirectory())
+        return "no such folder (and --no-mkdir)";
     auto existing = folder;
     while (!existing.exists() && existing.getParentDirectory() != existing)
         existing = existing.getParentDirectory();
@@ -203,7 +205,7 @@ private:
                 other != writers.end() && collision.isEmpty())
                 collision = path + " is written by " + other->second + " as well";
             writers.emplace(path, where);
-            if (const auto why = folderProblem(file.getParentDirectory());
+            if (const auto why = folderProblem(file.getParentDirectory(), !options.batch.noMkdir);
                 why.isNotEmpty() && blocked.isEmpty())
                 blocked = "cannot write " + path + ": " + why;
         }

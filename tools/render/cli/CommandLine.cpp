@@ -287,6 +287,10 @@ const OptionRow optionTable[] = {
      "render every file again (otherwise a file is skipped when its\n"
      "outputs are complete and its record matches: see --record)",
      [](Options& o, const Argument&) { o.batch.force = true; }, nullptr},
+    {"--no-mkdir", nullptr, inBatch, Section::batch,
+     "refuse an output folder that does not exist (a mistyped path in\n"
+     "a manifest) instead of making it",
+     [](Options& o, const Argument&) { o.batch.noMkdir = true; }, nullptr},
     {"--summary-csv", "FILE", inBatch, Section::batch, "write the QC of every file as CSV",
      [](Options& o, const Argument& a) { o.batch.summaryCsv = a.path(); }, nullptr},
     {"--summary-json", "FILE", inBatch, Section::batch, "write the QC of every file as JSON",

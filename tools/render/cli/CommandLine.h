@@ -42,7 +42,8 @@ struct Options
         int jobs = 0; // renders at a time; 0: one per core
         int shardIndex = 1, shardCount = 1;
         bool force = false;
-        bool stems = false; // write NAME.direct.wav and the other stems beside each bed
+        bool noMkdir = false; // refuse output folders that do not exist instead of making them
+        bool stems = false;   // write NAME.direct.wav and the other stems beside each bed
         juce::File summaryCsv, summaryJson;
     } batch;
 

@@ -7,10 +7,13 @@
 # MANIFEST lists one render per line (see skyfold-render --help); relative paths in it are taken
 # from its own folder, so every node must see it and the files at the same paths. OPTIONs go to
 # skyfold-render for every file (--bed 5.1, --preset NAME, --set ID=TEXT, --force...). Task K of
-# an array of N renders shard K/N with one render per CPU Slurm gave it, skipping outputs that
-# are complete, and writes the shard's QC summary to skyfold-batch-K-of-N.csv and .json in
+# an array of N renders shard K/N with one render per CPU Slurm gave it, skipping files whose
+# outputs are complete and whose record shows they were made from the same input and settings,
+# and writes the shard's QC summary to skyfold-batch-K-of-N.csv and .json in
 # $SKYFOLD_SUMMARY_DIR (default: the folder the job was submitted from). Re-submitting the same
-# array after a failure renders only what is missing.
+# array after a failure renders only what is missing or changed, and the summaries keep the QC
+# of the files skipped. One summary of the whole catalogue:
+#   skyfold-render --merge-summaries skyfold-batch-*-of-N.csv -o catalogue.csv
 #
 # skyfold-render is $SKYFOLD_RENDER when set, otherwise the one on PATH.
 #SBATCH --job-name=skyfold-batch

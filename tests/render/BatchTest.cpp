@@ -4,6 +4,7 @@
 #include "batch/Manifest.h"
 #include "output/BedFormats.h"
 
+#include <functional>
 #include <set>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@ protected:
     {
         const auto target = file(relative);
         target.getParentDirectory().createDirectory();
+        target.deleteFile(); // the writer's stream would add to it
         writeWav(target, source, 24);
         return target;
     }
@@ -99,9 +101,9 @@ TEST_F(Batch, AFolderRendersEveryAudioFileAsItsOwnRenderWould)
     const auto result = run(args);
     ASSERT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(filesBelow("out"),
-              juce::StringArray({"a.714.wav", "a.ambience.wav", "a.direct.wav", "a.lfe.wav",
-                                 "sub/b.714.wav", "sub/b.ambience.wav", "sub/b.direct.wav",
-                                 "sub/b.lfe.wav"}));
+              juce::StringArray({"a.714.record.json", "a.714.wav", "a.ambience.wav", "a.direct.wav",
+                                 "a.lfe.wav", "sub/b.714.record.json", "sub/b.714.wav",
+                                 "sub/b.ambience.wav", "sub/b.direct.wav", "sub/b.lfe.wav"}));
 
     // Byte for byte what a render of that one file with the same options gives.
     juce::StringArray single{path("in/a.wav"), "-o",         path("single.wav"), "--direct",
@@ -117,18 +119,26 @@ TEST_F(Batch, AFolderRendersEveryAudioFileAsItsOwnRenderWould)
     EXPECT_EQ((int)summary["ok"], 2);
     const auto& first = summary["files"][0];
     EXPECT_EQ(first["verdict"].toString(), "ok");
-    EXPECT_EQ(first["outputs"].size(), 4);
+    EXPECT_EQ(first["outputs"]["direct"].toString(), path("out/a.direct.wav"));
+    EXPECT_EQ(first["outputs"]["record"].toString(), path("out/a.714.record.json"));
+    EXPECT_EQ(first["reason"].toString(), "not rendered before");
     EXPECT_NEAR((double)first["qc"]["seconds"], 0.1, 1.0e-9);
     EXPECT_LT((double)first["qc"]["foldMaxDifferenceDb"], -60.0);
 
     juce::StringArray rows;
     rows.addLines(file("qc.csv").loadFileAsString().trimEnd());
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_TRUE(rows[0].startsWith("input,outputs,bed,verdict,notes,seconds,sourceLoudnessLufs"))
+    // One column for each kind of output.
+    EXPECT_TRUE(rows[0].startsWith("index,input,layout,bed,direct,ambience,lfe,json,state,record,"
+                                   "verdict,reason,notes,seconds,sourceLoudnessLufs"))
         << rows[0];
-    EXPECT_TRUE(rows[1].startsWith(path("in/a.wav") + "," + path("out/a.714.wav") + ";"))
+    EXPECT_TRUE(rows[1].startsWith("0," + path("in/a.wav") + ",7.1.4," + path("out/a.714.wav") +
+                                   "," + path("out/a.direct.wav") + ","))
         << rows[1];
-    EXPECT_TRUE(rows[2].contains(",7.1.4,ok,,0.1,")) << rows[2];
+    EXPECT_TRUE(rows[2].contains(path("out/sub/b.lfe.wav") + ",,," +
+                                 path("out/sub/b.714.record.json") +
+                                 ",ok,not rendered before,,0.1,"))
+        << rows[2];
 }
 
 TEST_F(Batch, AFailedFileFailsTheBatchWhileTheOthersRenderAndReRunsSkipWhatIsComplete)
@@ -143,7 +153,8 @@ TEST_F(Batch, AFailedFileFailsTheBatchWhileTheOthersRenderAndReRunsSkipWhatIsCom
     EXPECT_EQ(first.exitCode, 1);
     EXPECT_TRUE(first.output.contains("skyfold-render: " + path("in/2.wav") + " is not a WAV"))
         << first.output;
-    EXPECT_EQ(filesBelow("out"), juce::StringArray({"1.714.wav", "3.714.wav"}));
+    EXPECT_EQ(filesBelow("out"), juce::StringArray({"1.714.record.json", "1.714.wav",
+                                                    "3.714.record.json", "3.714.wav"}));
     auto summary = juce::JSON::parse(file("qc.json"));
     EXPECT_EQ((int)summary["ok"], 2);
     EXPECT_EQ((int)summary["failed"], 1);
@@ -167,7 +178,8 @@ TEST_F(Batch, AFailedFileFailsTheBatchWhileTheOthersRenderAndReRunsSkipWhatIsCom
     forced.add("--force");
     EXPECT_EQ(run(forced).exitCode, 1);
     EXPECT_NE(file("out/1.714.wav").getLastModificationTime(), longAgo);
-    EXPECT_EQ(filesBelow("out"), juce::StringArray({"1.714.wav", "3.714.wav"}));
+    EXPECT_EQ(filesBelow("out"), juce::StringArray({"1.714.record.json", "1.714.wav",
+                                                    "3.714.record.json", "3.714.wav"}));
 }
 
 TEST_F(Batch, AManifestGivesEachLineItsOutputAndSettings)
@@ -184,7 +196,8 @@ TEST_F(Batch, AManifestGivesEachLineItsOutputAndSettings)
     const auto result = run({"--manifest", path("list/m.txt"), "--bits", "16", "-q"});
     ASSERT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(filesBelow("list/out"),
-              juce::StringArray({"other 51.wav", "other.json", "song.wav"}));
+              juce::StringArray({"other 51.record.json", "other 51.wav", "other.json",
+                                 "song.record.json", "song.wav"}));
     EXPECT_EQ(readHeader(file("list/out/song.wav")).bits, 16);
 
     ASSERT_EQ(run({path("in/other.wav"), "-o", path("single.wav"), "--bits", "16", "--bed", "5.1",
@@ -201,19 +214,34 @@ TEST_F(Batch, AManifestLineChoosesHowItsFilesAreWritten)
     file("m.txt").replaceWithText("in.wav a.wav --format adm --bed 5.1.4 --bits 24\n"
                                   "in.wav b.flac --bed 5.1 --bits 16 --direct b.direct.flac\n"
                                   "in.wav c.wav --split --bed 5.1\n"
-                                  "in.wav d.wav --order film --bed 5.1\n"
+                                  "in.wav d.wav --order film --bed 5.1 --json d.json\n"
                                   "in.wav e.wav --bed 5.1\n");
     ASSERT_EQ(run({"--manifest", path("m.txt"), "-q"}).exitCode, 0);
     EXPECT_EQ(filesBelow("."),
-              juce::StringArray({"a.wav", "b.direct.flac", "b.flac", "c.C.wav", "c.L.wav",
-                                 "c.LFE.wav", "c.Ls.wav", "c.R.wav", "c.Rs.wav", "d.wav", "e.wav",
-                                 "in.wav", "m.txt"}));
+              juce::StringArray({"a.record.json", "a.wav", "b.direct.flac", "b.flac",
+                                 "b.record.json", "c.C.wav", "c.L.wav", "c.LFE.wav", "c.Ls.wav",
+                                 "c.R.wav", "c.Rs.wav", "c.record.json", "d.json", "d.record.json",
+                                 "d.wav", "e.record.json", "e.wav", "in.wav", "m.txt"}));
     EXPECT_EQ(skyfold::test::readRiff(file("a.wav")).chunk("chna").getSize(), 4u + 10u * 40u);
 
     // Film order and the split files carry the WAV-order bed's channels, speaker by speaker.
     const auto& bed = *skyfold::render::findBedFormat("5.1");
     const auto wavOrder = read(file("e.wav")), film = read(file("d.wav"));
     const auto fileOrder = bed.fileOrder();
+    // The QC's peaks follow the film-order file.
+    const auto qc = juce::JSON::parse(file("d.json"));
+    EXPECT_EQ(qc["output"]["order"].toString(), "film");
+    for (int ch = 0; ch < bed.numChannels(); ++ch)
+    {
+        const auto& peak = qc["peaks"][ch];
+        const float magnitude = film.getMagnitude(ch, 0, film.getNumSamples());
+        EXPECT_EQ(peak["channel"].toString(), bed.channels[(size_t)ch].label);
+        EXPECT_EQ((bool)peak["silent"], magnitude == 0.0f);
+        if (magnitude > 0.0f)
+        {
+            EXPECT_NEAR((double)peak["peakDbfs"], 20.0 * std::log10(magnitude), 1.0e-4);
+        }
+    }
     for (int j = 0; j < bed.numChannels(); ++j)
     {
         const int channel = fileOrder[(size_t)j];
@@ -264,6 +292,219 @@ TEST_F(Batch, AReRunRendersAgainAFileWhoseStemWasDeleted)
     EXPECT_EQ(juce::JSON::parse(summary)["files"][0]["verdict"].toString(), "ok");
 }
 
+// The summary's entry of the batch's first file.
+juce::var firstEntry(const juce::File& summary)
+{
+    return juce::JSON::parse(summary)["files"][0];
+}
+
+struct ReRunCase
+{
+    const char* what;
+    std::function<void()> change; // done to the first run's inputs or outputs
+    juce::StringArray args;       // added to the first run's
+    const char* verdict;
+    const char* reason; // part of it
+};
+
+TEST_F(Batch, AReRunRendersExactlyTheFilesWhoseOutputsOrRecordNoLongerMatch)
+{
+    make("in/a.wav");
+    const juce::StringArray args{"--batch",        path("in"),     "-o",
+                                 path("out"),      "--stems",      "-q",
+                                 "--summary-json", path("qc.json")};
+    auto rewrite = [this](const juce::String& name, std::function<juce::String(juce::String)> edit)
+    { file(name).replaceWithText(edit(file(name).loadFileAsString())); };
+    const ReRunCase cases[] = {
+        {"unchanged", [] {}, {}, "skipped", "up to date"},
+        {"another preset", [] {}, {"--preset", "Wide Cinematic"}, "ok", "the settings changed"},
+        {"another --set", [] {}, {"--set", "separation=70"}, "ok", "separation=70"},
+        {"a new master",
+         [this]
+         {
+             auto quieter = source;
+             quieter.applyGain(0.5f);
+             file("in/a.wav").deleteFile();
+             writeWav(file("in/a.wav"), quieter, 24);
+         },
+         {},
+         "ok",
+         "the input's audio changed"},
+        {"made by another version",
+         [&]
+         {
+             rewrite("out/a.714.record.json", [](juce::String text)
+                     { return text.replace("\"skyfold-render ", "\"skyfold-render 0.9.0-"); });
+         },
+         {},
+         "ok",
+         "made by skyfold-render 0.9.0-"},
+        {"the bed deleted",
+         [this] { file("out/a.714.wav").deleteFile(); },
+         {},
+         "ok",
+         "bed output missing"},
+        {"a stem cut short",
+         [this]
+         {
+             juce::MemoryBlock bytes;
+             file("out/a.lfe.wav").loadFileAsData(bytes);
+             file("out/a.lfe.wav").replaceWithData(bytes.getData(), bytes.getSize() - 100);
+         },
+         {},
+         "ok",
+         "lfe output incomplete"},
+        {"the record deleted",
+         [this] { file("out/a.714.record.json").deleteFile(); },
+         {},
+         "ok",
+         "record output missing"},
+        {"a record that is not one",
+         [this]
+         { file("out/a.714.record.json").replaceWithText(R"({"recordVersion": 1, "qc": {}})"); },
+         {},
+         "ok",
+         "its record is unreadable"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        file("out").deleteRecursively();
+        make("in/a.wav");
+        ASSERT_EQ(run(args).exitCode, 0);
+        const auto first = firstEntry(file("qc.json"));
+        ASSERT_EQ(first["reason"].toString(), "not rendered before");
+
+        c.change();
+        auto again = args;
+        again.addArray(c.args);
+        ASSERT_EQ(run(again).exitCode, 0);
+        const auto entry = firstEntry(file("qc.json"));
+        EXPECT_EQ(entry["verdict"].toString(), c.verdict);
+        EXPECT_TRUE(entry["reason"].toString().contains(c.reason)) << entry["reason"].toString();
+        // A skipped file keeps the QC of the render that made its outputs, timings and all.
+        if (juce::String(c.verdict) == "skipped")
+            EXPECT_EQ(juce::JSON::toString(entry["qc"]), juce::JSON::toString(first["qc"]));
+        else
+            EXPECT_NE((double)entry["qc"]["renderSeconds"], (double)first["qc"]["renderSeconds"]);
+        // Whatever the first run left, the second leaves a set that a third run skips.
+        ASSERT_EQ(run(args).exitCode, 0);
+        EXPECT_EQ(firstEntry(file("qc.json"))["verdict"].toString(),
+                  c.args.isEmpty() ? "skipped" : "ok");
+    }
+
+    auto forced = args;
+    forced.add("--force");
+    ASSERT_EQ(run(forced).exitCode, 0);
+    EXPECT_EQ(firstEntry(file("qc.json"))["reason"].toString(), "--force");
+}
+
+// The QC of every file, whatever shard rendered it and however often it was submitted.
+juce::String withoutTimings(const juce::File& summary)
+{
+    auto json = juce::JSON::parse(summary);
+    if (auto* files = json["files"].getArray())
+        for (auto& entry : *files)
+            if (auto* qc = entry["qc"].getDynamicObject())
+                for (const char* timing : {"renderSeconds", "speed"})
+                    qc->removeProperty(timing);
+    return juce::JSON::toString(json);
+}
+
+TEST_F(Batch, ShardsKeepTheirQcWhenSubmittedAgainAndMergeIntoTheWholeBatch)
+{
+    make("a.wav");
+    juce::String manifest;
+    for (int line = 1; line <= 5; ++line)
+        manifest << "a.wav out/" << line << ".wav --set separation=" << 10 * line << "\n";
+    file("m.txt").replaceWithText(manifest);
+    auto batch = [&](const juce::String& shard, const juce::String& summaries)
+    {
+        return run({"--manifest", path("m.txt"), "--shard", shard, "-q", "--summary-csv",
+                    path(summaries + ".csv"), "--summary-json", path(summaries + ".json")});
+    };
+
+    for (const int shard : {1, 2, 3})
+        ASSERT_EQ(batch(juce::String(shard) + "/3", "shard" + juce::String(shard)).exitCode, 0);
+    // Shard 2 submitted again after its job failed elsewhere: its files are skipped, their QC
+    // kept from the records.
+    ASSERT_EQ(batch("2/3", "again").exitCode, 0);
+    const auto first = juce::JSON::parse(file("shard2.json"));
+    const auto again = juce::JSON::parse(file("again.json"));
+    ASSERT_EQ(again["files"].size(), 2);
+    EXPECT_EQ((int)again["skipped"], 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(again["files"][i]["verdict"].toString(), "skipped");
+        EXPECT_EQ(juce::JSON::toString(again["files"][i]["qc"]),
+                  juce::JSON::toString(first["files"][i]["qc"]));
+    }
+
+    for (const char* kind : {"csv", "json"})
+    {
+        SCOPED_TRACE(kind);
+        const juce::String ext = juce::String(".") + kind;
+        ASSERT_EQ(run({"--merge-summaries", path("shard3" + ext), path("shard1" + ext),
+                       path("shard2" + ext), "-o", path("merged" + ext)})
+                      .exitCode,
+                  0);
+        // A file in two of them is refused, and nothing is written.
+        const auto twice = run({"--merge-summaries", path("shard2" + ext), path("again" + ext),
+                                "-o", path("refused" + ext)});
+        EXPECT_EQ(twice.exitCode, 2);
+        EXPECT_TRUE(twice.output.contains("as well")) << twice.output;
+        EXPECT_FALSE(file("refused" + ext).exists());
+    }
+
+    // A CSV read back as it was written: the skipped rows' reasons hold commas, so they are quoted.
+    ASSERT_TRUE(file("again.csv").loadFileAsString().contains("\"up to date: the same input, "));
+    ASSERT_EQ(run({"--merge-summaries", path("again.csv"), "-o", path("alone.csv")}).exitCode, 0);
+    EXPECT_EQ(file("alone.csv").loadFileAsString(), file("again.csv").loadFileAsString());
+
+    // The whole batch at once, into the same outputs: the same summary as the merged shards.
+    file("out").deleteRecursively();
+    ASSERT_EQ(batch("1/1", "whole").exitCode, 0);
+    EXPECT_EQ(file("merged.csv").loadFileAsString(), file("whole.csv").loadFileAsString());
+    EXPECT_EQ(withoutTimings(file("merged.json")), withoutTimings(file("whole.json")));
+    EXPECT_EQ(juce::JSON::parse(file("merged.json"))["files"].size(), 5);
+}
+
+TEST_F(Batch, AManifestIsCheckedWholeAndEveryProblemListedBeforeAnythingIsRendered)
+{
+    make("a.wav");
+    file("in").createDirectory();
+    file("blocker").replaceWithText("a file where a folder would go");
+    file("m.txt").replaceWithText("a.wav out/fine.wav\n"
+                                  "a.wav \"out/x.wav\n"
+                                  "a.wav\n"
+                                  "a.wav out/y.wav --frobnicate\n"
+                                  "a.wav out/z.wav --set loudness=3\n"
+                                  "a.wav out/p.wav --preset \"No Such Preset\"\n"
+                                  "missing.wav out/m.wav\n"
+                                  "in out/folder.wav\n"
+                                  "a.wav blocker/sub/b.wav\n"
+                                  "a.wav out/fine.wav\n");
+    const auto before = filesBelow("");
+    const auto result = run({"--manifest", path("m.txt")});
+    EXPECT_EQ(result.exitCode, 2);
+    for (const char* problem :
+         {"9 problems found before rendering; nothing was rendered",
+          "m.txt:2: a double quote is not closed", "m.txt:3: a line needs an input and an output",
+          "m.txt:4: unknown option '--frobnicate'", "m.txt:5: unknown parameter 'loudness'",
+          "m.txt:6: unknown preset 'No Such Preset'", "m.txt:7: " /* the input */, "missing.wav",
+          "m.txt:8: ", "in is a directory", "m.txt:9: cannot write", "blocker is not a folder",
+          "m.txt:10: ", "is written by m.txt:1 as well"})
+        EXPECT_TRUE(result.output.contains(problem)) << problem << " missing from\n"
+                                                     << result.output;
+    EXPECT_FALSE(result.output.contains("m.txt:1:")) << result.output;
+    EXPECT_EQ(filesBelow(""), before);
+
+    // Once the lines are right, the folders they name are made as a batch makes its own.
+    file("m.txt").replaceWithText("a.wav out/deep/fine.wav\n");
+    ASSERT_EQ(run({"--manifest", path("m.txt"), "-q"}).exitCode, 0);
+    EXPECT_TRUE(file("out/deep/fine.wav").existsAsFile());
+}
+
 struct RefusedCase
 {
     const char* what;
@@ -304,6 +545,7 @@ TEST_F(Batch, BadBatchesAreRefusedBeforeAnythingIsRendered)
          nullptr,
          {"DIR/a.wav", "-o", "DIR/x.wav", "-j", "2"},
          "-j only goes with --batch"},
+        {"a folder not to be made", "a.wav new/x.wav\n", {"--no-mkdir"}, "no such folder"},
         {"summary in no folder",
          "a.wav x.wav\n",
          {"--summary-json", "DIR/none/qc.json"},
@@ -365,7 +607,10 @@ TEST_F(Batch, AManifestLineThatIsNotTextIsRefusedNamingItAndNoLineIsDropped)
         const auto result = run({"--manifest", path("m.txt"), "--summary-csv", path("qc.csv")});
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_TRUE(result.output.contains(c.message)) << result.output;
-        EXPECT_EQ(result.output.trimEnd().indexOfChar('\n'), -1) << result.output;
+        // The one problem, under the line that says nothing was rendered.
+        EXPECT_EQ(result.output.trimEnd().indexOfChar('\n'),
+                  result.output.trimEnd().lastIndexOfChar('\n'))
+            << result.output;
         EXPECT_LT(result.output.length(), 400) << "a field was echoed in full";
         EXPECT_EQ(filesBelow(""), before);
     }
@@ -457,7 +702,7 @@ TEST_F(Batch, FilesAreComparedByTheFileTheyNameAcrossTheWholeBatch)
          {},
          0,
          {},
-         {"x.wav"},
+         {"x.record.json", "x.wav"},
          1},
         {"the output folder a link to the input folder",
          nullptr,
@@ -520,7 +765,7 @@ TEST_F(Batch, JobsAreCappedToTheDescriptorsThereAreWithANote)
                                        "open (ulimit -n) leave room for: "))
         << result.output;
     EXPECT_FALSE(result.output.contains("Too many open files")) << result.output;
-    EXPECT_EQ(filesBelow("out").size(), 20);
+    EXPECT_EQ(filesBelow("out").size(), 40) << "a bed and its record for each file";
     EXPECT_EQ((int)juce::JSON::parse(file("qc.json"))["ok"], 20);
 }
 
@@ -548,8 +793,8 @@ TEST_F(Batch, TemporaryFilesOfKilledWorkersAndOfEarlierRunsAreRemovedAndOnlyThos
     const auto result = runCommand({"bash", "-c", script});
     EXPECT_TRUE(result.output.contains("exit 1")) << result.output;
     EXPECT_TRUE(result.output.contains("the render crashed (Killed)")) << result.output;
-    EXPECT_EQ(filesBelow("out"),
-              juce::StringArray({".1.714.wav.keep", ".notes.txt.abc123", "2.714.wav"}));
+    EXPECT_EQ(filesBelow("out"), juce::StringArray({".1.714.wav.keep", ".notes.txt.abc123",
+                                                    "2.714.record.json", "2.714.wav"}));
     const auto summary = juce::JSON::parse(file("qc.json"));
     EXPECT_EQ((int)summary["failed"], 1);
     EXPECT_EQ((int)summary["ok"], 1);
@@ -583,7 +828,7 @@ TEST_F(Batch, TheShardsOfAManifestCoverEveryFileExactlyOnce)
             const auto* files = summary["files"].getArray();
             ASSERT_NE(files, nullptr);
             for (const auto& entry : *files)
-                rendered.insert(entry["outputs"][0].toString());
+                rendered.insert(entry["outputs"]["bed"].toString());
         }
         EXPECT_EQ(rendered, std::multiset<juce::String>(outputs.begin(), outputs.end()));
     }
@@ -625,7 +870,8 @@ TEST_F(Batch, TheSlurmScriptRendersTheShardOfItsTask)
 
         juce::StringArray expected{"a.wav", "m.txt"};
         for (const int line : c.lines)
-            expected.add("out" + juce::String(line) + ".wav");
+            expected.addArray(
+                {"out" + juce::String(line) + ".wav", "out" + juce::String(line) + ".record.json"});
         const auto shard = c.environment[0] == "SLURM_ARRAY_TASK_ID=2" ? "2-of-3" : "3-of-3";
         expected.add(juce::String("skyfold-batch-") + shard + ".csv");
         expected.add(juce::String("skyfold-batch-") + shard + ".json");
@@ -659,8 +905,16 @@ TEST_F(Batch, AStopSignalKeepsTheFinishedFilesAndLeavesNoPartialOne)
     const auto result = runCommand({"bash", "-c", script});
     EXPECT_TRUE(result.output.contains("exit 130")) << result.output;
     EXPECT_TRUE(result.output.contains("stopped by SIGTERM")) << result.output;
-    const auto left = filesBelow("out");
+    auto left = filesBelow("out");
     EXPECT_TRUE(left.contains("1.714.wav"));
+    // Each finished bed with its record beside it, and no record without its bed.
+    for (const auto& name : left)
+        EXPECT_EQ(left.contains(name.replace(".record.json", ".wav")),
+                  left.contains(name.replace(".wav", ".record.json")))
+            << name;
+    for (int i = left.size(); --i >= 0;)
+        if (left[i].endsWith(".record.json"))
+            left.remove(i);
     EXPECT_LT(left.size(), 4) << left.joinIntoString(" ");
     for (const auto& name : left)
     {

@@ -20,6 +20,7 @@ TEST_F(Golden, AMismatchNamesItsFirstDifference)
             audio.setSample(ch, i, 0.125f * (float)(ch + 1));
     writeWav(file("out.wav"), audio, 32);
     const auto record = file("record.json"), kept = file("kept");
+    notReports.add(record);
     {
         skyfold::test::GoldenRecord recording(record, kept, true);
         recording.checkWav("case", "out.wav", file("out.wav"));

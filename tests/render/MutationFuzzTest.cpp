@@ -205,7 +205,12 @@ protected:
         if (process.exitCode != 0)
         {
             EXPECT_TRUE(process.errorText.startsWith("skyfold-render: ")) << process.errorText;
-            EXPECT_EQ(process.errorText.trimEnd().indexOfChar('\n'), -1) << process.errorText;
+            // One message, or the problems found before rendering, one a line.
+            const auto text = process.errorText.trimEnd();
+            EXPECT_TRUE(
+                text.indexOfChar('\n') == -1 ||
+                text.upToFirstOccurrenceOf("\n", false, false).endsWith("nothing was rendered:"))
+                << process.errorText;
         }
         return process;
     }

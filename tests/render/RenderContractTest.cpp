@@ -1,5 +1,7 @@
 #include "RenderFixture.h"
 
+#include <ebur128.h>
+
 #include <limits>
 #include <unistd.h>
 
@@ -35,6 +37,32 @@ struct BedCase
     std::uint32_t mask;
 };
 
+// The WAVE_FORMAT_EXTENSIBLE speaker of each mask bit.
+const char* const waveSpeakers[] = {"FL", "FR", "FC", "LFE", "BL",  "BR",  "FLC", "FRC", "BC",
+                                    "SL", "SR", "TC", "TFL", "TFC", "TFR", "TBL", "TBC", "TBR"};
+
+// The QC's peaks of the bed are the file's channels, in the file's order and by its speakers.
+void expectPeaksInFileOrder(const juce::var& qc, const juce::AudioBuffer<float>& bed,
+                            std::uint32_t mask)
+{
+    ASSERT_EQ(qc["peaks"].size(), bed.getNumChannels());
+    for (int ch = 0; ch < bed.getNumChannels(); ++ch, mask &= mask - 1)
+    {
+        SCOPED_TRACE(ch);
+        const auto& peak = qc["peaks"][ch];
+        EXPECT_EQ(peak["output"].toString(), "bed");
+        EXPECT_EQ((int)peak["index"], ch);
+        EXPECT_EQ(peak["wavLabel"].toString(),
+                  waveSpeakers[juce::findHighestSetBit(mask & (~mask + 1))]);
+        const float magnitude = bed.getMagnitude(ch, 0, bed.getNumSamples());
+        EXPECT_EQ((bool)peak["silent"], magnitude == 0.0f);
+        if (magnitude > 0.0f)
+            EXPECT_NEAR((double)peak["peakDbfs"], 20.0 * std::log10(magnitude), 1.0e-4);
+        else
+            EXPECT_TRUE(peak["peakDbfs"].isVoid());
+    }
+}
+
 TEST_F(Render, EveryBedFoldsBackToTheSourceAtTheDefaults)
 {
     // A top-middle pair is written as the top-front one: the format has no top-side speakers.
@@ -45,7 +73,10 @@ TEST_F(Render, EveryBedFoldsBackToTheSourceAtTheDefaults)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.bed);
-        const auto result = run({in(), "-o", path("bed.wav"), "--bed", c.bed, "--quiet"});
+        // A surround level off its default leaves the side and rear pairs unequal, so their
+        // order shows.
+        const auto result = run({in(), "-o", path("bed.wav"), "--bed", c.bed, "--quiet", "--json",
+                                 path("qc.json"), "--set", "rearLevel=20"});
         ASSERT_EQ(result.exitCode, 0) << result.output;
         const auto header = readHeader(file("bed.wav"));
         EXPECT_EQ(header.formatTag, 0xfffe);
@@ -55,6 +86,11 @@ TEST_F(Render, EveryBedFoldsBackToTheSourceAtTheDefaults)
         const auto bed = read(file("bed.wav"));
         ASSERT_EQ(bed.getNumSamples(), source.getNumSamples());
         EXPECT_LT(foldError(bed, header.channelMask, source), floatFold);
+        const auto qc = juce::JSON::parse(file("qc.json"));
+        expectPeaksInFileOrder(qc, bed, c.mask);
+        EXPECT_EQ((int)qc["output"]["channelMask"], (int)c.mask);
+        EXPECT_EQ(qc["settings"].getDynamicObject()->getProperties().size(), 1);
+        EXPECT_EQ(qc["settings"]["rearLevel"].toString(), "20 %");
     }
 }
 
@@ -72,6 +108,22 @@ TEST_F(Render, TheBedHasItsSurroundsInWavOrder)
         EXPECT_GT(rms(side), 4.0f * rms(side - 2)) << "SL/SR must be louder than BL/BR";
     for (int ch = 4; ch < 12; ++ch)
         EXPECT_GT(rms(ch), 0.0f) << "channel " << ch;
+}
+
+// libebur128's integrated loudness of a file's channels as they are.
+double fileLoudness(const juce::AudioBuffer<float>& audio)
+{
+    const int channels = audio.getNumChannels();
+    ebur128_state* state = ebur128_init((unsigned)channels, 48000, EBUR128_MODE_I);
+    std::vector<float> frames((size_t)audio.getNumSamples() * (size_t)channels);
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        for (int ch = 0; ch < channels; ++ch)
+            frames[(size_t)(i * channels + ch)] = audio.getSample(ch, i);
+    ebur128_add_frames_float(state, frames.data(), (size_t)audio.getNumSamples());
+    double lufs = 0.0;
+    ebur128_loudness_global(state, &lufs);
+    ebur128_destroy(&state);
+    return lufs;
 }
 
 struct SourceCase
@@ -112,11 +164,24 @@ TEST_F(Render, ReadsWavAiffAndFlacSourcesMonoOrStereo)
             return back;
         }() : audio;
 
-        const auto result = run({file(c.file).getFullPathName(), "-o", path("bed.wav"), "-q"});
+        const auto result = run({file(c.file).getFullPathName(), "-o", path("bed.wav"), "-q",
+                                 "--json", path("qc.json")});
         ASSERT_EQ(result.exitCode, 0) << result.output;
         const auto bed = read(file("bed.wav"));
         ASSERT_EQ(bed.getNumSamples(), decoded.getNumSamples());
         EXPECT_LT(foldError(bed, readHeader(file("bed.wav")).channelMask, decoded), c.tolerance);
+
+        // The source is measured as the file it is: a mono file as one channel, not as the
+        // two equal sides the plug-in hears (3 dB louder), while the fold still matches those.
+        const auto qc = juce::JSON::parse(file("qc.json"));
+        EXPECT_EQ((int)qc["input"]["channels"], c.channels);
+        EXPECT_EQ((int)qc["input"]["bits"], c.bits == 0 ? 24 : std::abs(c.bits));
+        EXPECT_EQ(qc["input"]["format"].toString(),
+                  c.bits > 0 ? "WAV" : (c.bits == 0 ? "AIFF" : "FLAC"));
+        EXPECT_EQ(qc["input"]["measuredAs"].toString(), c.channels == 1 ? "mono" : "stereo");
+        EXPECT_NEAR((double)qc["sourceLoudnessLufs"], fileLoudness(decoded), 1.0e-6);
+        EXPECT_NEAR((double)qc["foldLoudnessLufs"] - (double)qc["sourceLoudnessLufs"],
+                    c.channels == 1 ? 10.0 * std::log10(2.0) : 0.0, 0.01);
     }
 }
 
@@ -332,7 +397,14 @@ TEST_F(Render, ReportsTheQcOnStandardOutputAndAsJson)
     EXPECT_NEAR((double)json["foldLoudnessLufs"], (double)json["sourceLoudnessLufs"], 0.01);
     EXPECT_NEAR((double)json["seconds"], 0.5, 1.0e-9);
     ASSERT_EQ(json["peaks"].size(), 12);
-    EXPECT_EQ(json["peaks"][6]["channel"].toString(), "Lrs");
+    // The file's order: the rear surrounds (BL BR) before the side ones (SL SR).
+    EXPECT_EQ(json["peaks"][4]["channel"].toString(), "Lrs");
+    EXPECT_EQ(json["peaks"][6]["channel"].toString(), "Lss");
+    EXPECT_EQ(json["schemaVersion"].toString(), "1");
+    EXPECT_EQ((int)json["input"]["sampleRate"], 48000);
+    EXPECT_EQ((int)json["input"]["bits"], 32);
+    EXPECT_EQ((int)json["output"]["wordLength"], 32);
+    EXPECT_EQ(json["settings"].getDynamicObject()->getProperties().size(), 0);
     EXPECT_EQ((int)json["clippedSamples"]["bed"], 0);
 }
 

@@ -23,7 +23,28 @@ void RenderFixture::SetUp()
 
 void RenderFixture::TearDown()
 {
+    expectReportsMatchTheSchema();
     dir.deleteRecursively();
+}
+
+void RenderFixture::expectReportsMatchTheSchema() const
+{
+    juce::StringArray command{"python3", SKYFOLD_QC_VALIDATOR, SKYFOLD_QC_SCHEMA};
+    // Some tests plant text where an output will go, to see it kept; the renderer's JSON always
+    // starts with a brace, so a file that does not is not the renderer's.
+    for (const auto& entry :
+         juce::RangedDirectoryIterator(dir, true, "*.json", juce::File::findFiles))
+        if (!entry.isHidden() && !notReports.contains(entry.getFile()) &&
+            entry.getFile().loadFileAsString().startsWithChar('{'))
+            command.add(entry.getFile().getFullPathName());
+    if (command.size() == 3)
+        return;
+    juce::ChildProcess validator;
+    ASSERT_TRUE(validator.start(command)) << "cannot run " << SKYFOLD_QC_VALIDATOR;
+    const auto errors = validator.readAllProcessOutput();
+    validator.waitForProcessToFinish(60000);
+    EXPECT_EQ(validator.getExitCode(), 0u) << "a JSON file the renderer wrote breaks its schema:\n"
+                                           << errors;
 }
 
 RunResult RenderFixture::run(const juce::StringArray& args, bool wantStdOut, bool withDisplay)

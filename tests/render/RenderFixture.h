@@ -33,7 +33,12 @@ class RenderFixture : public ::testing::Test
 {
 protected:
     void SetUp() override;
+    // Every JSON file left in the test's folder (QC reports, batch summaries, output records)
+    // is checked against the renderer's published schema before the folder goes.
     void TearDown() override;
+    void expectReportsMatchTheSchema() const;
+    // JSON files a test writes itself, which are no report of the renderer's.
+    juce::Array<juce::File> notReports;
 
     juce::File file(const juce::String& name) const { return dir.getChildFile(name); }
 

@@ -1,6 +1,10 @@
 #include "GoldenRecord.h"
 #include "RenderFixture.h"
 
+#include "output/BedFormats.h"
+
+#include <algorithm>
+
 namespace
 {
 
@@ -16,12 +20,35 @@ juce::String withoutTimings(const juce::String& qcText)
     return lines.joinIntoString("\n");
 }
 
-// The QC report as JSON without its timings.
+// The plug-in's order of the bed's channels, in which the peaks were listed when these figures
+// were taken; the stems after them.
+int bedOrder(const skyfold::render::BedFormat& bed, const juce::var& peak)
+{
+    for (int ch = 0; ch < bed.numChannels(); ++ch)
+        if (peak["output"] == juce::var("bed") &&
+            peak["channel"] == juce::var(bed.channels[(size_t)ch].label))
+            return ch;
+    return bed.numChannels();
+}
+
+// The QC report as JSON without its timings, and with only the fields and the order of the
+// peaks it had when these figures were taken: the figures themselves must not change.
 juce::String jsonWithoutTimings(const juce::File& json)
 {
     auto report = juce::JSON::parse(json);
     if (auto* object = report.getDynamicObject())
     {
+        for (const char* later : {"schemaVersion", "tool", "input", "output", "settings"})
+            object->removeProperty(later);
+        if (auto* peaks = report["peaks"].getArray())
+        {
+            for (auto& peak : *peaks)
+                for (const char* later : {"index", "wavLabel", "silent"})
+                    peak.getDynamicObject()->removeProperty(later);
+            const auto& bed = *skyfold::render::findBedFormat(report["bed"].toString());
+            std::stable_sort(peaks->begin(), peaks->end(), [&bed](const auto& a, const auto& b)
+                             { return bedOrder(bed, a) < bedOrder(bed, b); });
+        }
         object->removeProperty("renderSeconds");
         object->removeProperty("speed");
         // Warnings and the dropped-LFE flag came later; these renders have no warning.

@@ -1,5 +1,7 @@
 #include "Render.h"
 
+#include "RenderRecord.h"
+
 #include "input/DemoProgramme.h"
 #include "input/InputFile.h"
 #include "input/ProgrammeMetadata.h"
@@ -156,6 +158,9 @@ QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
                        request.bits,
                        request.settings.preset,
                        changedParameters(processor)});
+    // Taken before the render, which reads the input again from the page cache.
+    const auto inputHash =
+        request.writes(Output::record) ? inputAudioHash(request) : juce::String();
     RenderJob job{*request.bed};
     job.blockSize = request.blockSize;
     for (int s = 0; s < numStems; ++s)
@@ -163,7 +168,7 @@ QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
 
     const FoldSettings fold{isOn(processor, qmsk::pid::compatibility),
                             isOn(processor, qmsk::pid::downmixIncludeLfe)};
-    QcMeter meter(*request.bed, rate, fold);
+    QcMeter meter(*request.bed, rate, fold, (int)programme->numChannels);
     double unitySumErrorDb = -240.0;
     juce::int64 done = 0;
     const auto stop = [&callbacks] { return callbacks.stop && callbacks.stop(); };
@@ -181,7 +186,16 @@ QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
         stop);
     const double renderSeconds = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
 
-    auto report = meter.finish(sourceName, renderSeconds);
+    auto report = meter.finish(sourceName, renderSeconds, request.order);
+    report.sourceFormat = {request.demo ? juce::String("demo") : input.format, rate,
+                           (int)programme->bitsPerSample, (int)programme->numChannels};
+    report.outputFormat = {formatName(request.delivery(Output::bed).format),
+                           request.order,
+                           request.split,
+                           request.bits,
+                           request.bed->channelMask(),
+                           request.bed->numChannels()};
+    report.changedSettings = changedParameters(processor);
     report.unitySumErrorDb = unitySumErrorDb;
     report.warnings = input.warnings;
     report.warnings.addArray(metadata.warnings);
@@ -200,6 +214,8 @@ QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
         state->check(state->stream().write(blob.getData(), blob.getSize()));
     }
     writeText(files.file(Output::qcJson), report.json());
+    if (request.writes(Output::record))
+        writeText(files.file(Output::record), recordJson(request, inputHash, report));
     if (auto* snapshot = files.file(Output::snapshot))
         snapshot->check(juce::PNGImageFormat().writeImageToStream(
             snapshotEditor(processor, request.snapshotDetail), snapshot->stream()));

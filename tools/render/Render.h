@@ -29,14 +29,16 @@ enum class Output
     lfe,
     qcJson,
     savedState,
-    snapshot
+    snapshot,
+    record // how the others were made (RenderRecord.h)
 };
-constexpr int numOutputs = 7;
+constexpr int numOutputs = 8;
 
 struct OutputKind
 {
     const char* option; // the command line's name for it
     bool audio;         // the bed or a stem: complete only when as long as its header says
+    const char* name;   // in a batch summary and a record: "bed", "direct", "json"...
 };
 const OutputKind& outputKind(Output output);
 Output stemOutput(Stem stem);
@@ -67,6 +69,8 @@ struct RenderRequest
     int blockSize = 512; // the host block size the processor is given
     RenderSettings settings;
     bool snapshotDetail = false; // the snapshot shows the detail view
+    // Leave the outputs as they are when their record shows this render made them already.
+    bool ifChanged = false;
 
     juce::File& output(Output o) { return outputs[(size_t)o]; }
     const juce::File& output(Output o) const { return outputs[(size_t)o]; }

@@ -45,9 +45,14 @@ void checkPaths(const RenderRequest& request)
 
 const OutputKind& outputKind(Output output)
 {
-    static constexpr OutputKind kinds[numOutputs] = {
-        {"-o", true},      {"--direct", true},      {"--ambience", true}, {"--lfe", true},
-        {"--json", false}, {"--save-state", false}, {"--snapshot", false}};
+    static constexpr OutputKind kinds[numOutputs] = {{"-o", true, "bed"},
+                                                     {"--direct", true, "direct"},
+                                                     {"--ambience", true, "ambience"},
+                                                     {"--lfe", true, "lfe"},
+                                                     {"--json", false, "json"},
+                                                     {"--save-state", false, "state"},
+                                                     {"--snapshot", false, "snapshot"},
+                                                     {"--record", false, "record"}};
     return kinds[static_cast<int>(output)];
 }
 
@@ -121,6 +126,8 @@ void checkRequest(const RenderRequest& request)
             const auto signal = request.signal(output);
             checkDelivery(request.delivery(output), signal.speakers.size(), signal.description);
         }
+    if (request.ifChanged && !request.writes(Output::record))
+        failUsage("--if-changed only goes with --record FILE");
     checkPaths(request);
 }
 

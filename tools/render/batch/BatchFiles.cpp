@@ -68,9 +68,10 @@ void checkBatchFiles(const std::vector<BatchJob>& jobs, const juce::File& manife
     uses.read(manifest, {manifest.getFullPathName(), {}, "the manifest", noJob, false});
     for (size_t j = 0; j < jobs.size(); ++j)
     {
-        const auto& [name, where, request] = jobs[j];
+        const auto& where = jobs[j].where;
+        const auto& request = jobs[j].request;
         const auto& state = request.settings.state;
-        uses.read(request.input, {name, where, "the input of " + where, j, false});
+        uses.read(request.input, {jobs[j].name, where, "the input of " + where, j, false});
         uses.read(state,
                   {state.getFullPathName(), where, "the state " + where + " reads", j, true});
         for (const auto& [kind, output] : request.written())

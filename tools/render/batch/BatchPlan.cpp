@@ -1,16 +1,19 @@
 #include "batch/BatchPlan.h"
 
+#include "RenderRecord.h"
 #include "batch/BatchFiles.h"
 #include "batch/Manifest.h"
 #include "batch/ParallelLimit.h"
 #include "pipeline/PluginSettings.h"
 #include "system/Failure.h"
 #include "system/FileIdentity.h"
+#include "system/RegularFile.h"
 
 #include <algorithm>
 #include <map>
 #include <sched.h>
 #include <set>
+#include <unistd.h>
 
 namespace skyfold::render
 {
@@ -36,6 +39,21 @@ juce::StringArray audioFilesIn(const juce::File& folder)
     return found;
 }
 
+// Empty when `folder` exists or (with `mayMake`) can be made, otherwise why not.
+juce::String folderProblem(const juce::File& folder, bool mayMake)
+{
+    if (!mayMake && !folder.isDirectory())
+        return "no such folder (and --no-mkdir)";
+    auto existing = folder;
+    while (!existing.exists() && existing.getParentDirectory() != existing)
+        existing = existing.getParentDirectory();
+    if (!existing.isDirectory())
+        return existing.getFullPathName() + " is not a folder";
+    if (access(existing.getFullPathName().toRawUTF8(), W_OK | X_OK) != 0)
+        return "the folder " + existing.getFullPathName() + " is not writable";
+    return {};
+}
+
 // The cores this process may run on: a scheduler's allocation (Slurm, a container) narrows
 // them to fewer than the machine has.
 int availableCores()
@@ -57,9 +75,12 @@ public:
         for (const auto& line : readManifest(manifest))
         {
             const auto where = manifest.getFileName() + ":" + juce::String(line.number);
-            if (line.fields.size() < 2)
-                failUsage(where + ": a line needs an input and an output");
-            add(where, [&] { return manifestLineRequest(options, line.fields, base); });
+            if (line.error.isNotEmpty())
+                problem(where, line.error);
+            else if (line.fields.size() < 2)
+                problem(where, "a line needs an input and an output");
+            else
+                add(where, [&] { return manifestLineRequest(options, line.fields, base); });
         }
     }
 
@@ -71,9 +92,12 @@ public:
             return;
         }
         if (isSameOrInside(folder, input))
-            failUsage("the output folder " + folder.getFullPathName() +
-                      " is inside the input folder " + input.getFullPathName() +
-                      " (its renders would be taken for inputs)");
+        {
+            problem({}, "the output folder " + folder.getFullPathName() +
+                            " is inside the input folder " + input.getFullPathName() +
+                            " (its renders would be taken for inputs)");
+            return;
+        }
         for (const auto& relative : audioFilesIn(input))
         {
             const auto file = input.getChildFile(relative);
@@ -81,27 +105,45 @@ public:
         }
     }
 
+    // A summary goes into a folder that is there.
+    void checkSummaryFolder(const juce::File& summary, const juce::String& option)
+    {
+        if (summary != juce::File() && !summary.getParentDirectory().isDirectory())
+            problem({}, "cannot write " + summary.getFullPathName() + " (" + option +
+                            "): no such directory");
+    }
+
+    void problem(const juce::String& where, const juce::String& message)
+    {
+        problems.add(where.isEmpty() ? message : where + ": " + message);
+    }
+
     const std::vector<BatchJob>& allJobs() const { return jobs; }
 
     BatchPlan finish()
     {
+        if (!problems.isEmpty())
+            failUsage(juce::String(problems.size()) +
+                      (problems.size() == 1 ? " problem" : " problems") +
+                      " found before rendering; nothing was rendered:\n  " +
+                      problems.joinIntoString("\n  "));
         BatchPlan plan;
         const auto limit =
             limitParallel(options.batch.jobs > 0 ? options.batch.jobs : availableCores());
         plan.parallel = limit.jobs;
         plan.parallelNote = limit.note;
+        plan.shardIndex = options.batch.shardIndex;
+        plan.shardCount = options.batch.shardCount;
         plan.batchSize = jobs.size();
         for (const auto index :
              shardSlice(jobs.size(), options.batch.shardIndex, options.batch.shardCount))
             plan.jobs.push_back(jobs[index]);
         std::set<juce::String> folders;
         for (const auto& job : plan.jobs)
-        {
-            const auto folder = job.request.output(Output::bed).getParentDirectory();
-            if (listedFolders.count(folder.getFullPathName()) > 0 &&
-                folders.insert(folder.getFullPathName()).second)
-                plan.folders.push_back(folder);
-        }
+            for (const auto& [output, file] : job.request.written())
+                if (const auto folder = file.getParentDirectory();
+                    folders.insert(folder.getFullPathName()).second)
+                    plan.folders.push_back(folder);
         return plan;
     }
 
@@ -123,7 +165,6 @@ private:
             if (options.batch.stems)
                 job.output(stemOutput(static_cast<Stem>(s))) = folder.getChildFile(
                     stem + "." + stemFormat(static_cast<Stem>(s)).name + extension());
-        listedFolders.insert(folder.getFullPathName());
         // Every check a one-file render gets.
         add(input.getFullPathName(),
             [&]
@@ -143,15 +184,44 @@ private:
         }
         catch (const Failure& failure)
         {
-            failUsage(where + ": " + failure.what());
+            problem(where, failure.what());
+            return;
         }
+        // A job whose settings or input fail is kept, so the checks of what every job reads and
+        // writes still see it.
+        try
+        {
+            applySettings(processor, job.request.settings);
+            // Opened and closed again: it exists, is a regular file and may be read.
+            const RegularFile readable(job.request.input);
+        }
+        catch (const Failure& failure)
+        {
+            problem(where, failure.what());
+        }
+        // The batch keeps a record beside every bed, and renders only what it changes.
+        if (!job.request.writes(Output::record))
+            job.request.output(Output::record) = recordFileFor(job.request.output(Output::bed));
+        job.request.ifChanged = !options.batch.force;
         job.name = job.request.input.getFullPathName();
+        job.index = jobs.size();
+        // One such problem a line: its bed and its record share a folder.
+        for (const auto& [output, file] : job.request.written())
+            if (const auto why = folderProblem(file.getParentDirectory(), !options.batch.noMkdir);
+                why.isNotEmpty())
+            {
+                problem(where, "cannot write " + file.getFullPathName() + ": " + why);
+                break;
+            }
         jobs.push_back(std::move(job));
     }
 
     const Options& options;
+    // Every job's settings are tried on it, so a mistyped preset or parameter on the last line
+    // of a catalogue is found before the first file is rendered.
+    QuillmoorSkyfoldProcessor processor;
     std::vector<BatchJob> jobs;
-    std::set<juce::String> listedFolders; // made by the batch, below its -o
+    juce::StringArray problems; // "where: what", in batch order
 };
 
 } // namespace
@@ -162,22 +232,6 @@ std::vector<size_t> shardSlice(size_t count, int shard, int shards)
     for (size_t i = (size_t)(shard - 1); i < count; i += (size_t)shards)
         slice.push_back(i);
     return slice;
-}
-
-void checkBatchSettings(const BatchPlan& plan)
-{
-    QuillmoorSkyfoldProcessor processor;
-    for (const auto& job : plan.jobs)
-    {
-        try
-        {
-            applySettings(processor, job.request.settings);
-        }
-        catch (const Failure& failure)
-        {
-            throw Failure(failure.code, job.where + ": " + failure.what());
-        }
-    }
 }
 
 BatchPlan planBatch(const Options& options)
@@ -211,15 +265,21 @@ BatchPlan planBatch(const Options& options)
     std::vector<std::pair<juce::String, juce::File>> summaries;
     for (const auto& [option, summary] : {std::pair{"--summary-csv", batch.summaryCsv},
                                           std::pair{"--summary-json", batch.summaryJson}})
+        if (summary != juce::File())
+        {
+            planner.checkSummaryFolder(summary, option);
+            summaries.emplace_back(option, summary);
+        }
+    // What every job reads and writes, by the files the paths name (links and other spellings
+    // alike), listed with the other problems.
+    try
     {
-        if (summary == juce::File())
-            continue;
-        if (!summary.getParentDirectory().isDirectory())
-            failUsage("cannot write " + summary.getFullPathName() + " (" + option +
-                      "): no such directory");
-        summaries.emplace_back(option, summary);
+        checkBatchFiles(planner.allJobs(), batch.manifest, summaries);
     }
-    checkBatchFiles(planner.allJobs(), batch.manifest, summaries);
+    catch (const Failure& failure)
+    {
+        planner.problem({}, failure.what());
+    }
     return planner.finish();
 }
 

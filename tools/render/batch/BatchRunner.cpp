@@ -1,12 +1,9 @@
 #include "batch/BatchRunner.h"
 
-#include "output/FlacWriter.h"
-
 #include "cli/CommandLine.h"
 #include "output/PendingFile.h"
 #include "pipeline/Progress.h"
 #include "system/Failure.h"
-#include "system/RegularFile.h"
 #include "system/StopSignals.h"
 #include "system/SystemText.h"
 
@@ -29,64 +26,6 @@ namespace
 constexpr int pollIntervalMs = 100;
 constexpr int maxErrorBytes = 4096; // of a worker's standard error, kept for its message
 
-juce::uint32 littleEndian32(const char* bytes)
-{
-    return juce::ByteOrder::littleEndianInt(bytes);
-}
-
-bool isCompleteWav(const juce::File& file)
-{
-    try
-    {
-        const RegularFile wav(file);
-        char header[36] = {};
-        if (wav.readAt(0, header, sizeof(header)) != sizeof(header) ||
-            std::memcmp(header + 8, "WAVE", 4) != 0)
-            return false;
-        if (std::memcmp(header, "RIFF", 4) == 0)
-            return static_cast<juce::int64>(littleEndian32(header + 4)) + 8 == wav.size();
-        // RF64 and BW64 keep the true size in their ds64 chunk.
-        return (std::memcmp(header, "RF64", 4) == 0 || std::memcmp(header, "BW64", 4) == 0) &&
-               std::memcmp(header + 12, "ds64", 4) == 0 &&
-               static_cast<juce::int64>(juce::ByteOrder::littleEndianInt64(header + 20)) + 8 ==
-                   wav.size();
-    }
-    catch (const Failure&)
-    {
-        return false;
-    }
-}
-
-// A bed or stem as the renderer writes it, WAV or FLAC, whole.
-bool isCompleteAudio(const juce::File& file)
-{
-    try
-    {
-        char magic[4] = {};
-        const RegularFile audio(file);
-        if (audio.readAt(0, magic, 4) == 4 && std::memcmp(magic, "fLaC", 4) == 0)
-            return isCompleteFlac(file);
-    }
-    catch (const Failure&)
-    {
-        return false;
-    }
-    return isCompleteWav(file);
-}
-
-bool isRegularFile(const juce::File& file)
-{
-    try
-    {
-        const RegularFile regular(file);
-        return true;
-    }
-    catch (const Failure&)
-    {
-        return false;
-    }
-}
-
 // One worker process and what it has said so far.
 struct Worker
 {
@@ -95,6 +34,8 @@ struct Worker
     int out = -1, err = -1; // its standard output and error; -1 once closed
     std::string pendingLine, errors;
     juce::var qc;
+    juce::String reason; // why it renders, or why it was skipped
+    bool skipped = false;
     double doneSeconds = 0.0, fraction = 0.0;
 };
 
@@ -188,12 +129,23 @@ Worker spawnWorker(size_t job, const RenderRequest& request)
     return worker;
 }
 
-// A line of the worker's standard output: its progress, or its QC report at the end.
+// A line of the worker's standard output: why it renders or skips, its progress, or its QC
+// report at the end.
 void takeLine(Worker& worker, const std::string& line)
 {
     if (line.rfind("qc ", 0) == 0)
     {
         worker.qc = juce::JSON::parse(juce::String::fromUTF8(line.c_str() + 3));
+        return;
+    }
+    if (line.rfind("reason ", 0) == 0)
+    {
+        worker.reason = juce::String::fromUTF8(line.c_str() + 7);
+        return;
+    }
+    if (line == "skipped")
+    {
+        worker.skipped = true;
         return;
     }
     long long done = 0, total = 0;
@@ -246,9 +198,11 @@ juce::String lastError(const Worker& worker)
 BatchResult resultOf(const Worker& worker, int status)
 {
     BatchResult result;
+    result.reason = worker.reason;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && worker.qc.isObject())
     {
-        result.status = BatchResult::Status::rendered;
+        result.status =
+            worker.skipped ? BatchResult::Status::skipped : BatchResult::Status::rendered;
         result.qc = worker.qc;
         return result;
     }
@@ -302,13 +256,6 @@ private:
         while (!stopping && running.size() < (size_t)plan.parallel && next < plan.jobs.size())
         {
             const auto& job = plan.jobs[next];
-            if (!force && outputsComplete(job.request))
-            {
-                results[next].status = BatchResult::Status::skipped;
-                ++counts.finished;
-                ++next;
-                continue;
-            }
             try
             {
                 running.push_back(spawnWorker(next, job.request));
@@ -359,9 +306,12 @@ private:
             while (waitpid(it->pid, &status, 0) < 0 && errno == EINTR)
             {
             }
-            audioSecondsDone +=
-                it->qc.isObject() ? static_cast<double>(it->qc["seconds"]) : it->doneSeconds;
+            if (!it->skipped)
+                audioSecondsDone +=
+                    it->qc.isObject() ? static_cast<double>(it->qc["seconds"]) : it->doneSeconds;
             auto result = resultOf(*it, status);
+            if (force && result.reason.isEmpty())
+                result.reason = "--force";
             if (result.status == BatchResult::Status::failed)
             {
                 // A worker that died (killed, crashed) left its temporary files behind.
@@ -417,18 +367,6 @@ private:
 };
 
 } // namespace
-
-bool outputsComplete(const RenderRequest& request)
-{
-    const auto outputs = request.written();
-    return std::all_of(outputs.begin(), outputs.end(),
-                       [](const auto& output)
-                       {
-                           const auto& [kind, file] = output;
-                           return outputKind(kind).audio ? isCompleteAudio(file)
-                                                         : isRegularFile(file);
-                       });
-}
 
 std::vector<BatchResult> runBatch(const BatchPlan& plan, bool force, bool quiet)
 {

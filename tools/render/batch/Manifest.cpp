@@ -121,11 +121,11 @@ std::vector<ManifestLine> readManifest(const juce::File& manifest)
             checkText(p, lineEnd);
             auto fields = splitFields(p, lineEnd);
             if (!fields.isEmpty())
-                result.push_back({number, std::move(fields)});
+                result.push_back({number, std::move(fields), {}});
         }
         catch (const Failure& failure)
         {
-            failUsage(manifest.getFileName() + ":" + juce::String(number) + ": " + failure.what());
+            result.push_back({number, {}, failure.what()});
         }
         p = lineEnd + 1;
     }

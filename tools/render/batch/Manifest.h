@@ -12,13 +12,15 @@ struct ManifestLine
 {
     int number = 0;           // in the file, from 1
     juce::StringArray fields; // INPUT OUTPUT [OPTION...]
+    juce::String error;       // why the line cannot be split into fields; empty when it can
 };
 
 // Reads a manifest: one render per line, fields separated by spaces or tabs, a field with
 // spaces in "double" or 'single' quotes (or the space escaped with a backslash), blank lines
-// and lines starting with # ignored. Throws a file Failure when it cannot be read and a usage
-// Failure naming FILE:LINE when a line cannot be split, holds a control byte or is not UTF-8,
-// or a field is longer than any path. Takes time in proportion to the manifest's size.
+// and lines starting with # ignored. Throws a file Failure when it cannot be read; a line that
+// cannot be split, holds a control byte or is not UTF-8, or has a field longer than any path is
+// returned with its error, so every bad line can be reported at once. Takes time in proportion
+// to the manifest's size.
 std::vector<ManifestLine> readManifest(const juce::File& manifest);
 
 // The fields of one line; throws a usage Failure naming what is wrong.

@@ -2,6 +2,7 @@
 
 #include "system/Failure.h"
 #include "system/QuotedField.h"
+#include "system/ToolVersion.h"
 
 #include <iterator>
 #include <tuple>
@@ -69,7 +70,8 @@ enum class Section
     input,
     settings,
     report,
-    batch
+    batch,
+    internal // for the tool's own use: in no help text, manual page or completion
 };
 
 struct OptionRow
@@ -215,6 +217,19 @@ const OptionRow optionTable[] = {
 
     {"--json", "FILE", alone | onLine, Section::report, "write the QC report as JSON as well",
      setOutput<Output::qcJson>, outputPath<Output::qcJson>},
+    {"--record", "FILE", alone | onLine, Section::report,
+     "write a record of how the outputs were made (the version, hashes\n"
+     "of the input's audio and of the settings, the QC) as JSON; a\n"
+     "batch keeps one beside each bed as NAME.714.record.json",
+     setOutput<Output::record>, outputPath<Output::record>},
+    {"--if-changed", nullptr, alone | onLine, Section::report,
+     "with --record: leave the outputs alone, and print their recorded\n"
+     "QC, when they are complete and the record shows this version\n"
+     "made them from the same input audio and settings (what a batch\n"
+     "does unless --force)",
+     [](Options& o, const Argument&) { o.request.ifChanged = true; },
+     [](const RenderRequest& r)
+     { return r.ifChanged ? juce::StringArray("on") : juce::StringArray(); }},
     {"--snapshot", "FILE", alone, Section::report,
      "write a PNG of the plug-in window after the render (compact\n"
      "view; add --detail for the detail view); needs a display",
@@ -232,8 +247,12 @@ const OptionRow optionTable[] = {
      setAction<Options::Action::help>, nullptr},
     {"--version", nullptr, alone | inBatch, Section::report, "the version",
      setAction<Options::Action::version>, nullptr},
-    {"--batch-worker", nullptr, alone, Section::report, nullptr,
+    {"--batch-worker", nullptr, alone, Section::internal, nullptr,
      [](Options& o, const Argument&) { o.worker = o.quiet = true; }, nullptr},
+    {"--manual-page", nullptr, alone, Section::internal, nullptr,
+     setAction<Options::Action::manualPage>, nullptr},
+    {"--bash-completion", nullptr, alone, Section::internal, nullptr,
+     setAction<Options::Action::bashCompletion>, nullptr},
 
     {"--batch", nullptr, inBatch, Section::batch,
      "render the files given and the audio files (.wav .wave .aif\n"
@@ -267,13 +286,22 @@ const OptionRow optionTable[] = {
      { std::tie(o.batch.shardIndex, o.batch.shardCount) = shardArgument(a.text); },
      nullptr},
     {"--force", nullptr, inBatch, Section::batch,
-     "render again files whose outputs are all there and complete\n"
-     "(otherwise they are skipped)",
+     "render every file again (otherwise a file is skipped when its\n"
+     "outputs are complete and its record matches: see --record)",
      [](Options& o, const Argument&) { o.batch.force = true; }, nullptr},
+    {"--no-mkdir", nullptr, inBatch, Section::batch,
+     "refuse an output folder that does not exist (a mistyped path in\n"
+     "a manifest) instead of making it",
+     [](Options& o, const Argument&) { o.batch.noMkdir = true; }, nullptr},
     {"--summary-csv", "FILE", inBatch, Section::batch, "write the QC of every file as CSV",
      [](Options& o, const Argument& a) { o.batch.summaryCsv = a.path(); }, nullptr},
     {"--summary-json", "FILE", inBatch, Section::batch, "write the QC of every file as JSON",
      [](Options& o, const Argument& a) { o.batch.summaryJson = a.path(); }, nullptr},
+    {"--merge-summaries", nullptr, alone, Section::batch,
+     "merge the summaries given (all --summary-csv or all\n"
+     "--summary-json files of one batch's shards) into -o FILE, in\n"
+     "batch order, as the whole batch would have written it",
+     setAction<Options::Action::mergeSummaries>, nullptr},
 };
 constexpr int numOptionRows = static_cast<int>(std::size(optionTable));
 
@@ -294,16 +322,22 @@ const SectionText sectionTexts[] = {
     {Section::report, "Report", "", ""},
     {Section::batch,
      "Batch: many files, each rendered with the options above by a process of its own", "",
-     "Every file's settings are checked before the first render. A failed file is reported\n"
-     "and the batch goes on; the exit status is then 1. Verdicts: ok; check (clipped\n"
-     "samples, a unity-sum error or a fold difference above -60 dB when no stem is routed\n"
-     "out, or a warning); skipped; failed. On a terminal one line shows the files done,\n"
-     "the hours of audio, the speed and the time left.\n"},
+     "Every file is checked before the first render (a line's syntax, options and settings,\n"
+     "that its input can be read and its output folders made) and every problem is listed,\n"
+     "with its line; output folders are made as needed. A record of how each bed was made\n"
+     "is kept beside it (NAME.714.record.json), and a file is skipped when its outputs are\n"
+     "complete and its record matches; the summaries say why each was rendered or skipped.\n"
+     "A failed file is reported and the batch goes on; the exit status is then 1. Verdicts:\n"
+     "ok; check (clipped samples, a unity-sum error or a fold difference above -60 dB when\n"
+     "no stem is routed out, or a warning); skipped; failed. On a terminal one line shows\n"
+     "the files done, the hours of audio, the speed and the time left.\n"},
 };
 
 juce::StringArray namesOf(const OptionRow& row)
 {
-    return juce::StringArray::fromTokens(row.names, ", ", "");
+    auto names = juce::StringArray::fromTokens(row.names, ", ", "");
+    names.removeEmptyStrings();
+    return names;
 }
 
 juce::String firstName(const OptionRow& row)
@@ -398,6 +432,17 @@ Options parseCommandLine(const juce::StringArray& args, const juce::File& base)
     Options options;
     juce::StringArray positional;
     parseInto(options, positional, args, base);
+    if (options.action == Options::Action::mergeSummaries)
+    {
+        for (const auto& text : positional)
+            options.batch.inputs.push_back(resolvePath(base, text));
+        if (!options.request.writes(Output::bed))
+            failUsage("--merge-summaries needs -o FILE for the merged summary");
+        for (const auto& input : options.batch.inputs)
+            if (input == options.request.output(Output::bed))
+                failUsage("-o would overwrite the summary " + input.getFullPathName());
+        return options;
+    }
     if (options.action != Options::Action::render)
         return options;
     if (options.worker)
@@ -514,17 +559,96 @@ RenderRequest requestFromJson(const juce::String& json)
     return options.request;
 }
 
-juce::String usageText()
+namespace
 {
-    juce::String text = R"(usage: skyfold-render INPUT -o BED.wav [options]
+
+const char* const synopsis = R"(usage: skyfold-render INPUT -o BED.wav [options]
        skyfold-render --demo -o BED.wav [options]
        skyfold-render --batch FILE|FOLDER... -o FOLDER [options]
        skyfold-render --manifest LIST [options]
+       skyfold-render --merge-summaries SUMMARY... -o FILE
        skyfold-render --list-parameters | --list-presets | --help | --version
+)";
 
-Upmixes a stereo (or mono) WAV, AIFF or FLAC file into a speaker bed through the
+const char* const description =
+    R"(Upmixes a stereo (or mono) WAV, AIFF or FLAC file into a speaker bed through the
 Quillmoor Skyfold processor, at the file's own sample rate, and prints a QC report.
 )";
+
+// What follows the options, as titled paragraphs.
+std::vector<std::pair<juce::String, juce::String>> trailer()
+{
+    return {
+        {"WAV files", "WAV files are WAVE_FORMAT_EXTENSIBLE with a channel mask, channels in "
+                      "WAV order:\n" +
+                          wavOrderText() + "Stems: direct and ambience FL FR, LFE as LFE.\n"},
+        {"Film order", "Film order (--order film), and the speakers' names of --split files:\n" +
+                           filmOrderText() + "Stems: direct and ambience L R, LFE as LFE.\n"},
+        {"QC", R"(QC: loudness (LUFS) and true peak (dBTP) of the source and of the bed's ITU stereo
+fold (L + 0.707 of C and of each left surround and height; the rear heights at 0.5
+when downmix compatibility is "Exact"; the LFE at 0.5 when "Downmix Include LFE" is
+on), the largest difference between the fold and the source, the fold's L/R
+correlation, the channel peaks, clipped samples (at or above full scale) and speed.
+A mono source is measured as one channel; the fold is compared with the stereo the
+processor hears, the mono on both sides. The --json report's layout is versioned and
+described by qc-report.schema.json.
+The output files of a run appear together and only when all are complete; a failed
+render leaves existing files alone, and only regular files are ever replaced.
+)"},
+        {"Exit status",
+         R"(Exit status: 0 done, 1 file problem (in a batch: any file failed), 2 usage problem,
+128 + N stopped by signal N (130 for Ctrl-C and SIGTERM); a stopped run leaves no file
+behind (a stopped batch keeps the files it finished).
+)"}};
+}
+
+// Text for a manual page: backslashes and dashes as roff wants them, no line starting with a
+// control character.
+juce::String roff(const juce::String& text)
+{
+    juce::StringArray lines;
+    lines.addLines(text.replace("\\", "\\e").replace("-", "\\-"));
+    for (auto& line : lines)
+        if (line.startsWithChar('.') || line.startsWithChar('\''))
+            line = "\\&" + line;
+    return lines.joinIntoString("\n");
+}
+
+// The option's names and value in bold and italics.
+juce::String roffOption(const OptionRow& row)
+{
+    juce::StringArray names;
+    for (const auto& name : namesOf(row))
+        names.add("\\fB" + roff(name) + "\\fR");
+    auto text = names.joinIntoString(", ");
+    if (row.value != nullptr)
+        text << " \\fI" << roff(row.value) << "\\fR";
+    return text;
+}
+
+// The words the shell may complete after an option that takes a value; a command when they
+// come from the tool itself, at the time of completing.
+juce::String completionWords(const OptionRow& row)
+{
+    const juce::String value = row.value;
+    if (value == "FILE" || value == "LIST")
+        return "files";
+    if (value == "LAYOUT")
+        return "words '" + bedFormatNames().replace("|", " ") + "'";
+    if (value.containsChar('|'))
+        return "words '" + value.replace("|", " ") + "'";
+    if (value == "NAME")
+        return "lines \"$(\"$1\" --list-presets 2>/dev/null | sed 's/^ *[0-9]*  //')\"";
+    if (value == "ID=TEXT")
+        return "ids \"$(\"$1\" --list-parameters 2>/dev/null | awk 'NR > 1 { print $2 }')\"";
+    return "none";
+}
+
+} // namespace
+
+juce::String usageText()
+{
+    juce::String text = juce::String(synopsis) + "\n" + description;
     constexpr int helpColumn = 24;
     for (const auto& section : sectionTexts)
     {
@@ -546,26 +670,87 @@ Quillmoor Skyfold processor, at the file's own sample rate, and prints a QC repo
         }
         text << section.after;
     }
-    return text + R"(
-WAV files are WAVE_FORMAT_EXTENSIBLE with a channel mask, channels in WAV order:
-)" + wavOrderText() +
-           R"(Stems: direct and ambience FL FR, LFE as LFE.
+    for (const auto& [title, paragraph] : trailer())
+        text << "\n" << paragraph;
+    return text;
+}
 
-Film order (--order film), and the speakers' names of --split files:
-)" + filmOrderText() +
-           R"(Stems: direct and ambience L R, LFE as LFE.
+juce::String manualPage()
+{
+    juce::String page;
+    page << ".TH SKYFOLD\\-RENDER 1 \"\" \"" << roff(toolVersion()) << "\" \"User Commands\"\n"
+         << ".SH NAME\nskyfold\\-render \\- upmix a stereo file into a speaker bed through "
+            "Quillmoor Skyfold, with a QC report\n"
+         << ".SH SYNOPSIS\n.nf\n"
+         << roff(juce::String(synopsis)
+                     .fromFirstOccurrenceOf("usage: ", false, false)
+                     .replace("\n       ", "\n"))
+         << "\n.fi\n.SH DESCRIPTION\n"
+         << roff(description) << "\n";
+    for (const auto& section : sectionTexts)
+    {
+        page << ".SH "
+             << roff(juce::String(section.title)
+                         .upToFirstOccurrenceOf(":", false, false)
+                         .toUpperCase())
+             << "\n";
+        if (juce::String(section.before).isNotEmpty())
+            page << ".nf\n" << roff(section.before) << "\n.fi\n";
+        for (const auto& row : optionTable)
+            if (row.section == section.section && row.help != nullptr)
+                page << ".TP\n" << roffOption(row) << "\n.nf\n" << roff(row.help) << "\n.fi\n";
+        if (juce::String(section.after).isNotEmpty())
+            page << ".PP\n" << roff(section.after) << "\n";
+    }
+    for (const auto& [title, paragraph] : trailer())
+        page << ".SH " << roff(title.toUpperCase()) << "\n.nf\n" << roff(paragraph) << "\n.fi\n";
+    return page;
+}
 
-QC: loudness (LUFS) and true peak (dBTP) of the source and of the bed's ITU stereo
-fold (L + 0.707 of C and of each left surround and height; the rear heights at 0.5
-when downmix compatibility is "Exact"; the LFE at 0.5 when "Downmix Include LFE" is
-on), the largest difference between the fold and the source, the fold's L/R
-correlation, the channel peaks, clipped samples (at or above full scale) and speed.
-The output files of a run appear together and only when all are complete; a failed
-render leaves existing files alone, and only regular files are ever replaced.
+juce::String bashCompletion()
+{
+    juce::StringArray options;
+    juce::String cases;
+    for (const auto& row : optionTable)
+    {
+        if (row.section == Section::internal)
+            continue;
+        const auto names = namesOf(row);
+        options.addArray(names);
+        if (row.value != nullptr)
+            cases << "        " << names.joinIntoString("|") << ") _skyfold_render_complete "
+                  << completionWords(row) << "; return ;;\n";
+    }
+    return R"(# bash completion for skyfold-render, generated from its options table.
 
-Exit status: 0 done, 1 file problem (in a batch: any file failed), 2 usage problem,
-128 + N stopped by signal N (130 for Ctrl-C and SIGTERM); a stopped run leaves no file
-behind (a stopped batch keeps the files it finished).
+# _skyfold_render_complete files|none|words LIST|lines TEXT|ids TEXT
+_skyfold_render_complete()
+{
+    local IFS=$'\n'
+    case "$1" in
+        files) COMPREPLY=($(compgen -f -- "$cur")) ;;
+        words) COMPREPLY=($(IFS=' '; compgen -W "$2" -- "$cur")) ;;
+        lines) COMPREPLY=($(compgen -W "$2" -- "$cur")) ;;
+        ids) COMPREPLY=($(compgen -S = -W "$2" -- "$cur")); compopt -o nospace 2>/dev/null ;;
+        none) COMPREPLY=() ;;
+    esac
+}
+
+_skyfold_render()
+{
+    local cur="${COMP_WORDS[COMP_CWORD]}" prev="${COMP_WORDS[COMP_CWORD-1]}"
+    set -- "${COMP_WORDS[0]}"
+    case "$prev" in
+)" + cases +
+           R"(    esac
+    if [[ "$cur" == -* ]]; then
+        _skyfold_render_complete words ')" +
+           options.joinIntoString(" ") + R"('
+    else
+        _skyfold_render_complete files
+    fi
+}
+complete -o filenames -F _skyfold_render skyfold-render
 )";
 }
 

@@ -19,7 +19,10 @@ struct Options
         help,
         version,
         listParameters,
-        listPresets
+        listPresets,
+        mergeSummaries, // the files given into the one of -o
+        manualPage,
+        bashCompletion
     };
 
     Action action = Action::render;
@@ -39,7 +42,8 @@ struct Options
         int jobs = 0; // renders at a time; 0: one per core
         int shardIndex = 1, shardCount = 1;
         bool force = false;
-        bool stems = false; // write NAME.direct.wav and the other stems beside each bed
+        bool noMkdir = false; // refuse output folders that do not exist instead of making them
+        bool stems = false;   // write NAME.direct.wav and the other stems beside each bed
         juce::File summaryCsv, summaryJson;
     } batch;
 
@@ -65,6 +69,10 @@ RenderRequest manifestLineRequest(const Options& batch, const juce::StringArray&
 juce::String requestToJson(const RenderRequest& request);
 RenderRequest requestFromJson(const juce::String& json);
 
+// The help text, the manual page (roff) and the bash completion script, each made from the
+// options table.
 juce::String usageText();
+juce::String manualPage();
+juce::String bashCompletion();
 
 } // namespace skyfold::render

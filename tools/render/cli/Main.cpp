@@ -3,15 +3,18 @@
 // batch, prints the QC report and turns a Failure into its message and exit code.
 
 #include "Render.h"
+#include "RenderRecord.h"
 #include "batch/BatchPlan.h"
 #include "batch/BatchRunner.h"
 #include "batch/BatchSummary.h"
 #include "cli/CommandLine.h"
+#include "output/OutputTransaction.h"
 #include "output/PendingFile.h"
 #include "pipeline/PluginSettings.h"
 #include "pipeline/Progress.h"
 #include "system/Failure.h"
 #include "system/StopSignals.h"
+#include "system/ToolVersion.h"
 
 #include "PluginProcessor.h"
 
@@ -58,6 +61,20 @@ ExitCode renderOne(const Options& options)
         progress->update(done);
     };
     callbacks.stop = [] { return stopRequested().load(); };
+    if (request.ifChanged)
+    {
+        const auto check = checkRecord(request);
+        if (options.worker)
+            print("reason " + check.reason + "\n");
+        if (check.current)
+        {
+            if (options.worker)
+                print("skipped\nqc " + juce::JSON::toString(check.qc, true) + "\n");
+            if (!options.quiet)
+                print("skipped: " + check.reason + "\n");
+            return ExitCode::ok;
+        }
+    }
     const auto report = render(request, callbacks);
     progress.reset();
     if (options.worker)
@@ -83,7 +100,6 @@ std::vector<juce::File> batchOutputs(const Options& options, const BatchPlan& pl
 ExitCode renderBatch(const Options& options)
 {
     const auto plan = planBatch(options);
-    checkBatchSettings(plan);
     for (const auto& folder : plan.folders)
         if (const auto made = folder.createDirectory(); made.failed())
             failFile("cannot make the folder " + folder.getFullPathName() + ": " +
@@ -128,8 +144,14 @@ ExitCode run(const juce::StringArray& args)
         case Options::Action::help:
             print(usageText());
             return ExitCode::ok;
+        case Options::Action::manualPage:
+            print(manualPage());
+            return ExitCode::ok;
+        case Options::Action::bashCompletion:
+            print(bashCompletion());
+            return ExitCode::ok;
         case Options::Action::version:
-            print(juce::String("skyfold-render ") + SKYFOLD_VERSION + "\n");
+            print(toolVersion() + "\n");
             return ExitCode::ok;
         case Options::Action::listParameters:
         {
@@ -141,6 +163,15 @@ ExitCode run(const juce::StringArray& args)
         {
             QuillmoorSkyfoldProcessor processor;
             print(presetListing(processor));
+            return ExitCode::ok;
+        }
+        case Options::Action::mergeSummaries:
+        {
+            const auto merged = mergeSummaries(options.batch.inputs);
+            OutputTransaction output;
+            auto& file = output.add(options.request.output(Output::bed));
+            file.check(file.stream().writeText(merged, false, false, nullptr));
+            output.commit();
             return ExitCode::ok;
         }
         case Options::Action::render:

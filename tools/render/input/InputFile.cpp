@@ -82,6 +82,7 @@ InputFile openInputFile(const juce::File& file, bool allowTruncated)
     const auto name = file.getFullPathName();
     const auto layout = probeInput(*opened.file);
     opened.warnings = layout.warnings;
+    opened.format = layout.format;
 
     Length length{layout.promisedFrames, layout.heldFrames};
     if (layout.encoding == SampleEncoding::flac)

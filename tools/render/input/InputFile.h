@@ -15,6 +15,7 @@ struct InputFile
     std::unique_ptr<RegularFile> file;
     std::unique_ptr<juce::AudioFormatReader> reader; // reads from `file`
     juce::StringArray warnings;                      // for the QC report
+    juce::String format;                             // "WAV", "FLAC", as its header says
 };
 
 // Opens a mono or stereo WAV (RIFF or RF64), AIFF, AIFF-C or FLAC file, recognised by its

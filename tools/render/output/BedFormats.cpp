@@ -88,12 +88,18 @@ juce::String bedFormatNames()
     return names.joinIntoString("|");
 }
 
-juce::String wavOrderText()
+const char* waveSpeakerName(std::uint32_t maskBit)
 {
     // The WAVE_FORMAT_EXTENSIBLE speakers, by mask bit.
     static const char* const speakers[] = {"FL",  "FR",  "FC",  "LFE", "BL",  "BR",
                                            "FLC", "FRC", "BC",  "SL",  "SR",  "TC",
                                            "TFL", "TFC", "TFR", "TBL", "TBC", "TBR"};
+    const int bit = juce::findHighestSetBit(maskBit);
+    return maskBit != 0 && bit < (int)std::size(speakers) ? speakers[bit] : "?";
+}
+
+juce::String wavOrderText()
+{
     juce::String text;
     for (const auto& format : bedFormats())
     {
@@ -101,8 +107,7 @@ juce::String wavOrderText()
         for (const int k : format.fileOrder())
         {
             const auto& channel = format.channels[(size_t)k];
-            const int bit = juce::findHighestSetBit(channel.waveBit);
-            wave.add(bit < (int)std::size(speakers) ? speakers[bit] : "?");
+            wave.add(waveSpeakerName(channel.waveBit));
             bed.add(channel.label);
         }
         text << "  " << format.name.paddedRight(' ', 7) << " " << wave.joinIntoString(" ") << "  = "

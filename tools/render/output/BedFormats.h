@@ -47,6 +47,9 @@ const BedFormat* findBedFormat(const juce::String& name);
 // "7.1.4|7.1.2|…", for help and error texts.
 juce::String bedFormatNames();
 
+// The WAVE_FORMAT_EXTENSIBLE name of the speaker of one mask bit ("SL" for 0x200), or "?".
+const char* waveSpeakerName(std::uint32_t maskBit);
+
 // One line per bed: its file's channels in WAV order, as mask speakers and as bed channels.
 juce::String wavOrderText();
 

@@ -4,6 +4,9 @@
 
 #include "PluginProcessor.h"
 
+#include <utility>
+#include <vector>
+
 namespace skyfold::render
 {
 

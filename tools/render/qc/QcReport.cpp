@@ -3,9 +3,11 @@
 #include "qc/Loudness.h"
 #include "qc/MagnitudeBits.h"
 #include "qc/TruePeak.h"
+#include "system/ToolVersion.h"
 
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace skyfold::render
 {
@@ -109,10 +111,10 @@ struct QcMeter::Loudness
     const int numChannels;
 };
 
-QcMeter::QcMeter(const BedFormat& format, double rate, FoldSettings settings)
+QcMeter::QcMeter(const BedFormat& format, double rate, FoldSettings settings, int sourceChannels)
     : bed(format), sampleRate(rate)
 {
-    source.loudness = std::make_unique<Loudness>(2, rate);
+    source.loudness = std::make_unique<Loudness>(sourceChannels == 1 ? 1 : 2, rate);
     fold.loudness =
         std::make_unique<Loudness>(format.channels.front().fold == FoldRole::mono ? 1 : 2, rate);
     for (const auto& channel : bed.channels)
@@ -124,12 +126,11 @@ QcMeter::~QcMeter() = default;
 void QcMeter::addSource(const RenderedBlock& block)
 {
     const int n = block.numSamples;
-    source.frames.resize((size_t)n * 2);
+    const auto channels = (size_t)source.loudness->numChannels;
+    source.frames.resize((size_t)n * channels);
     for (int i = 0; i < n; ++i)
-    {
-        source.frames[(size_t)i * 2] = block.source[0][i];
-        source.frames[(size_t)i * 2 + 1] = block.source[1][i];
-    }
+        for (size_t ch = 0; ch < channels; ++ch)
+            source.frames[(size_t)i * channels + ch] = block.source[ch][i];
     source.loudness->add(source.frames, n);
 }
 
@@ -221,7 +222,7 @@ juce::String QcMeter::nonFiniteOutput() const
     return {};
 }
 
-QcReport QcMeter::finish(const juce::String& sourceName, double renderSeconds)
+QcReport QcMeter::finish(const juce::String& sourceName, double renderSeconds, ChannelOrder order)
 {
     QcReport report;
     report.sourceName = sourceName;
@@ -239,20 +240,30 @@ QcReport QcMeter::finish(const juce::String& sourceName, double renderSeconds)
                                      ? fold.sumLR / std::sqrt(fold.sumLL * fold.sumRR)
                                      : 1.0;
 
-    for (size_t ch = 0; ch < peaks.bed.size(); ++ch)
-        report.peaks.push_back({"bed", bed.channels[ch].label, toDb(peaks.bed[ch])});
+    // In the order of the files' channels: the WAV order is not the one the processor renders.
+    auto fileOrder = bed.fileOrder();
+    if (order == ChannelOrder::film)
+        std::iota(fileOrder.begin(), fileOrder.end(), 0);
+    for (size_t index = 0; index < fileOrder.size() && (size_t)fileOrder[index] < peaks.bed.size();
+         ++index)
+    {
+        const auto& channel = bed.channels[(size_t)fileOrder[index]];
+        report.peaks.push_back({"bed", (int)index, channel.label, waveSpeakerName(channel.waveBit),
+                                toDb(peaks.bed[(size_t)fileOrder[index]])});
+    }
     report.clippedSamples.emplace_back("bed", peaks.bedClipped);
     for (size_t s = 0; s < numStems; ++s)
     {
         const auto& stemPeaks = peaks.stems[s];
         if (stemPeaks.empty())
             continue;
-        const juce::String name = stemFormat(static_cast<Stem>(s)).name;
+        const auto& format = stemFormat(static_cast<Stem>(s));
         const bool stereo = stemPeaks.size() > 1;
-        for (size_t ch = 0; ch < stemPeaks.size(); ++ch)
-            report.peaks.push_back(
-                {name, stereo ? (ch == 0 ? "L" : "R") : "M", toDb(stemPeaks[ch])});
-        report.clippedSamples.emplace_back(name, peaks.stemClipped[s]);
+        auto mask = format.channelMask;
+        for (size_t ch = 0; ch < stemPeaks.size(); ++ch, mask &= mask - 1)
+            report.peaks.push_back({format.name, (int)ch, stereo ? (ch == 0 ? "L" : "R") : "M",
+                                    waveSpeakerName(mask & (~mask + 1)), toDb(stemPeaks[ch])});
+        report.clippedSamples.emplace_back(format.name, peaks.stemClipped[s]);
     }
     return report;
 }
@@ -264,7 +275,10 @@ juce::String QcReport::text() const
     { out << "  " << juce::String(title).paddedRight(' ', 18) << value << "\n"; };
 
     out << "QC: " << sourceName << " -> " << bedName << " bed\n";
-    row("source", formatDb(sourceLufs, "LUFS") + ", " + formatDb(sourceTruePeakDb, "dBTP"));
+    row("source", formatDb(sourceLufs, "LUFS") + ", " + formatDb(sourceTruePeakDb, "dBTP") +
+                      (sourceFormat.channels == 1 ? " (mono, measured as one channel)" : ""));
+    if (sourceFormat.channels == 1)
+        row("", "(the fold is compared with what the plug-in hears: the mono on both sides)");
     row("bed fold", formatDb(foldLufs, "LUFS") + ", " + formatDb(foldTruePeakDb, "dBTP"));
     row("fold - source", "max " + formatDb(foldMaxDifferenceDb, "dB"));
     if (stemsRoutedOut)
@@ -291,7 +305,7 @@ juce::String QcReport::text() const
             lastOutput = peak.output;
             line.clear();
         }
-        line << peak.label << " " << formatLevel(peak.peakDb) << "  ";
+        line << peak.label << "(" << peak.wavLabel << ") " << formatLevel(peak.peakDb) << "  ";
     }
     flushPeaks();
 
@@ -310,8 +324,33 @@ juce::String QcReport::text() const
 juce::String QcReport::json(bool oneLine) const
 {
     auto object = std::make_unique<juce::DynamicObject>();
+    object->setProperty("schemaVersion", qcSchemaVersion);
+    object->setProperty("tool", toolVersion());
     object->setProperty("source", sourceName);
+    auto input = std::make_unique<juce::DynamicObject>();
+    input->setProperty("format", sourceFormat.format);
+    input->setProperty("sampleRate", sourceFormat.sampleRate);
+    input->setProperty("bits", sourceFormat.bits);
+    input->setProperty("channels", sourceFormat.channels);
+    input->setProperty("measuredAs", sourceFormat.channels == 1 ? "mono" : "stereo");
+    object->setProperty("input", input.release());
     object->setProperty("bed", bedName);
+    auto outputObject = std::make_unique<juce::DynamicObject>();
+    outputObject->setProperty("layout", bedName);
+    outputObject->setProperty("format", outputFormat.format);
+    outputObject->setProperty("order", outputFormat.order == ChannelOrder::film ? "film" : "wav");
+    outputObject->setProperty("split", outputFormat.split);
+    outputObject->setProperty("channels", outputFormat.channels);
+    outputObject->setProperty("wordLength", outputFormat.bits);
+    outputObject->setProperty("sampleFormat", outputFormat.bits == 32 ? "float" : "pcm");
+    outputObject->setProperty("channelMask", (juce::int64)outputFormat.channelMask);
+    outputObject->setProperty(
+        "channelMaskHex", "0x" + juce::String::toHexString((juce::int64)outputFormat.channelMask));
+    object->setProperty("output", outputObject.release());
+    auto settings = std::make_unique<juce::DynamicObject>();
+    for (const auto& [id, text] : changedSettings)
+        settings->setProperty(id, text);
+    object->setProperty("settings", settings.release());
     object->setProperty("lfeDropped", lfeDropped);
     object->setProperty("seconds", seconds);
     object->setProperty("sourceLoudnessLufs", jsonNumber(sourceLufs));
@@ -329,8 +368,11 @@ juce::String QcReport::json(bool oneLine) const
     {
         auto entry = std::make_unique<juce::DynamicObject>();
         entry->setProperty("output", peak.output);
+        entry->setProperty("index", peak.index);
         entry->setProperty("channel", peak.label);
+        entry->setProperty("wavLabel", peak.wavLabel);
         entry->setProperty("peakDbfs", jsonNumber(peak.peakDb));
+        entry->setProperty("silent", peak.peakDb == -std::numeric_limits<double>::infinity());
         peakList.add(entry.release());
     }
     object->setProperty("peaks", peakList);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/BedFormats.h"
+#include "output/Delivery.h"
 #include "pipeline/RenderLoop.h"
 
 #include <juce_core/juce_core.h>
@@ -21,15 +22,42 @@ struct FoldSettings
 
 struct ChannelPeak
 {
-    juce::String output; // "bed", "direct", "ambience", "lfe"
-    juce::String label;
+    juce::String output;   // "bed", "direct", "ambience", "lfe"
+    int index;             // the channel's position in its file, from 0
+    juce::String label;    // as the plug-in names it: "Lss"
+    juce::String wavLabel; // the file's speaker: "SL"
     double peakDb;
+};
+
+// What was read: the input file's own format.
+struct SourceFormat
+{
+    juce::String format = "demo"; // "WAV", "FLAC", ... or "demo" for the built-in programme
+    double sampleRate = 0.0;
+    int bits = 0; // significant bits of a sample
+    int channels = 2;
+};
+
+// What was written: the bed's file format, channel order and channel mask, and the word length
+// of every audio file.
+struct WrittenFormat
+{
+    juce::String format = "wav"; // "wav", "adm", "flac"
+    ChannelOrder order = ChannelOrder::wav;
+    bool split = false; // one mono file per speaker
+    int bits = 32;      // 16 or 24: PCM; 32: float
+    std::uint32_t channelMask = 0;
+    int channels = 0;
 };
 
 // Quality figures of one render. Levels of digital silence are minus infinity.
 struct QcReport
 {
     juce::String sourceName, bedName;
+    SourceFormat sourceFormat;
+    WrittenFormat outputFormat;
+    // The parameters the render ran with that differ from their defaults: id and text.
+    std::vector<std::pair<juce::String, juce::String>> changedSettings;
     double seconds = 0.0, renderSeconds = 0.0;
     double sourceLufs = 0.0, sourceTruePeakDb = 0.0;
     double foldLufs = 0.0, foldTruePeakDb = 0.0;
@@ -48,6 +76,10 @@ struct QcReport
     juce::String json(bool oneLine = false) const;
 };
 
+// The version of the QC report's JSON layout: raised whenever a field changes its meaning or
+// goes away (new fields do not raise it). tools/render/qc/qc-report.schema.json describes it.
+constexpr int qcSchemaVersion = 1;
+
 // Measures a render block by block: loudness (EBU R128) and true peak of the source
 // and of the bed's ITU stereo fold, how far the fold is from the source, the fold's
 // correlation, the channel peaks and the clipped samples. The three parts keep state of their
@@ -55,7 +87,9 @@ struct QcReport
 class QcMeter
 {
 public:
-    QcMeter(const BedFormat& bed, double sampleRate, FoldSettings settings);
+    // A mono source (`sourceChannels` 1) is measured as the one channel it is; the fold is
+    // still compared with the stereo the processor hears, the mono on both sides.
+    QcMeter(const BedFormat& bed, double sampleRate, FoldSettings settings, int sourceChannels = 2);
     ~QcMeter();
 
     void add(const RenderedBlock& block)
@@ -71,7 +105,9 @@ public:
     // "bed channel Ltf" or "lfe stem channel 1"); empty while every sample was finite. Its
     // peak is then not finite either, since NaN and the infinities have the widest magnitudes.
     juce::String nonFiniteOutput() const;
-    QcReport finish(const juce::String& sourceName, double renderSeconds);
+    // The peaks are listed in the order of the files' channels, which `order` gives.
+    QcReport finish(const juce::String& sourceName, double renderSeconds,
+                    ChannelOrder order = ChannelOrder::wav);
 
 private:
     struct Loudness;

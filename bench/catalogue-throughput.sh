@@ -8,12 +8,15 @@
 # tool and pass (each pass's output is deleted before the next); SKYFOLD_BENCH_SCALE=0.25 renders
 # the same mix of files at a quarter of each length.
 #
-# Usage: bench/catalogue-throughput.sh SKYFOLD_RENDER   (needs ffmpeg and GNU time)
+# Usage: bench/catalogue-throughput.sh SKYFOLD_RENDER [BASELINE_RENDER]   (needs ffmpeg and GNU
+# time). A second skyfold-render, such as a build of the previous release, is measured the same
+# way beside the first.
 # The files go to SKYFOLD_BENCH_DIR (default: a folder beside the build, on disk), so the writes
 # are real ones, as a user's are.
 set -euo pipefail
 
 render=$1
+baseline=${2:-}
 cores=$(nproc)
 scale=${SKYFOLD_BENCH_SCALE:-1}
 files=120
@@ -83,19 +86,23 @@ export work
 export -f ffmpeg_batch
 
 echo "per hour of audio: wall seconds, processor seconds (all threads and children)"
-printf '  %-6s %-34s %-34s %s\n' jobs skyfold-render ffmpeg "processor-time advantage"
+row() {
+    awk -v j="$1" -v name="$2" -v h="$hours" -v w="$3" -v c="$4" -v pw="${5:-}" -v pc="${6:-}" 'BEGIN {
+        printf "  -j %-3d %-16s %6.1f s wall, %6.1f s processor", j, name, w / h, c / h
+        if (pc != "") printf "   %.2fx ffmpeg per processor-hour, %.2fx its wall speed", pc / c, pw / w
+        printf "\n" }'
+}
 for jobs in $(printf '%s\n' 1 "$cores" | sort -nu); do
-    rm -rf "$work/out"
-    measure "$render" --batch "$work/in" -o "$work/out" -j "$jobs" --bits 16 -q
-    ours_wall=$wall ours_cpu=$cpu
-    rm -rf "$work/out"
     mkdir -p "$work/out"
     measure bash -c 'ffmpeg_batch "$1"' _ "$jobs"
     peer_wall=$wall peer_cpu=$cpu
     rm -rf "$work/out"
-    awk -v j="$jobs" -v h="$hours" -v ow="$ours_wall" -v oc="$ours_cpu" -v pw="$peer_wall" \
-        -v pc="$peer_cpu" 'BEGIN {
-        printf "  -j %-3d %6.1f s wall, %6.1f s processor   %6.1f s wall, %6.1f s processor   %.2fx (wall %.2fx)\n",
-            j, ow / h, oc / h, pw / h, pc / h, pc / oc, pw / ow }'
+    for tool in "$render" ${baseline:+"$baseline"}; do
+        measure "$tool" --batch "$work/in" -o "$work/out" -j "$jobs" --bits 16 -q
+        rm -rf "$work/out"
+        row "$jobs" "$([ "$tool" = "$render" ] && echo skyfold-render || echo baseline)" \
+            "$wall" "$cpu" "$peer_wall" "$peer_cpu"
+    done
+    row "$jobs" ffmpeg "$peer_wall" "$peer_cpu"
 done
-uptime | sed 's/^/  machine load while measured:/'
+uptime | sed 's/^/  machine load after the runs:/'

@@ -14,6 +14,7 @@
 # The files go to SKYFOLD_BENCH_DIR (default: a folder beside the build, on disk), so the writes
 # are real ones, as a user's are.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/programme.sh"
 
 render=$1
 baseline=${2:-}
@@ -29,23 +30,6 @@ lengths=(10 20 30 45 60 75 90 105 120 150 175 300)
 rates=(44100 48000 96000)
 formats=(wav flac aiff)
 
-# SECONDS RATE CHANNELS FILE: a music-like programme (two detuned chords, a bass line and
-# noise bursts) in the container FILE's name gives: 24-bit WAV and AIFF, 16-bit FLAC.
-programme() {
-    local left="0.2*sin(2*PI*220*t)+0.15*sin(2*PI*277*t+sin(3*t))+0.2*sin(2*PI*55*t)*gt(mod(t,0.5),0.25)"
-    local right="0.2*sin(2*PI*330*t)+0.15*sin(2*PI*415*t)+0.2*sin(2*PI*55*t)*gt(mod(t,0.5),0.25)"
-    local burst="0.3*(random(0)-0.5)*lt(mod(t,0.25),0.01)"
-    local expr="$left+$burst|$right+$burst"
-    [ "$3" -eq 1 ] && expr="$left+$burst"
-    local codec
-    case "$4" in
-        *.wav) codec=(-c:a pcm_s24le) ;;
-        *.aiff) codec=(-c:a pcm_s24be) ;;
-        *.flac) codec=(-c:a flac -sample_fmt s16) ;;
-    esac
-    ffmpeg -v error -y -f lavfi -i "aevalsrc='$expr':s=$2:d=$1" "${codec[@]}" "$4"
-}
-
 echo "generating $files files in $work (scale $scale)"
 mkdir -p "$work/in"
 total_seconds=0
@@ -55,7 +39,7 @@ for i in $(seq 0 $((files - 1))); do
     format=${formats[$(((i / 3) % 3))]}
     channels=$([ $((i % 4)) -eq 3 ] && echo 1 || echo 2)
     printf -v name '%03d-%s-%dch.%s' "$i" "$rate" "$channels" "$format"
-    programme "$seconds" "$rate" "$channels" "$work/in/$name" &
+    programme "$seconds" "$work/in/$name" "$rate" "$channels" &
     # A few generators at a time.
     [ $(((i + 1) % cores)) -eq 0 ] && wait
     total_seconds=$(awk -v a="$total_seconds" -v b="$seconds" 'BEGIN { print a + b }')

@@ -10,6 +10,7 @@
 # The files go to /dev/shm, so the figures are the programs' and not the disk's (a batch writes
 # 2.2 GB); set SKYFOLD_BENCH_DIR to a folder on a disk to include it.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/programme.sh"
 
 render=$1
 rounds=${2:-5}
@@ -18,15 +19,6 @@ batch_files=16
 work=$(mktemp -d "${SKYFOLD_BENCH_DIR:-/dev/shm}/skyfold-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 echo "working in $work on $cores cores"
-
-# SECONDS FILE: a music-like programme: two detuned chords, a bass line and noise bursts.
-programme() {
-    local left="0.2*sin(2*PI*220*t)+0.15*sin(2*PI*277*t+sin(3*t))+0.2*sin(2*PI*55*t)*gt(mod(t,0.5),0.25)"
-    local right="0.2*sin(2*PI*330*t)+0.15*sin(2*PI*415*t)+0.2*sin(2*PI*55*t)*gt(mod(t,0.5),0.25)"
-    local burst="0.3*(random(0)-0.5)*lt(mod(t,0.25),0.01)"
-    ffmpeg -v error -y -f lavfi -i "aevalsrc='$left+$burst|$right+$burst':s=48000:d=$1" \
-        -c:a pcm_s24le "$2"
-}
 
 # Wall time of a command in seconds.
 elapsed() {

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace skyfold::render
 {
 namespace
@@ -51,43 +55,85 @@ void store16(float sample, char* dest)
     std::memcpy(dest, &word, sizeof(word));
 }
 
-// Frames `first` to `end`, each frame's channels side by side, `bytes` to a sample.
-template <int bytes, typename Store>
-void interleave(const float* const* channels, int numChannels, int first, int end, char* dest,
-                Store store)
+#if defined(__SSE2__) || defined(_M_X64)
+// toPcm of four samples at once, in the same double operations: minpd and maxpd keep their first
+// operand only where it compares below (above) the bound, so NaN goes to full scale as there.
+template <int bits> __m128i toPcmFour(__m128 samples)
 {
-    for (int i = first; i < end; ++i)
-        for (int ch = 0; ch < numChannels; ++ch, dest += bytes)
-            store(channels[ch][i], dest);
+    auto half = [](__m128d x)
+    {
+        const __m128d clipped = _mm_max_pd(_mm_min_pd(x, _mm_set1_pd(1.0)), _mm_set1_pd(-1.0));
+        const __m128d rounded =
+            _mm_sub_pd(_mm_add_pd(_mm_mul_pd(clipped, _mm_set1_pd(pcmFullScale)),
+                                  _mm_set1_pd(pcmRoundingShift)),
+                       _mm_set1_pd(pcmRoundingShift));
+        return _mm_cvttpd_epi32(rounded);
+    };
+    const __m128i low = half(_mm_cvtps_pd(samples));
+    const __m128i high = half(_mm_cvtps_pd(_mm_movehl_ps(samples, samples)));
+    return _mm_srai_epi32(_mm_unpacklo_epi64(low, high), 32 - bits);
 }
 
-// Float samples are stored as they are (the machine is little-endian): four channels of four
-// frames at a time go through one register transpose, the channels left over one by one.
-void interleaveFloats(const float* const* channels, int numChannels, int first, int end, char* dest)
+void storeFourFloats(const float* samples, char* dest)
 {
-    const auto frameBytes = static_cast<size_t>(numChannels) * sizeof(float);
+    std::memcpy(dest, samples, 4 * sizeof(float));
+}
+
+void storeFour16(const float* samples, char* dest)
+{
+    const __m128i words = toPcmFour<16>(_mm_loadu_ps(samples));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dest), _mm_packs_epi32(words, words));
+}
+
+void storeFour24(const float* samples, char* dest)
+{
+    alignas(16) std::int32_t words[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(words), toPcmFour<24>(_mm_loadu_ps(samples)));
+    for (int k = 0; k < 4; ++k)
+        juce::ByteOrder::littleEndian24BitToChars(words[k], dest + 3 * k);
+}
+#else
+// Elsewhere every sample goes on its own: nothing takes four at once.
+constexpr std::nullptr_t storeFourFloats = nullptr;
+constexpr std::nullptr_t storeFour16 = nullptr;
+constexpr std::nullptr_t storeFour24 = nullptr;
+#endif
+
+// Frames `first` to `end`, each frame's channels side by side, `bytes` to a sample (the machine
+// is little-endian). Four channels of four frames at a time go through one register transpose
+// and are stored four samples at once; the channels and frames left over go one by one.
+template <int bytes, typename StoreFour, typename Store>
+void interleave(const float* const* channels, int numChannels, int first, int end, char* dest,
+                [[maybe_unused]] StoreFour storeFour, Store store)
+{
+    const auto frameBytes = static_cast<size_t>(numChannels) * bytes;
     int ch = 0;
 #if defined(__SSE2__) || defined(_M_X64)
     for (; ch + 4 <= numChannels; ch += 4)
     {
-        char* frame = dest + static_cast<size_t>(ch) * sizeof(float);
+        char* frame = dest + static_cast<size_t>(ch) * bytes;
         int i = first;
-        for (; i + 4 <= end; i += 4, frame += 4 * frameBytes)
+        for (; i + 4 <= end; i += 4)
+        {
+            alignas(16) float block[4][4];
             qmsk::transpose4x4({channels[ch] + i, channels[ch + 1] + i, channels[ch + 2] + i,
                                 channels[ch + 3] + i},
-                               {reinterpret_cast<float*>(frame),
-                                reinterpret_cast<float*>(frame + frameBytes),
-                                reinterpret_cast<float*>(frame + 2 * frameBytes),
-                                reinterpret_cast<float*>(frame + 3 * frameBytes)});
+                               {block[0], block[1], block[2], block[3]});
+            for (const float* samples : block)
+            {
+                storeFour(samples, frame);
+                frame += frameBytes;
+            }
+        }
         for (; i < end; ++i, frame += frameBytes)
             for (int k = 0; k < 4; ++k)
-                storeFloat(channels[ch + k][i], frame + k * (int)sizeof(float));
+                store(channels[ch + k][i], frame + k * bytes);
     }
 #endif
     for (; ch < numChannels; ++ch)
         for (int i = first; i < end; ++i)
-            storeFloat(channels[ch][i], dest + static_cast<size_t>(i - first) * frameBytes +
-                                            static_cast<size_t>(ch) * sizeof(float));
+            store(channels[ch][i], dest + static_cast<size_t>(i - first) * frameBytes +
+                                       static_cast<size_t>(ch) * bytes);
 }
 
 } // namespace
@@ -157,18 +203,19 @@ bool WavWriter::write(const float* const* channels, int numSamples)
     for (int start = 0; start < numSamples; start += pieceFrames)
     {
         const int frames = std::min(pieceFrames, numSamples - start);
+        char* const dest = scratch.data();
+        const int last = start + frames;
         switch (bitsPerSample)
         {
             case 16:
-                interleave<2>(channels, numChannels, start, start + frames, scratch.data(),
-                              store16);
+                interleave<2>(channels, numChannels, start, last, dest, storeFour16, store16);
                 break;
             case 24:
-                interleave<3>(channels, numChannels, start, start + frames, scratch.data(),
-                              store24);
+                interleave<3>(channels, numChannels, start, last, dest, storeFour24, store24);
                 break;
             default:
-                interleaveFloats(channels, numChannels, start, start + frames, scratch.data());
+                interleave<4>(channels, numChannels, start, last, dest, storeFourFloats,
+                              storeFloat);
                 break;
         }
         const auto bytes = static_cast<size_t>(frames * bytesPerFrame);

@@ -22,6 +22,18 @@ void keepLarger(double& peak, double magnitude)
     peak = magnitude > peak ? magnitude : peak;
 }
 
+// keepLarger in each lane: a NaN magnitude leaves the peak as it was.
+Pair larger(Pair peak, Pair magnitude)
+{
+    return magnitude > peak ? magnitude : peak;
+}
+
+Pair absolute(Pair x)
+{
+    using Bits = long long __attribute__((vector_size(16)));
+    return (Pair)((Bits)x & Bits{0x7fffffffffffffff, 0x7fffffffffffffff});
+}
+
 // The largest magnitude of `count` samples, in lanes side by side so the loop vectorises.
 double widestOf(const double* samples, int count)
 {
@@ -87,26 +99,48 @@ void TruePeakMeter::addChunk(const float* interleaved, int frames)
         double* const input = line + historyFrames;
         for (int i = 0; i < frames; ++i)
             input[i] = interleaved[(size_t)i * (size_t)numChannels + (size_t)ch];
-        // The samples count too: the interpolation's last outputs lag the last samples.
+        // The samples count too: the interpolation's last outputs lag the last samples. The
+        // largest sample of each run is kept for the bound below.
+        std::array<double, chunkFrames / runFrames> runWidest;
         {
-            auto lanes = found;
+            std::array<Pair, runFrames / 2> lanes;
+            for (size_t k = 0; k < lanes.size(); ++k)
+                lanes[k] = Pair{found[2 * k], found[2 * k + 1]};
             int i = 0;
-            for (; i + runFrames <= frames; i += runFrames)
+            for (size_t run = 0; i + runFrames <= frames; i += runFrames, ++run)
+            {
+                Pair widest{};
                 for (size_t k = 0; k < lanes.size(); ++k)
-                    keepLarger(lanes[k], std::fabs(input[i + (int)k]));
+                {
+                    const Pair magnitude = absolute(loadPair(input + i + 2 * (int)k));
+                    lanes[k] = larger(lanes[k], magnitude);
+                    widest = larger(widest, magnitude);
+                }
+                runWidest[run] = std::max(widest[0], widest[1]);
+            }
+            for (size_t k = 0; k < lanes.size(); ++k)
+            {
+                found[2 * k] = lanes[k][0];
+                found[2 * k + 1] = lanes[k][1];
+            }
             for (; i < frames; ++i)
-                keepLarger(lanes[(size_t)(i % runFrames)], std::fabs(input[i]));
-            found = lanes;
+                keepLarger(found[(size_t)(i % runFrames)], std::fabs(input[i]));
         }
 
         // Whole runs of outputs at a time, each sum adding its taps in filter order. No output
         // can exceed the largest sample it reads times the taps' summed magnitudes, so a run
-        // whose bound stays below the reading so far cannot change it and is passed over.
+        // whose bound stays below the reading so far cannot change it and is passed over. The
+        // bound takes the largest sample of the run and of the runs its history reaches into
+        // (of the history before the chunk, before the first), which hold every sample it reads.
+        const double historyWidest = widestOf(line, historyFrames);
+        const int runsBack = (historyFrames + runFrames - 1) / runFrames;
         double reading = *std::max_element(found.begin(), found.end());
         int i = 0;
-        for (; i + runFrames <= frames; i += runFrames)
+        for (int run = 0; i + runFrames <= frames; i += runFrames, ++run)
         {
-            const double widest = widestOf(input + i - historyFrames, historyFrames + runFrames);
+            double widest = runWidest[(size_t)run];
+            for (int back = run - runsBack; back < run; ++back)
+                keepLarger(widest, back < 0 ? historyWidest : runWidest[(size_t)back]);
             if (widest * widestGain < reading)
                 continue;
             for (const auto& phase : phases)

@@ -44,7 +44,6 @@ QuillmoorSkyfoldProcessor::~QuillmoorSkyfoldProcessor()
 {
     parameters.removeParameterListener(qmsk::pid::preset, this);
     stopTimer();
-    cancelPendingUpdate();
 }
 
 const juce::String QuillmoorSkyfoldProcessor::getName() const
@@ -104,6 +103,10 @@ void QuillmoorSkyfoldProcessor::processBlock(juce::AudioBuffer<float>& buffer, j
     const int numSamples = buffer.getNumSamples();
     if (numSamples <= 0)
         return;
+    // Offline, a preset lands in the block it arrives in, not at the message thread's next poll,
+    // so two exports of one session are the same.
+    if (isNonRealtime())
+        presets.applyArrived();
 
     const int numIn = std::min(getMainBusNumInputChannels(), buffer.getNumChannels());
     const int numOut = std::min(getMainBusNumOutputChannels(), buffer.getNumChannels());
@@ -288,18 +291,15 @@ void QuillmoorSkyfoldProcessor::setParameterValue(const char* id, float plainVal
 
 void QuillmoorSkyfoldProcessor::parameterChanged(const juce::String&, float)
 {
-    if (presets.request())
-        triggerAsyncUpdate();
-}
-
-void QuillmoorSkyfoldProcessor::handleAsyncUpdate()
-{
-    const juce::ScopedLock lock(stateLock);
-    presets.takeRequest();
+    // Called on the audio thread when the host automates "preset": record it, post nothing.
+    presets.request();
 }
 
 void QuillmoorSkyfoldProcessor::timerCallback()
 {
+    // An offline render applies presets in its blocks (see processBlock).
+    if (isNonRealtime())
+        return;
     const juce::ScopedLock lock(stateLock);
     presets.poll();
 }

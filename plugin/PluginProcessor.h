@@ -13,7 +13,6 @@
 // upmix engine, factory presets, the saved state and the A/B comparison slots.
 class QuillmoorSkyfoldProcessor : public juce::AudioProcessor,
                                   private juce::Timer,
-                                  private juce::AsyncUpdater,
                                   private juce::AudioProcessorValueTreeState::Listener
 {
 public:
@@ -97,7 +96,6 @@ private:
     void publishBlock(int numOut);
 
     void parameterChanged(const juce::String& parameterID, float newValue) override;
-    void handleAsyncUpdate() override;
     void timerCallback() override;
 
     qmsk::UpmixEngine engine;

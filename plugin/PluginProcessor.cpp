@@ -187,7 +187,10 @@ bool QuillmoorSkyfoldProcessor::isBusesLayoutSupported(const BusesLayout& layout
         return false;
     if (layouts.getMainInputChannels() > maxBusChannels)
         return false;
-    if (!layouts.outputBuses.isEmpty() && !servesBed(layouts.getMainOutputChannelSet()))
+    // The bed is what the plug-in makes, and the stems are cut from it: a layout without it
+    // would leave every output unwritten.
+    const auto& bed = layouts.getMainOutputChannelSet();
+    if (bed.isDisabled() || !servesBed(bed))
         return false;
     return std::all_of(layouts.outputBuses.begin(), layouts.outputBuses.end(),
                        [](const auto& set) { return set.size() <= maxBusChannels; });

@@ -34,6 +34,7 @@ QuillmoorSkyfoldProcessor::QuillmoorSkyfoldProcessor()
       parameters(*this, nullptr, "PARAMETERS", qmsk::createParameterLayout())
 {
     bypass = parameters.getRawParameterValue(qmsk::pid::bypass);
+    bypassParameter = parameters.getParameter(qmsk::pid::bypass);
     processorLayoutsChanged();
     primeEngineSettings();
     parameters.addParameterListener(qmsk::pid::preset, this);
@@ -66,7 +67,7 @@ void QuillmoorSkyfoldProcessor::processorLayoutsChanged()
     published.bedSpeakers.publish(bedSpeakers);
 }
 
-void QuillmoorSkyfoldProcessor::prepareToPlay(double sampleRate, int)
+void QuillmoorSkyfoldProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     {
         // From here on a restore leaves the engine to the next block's snapshot.
@@ -79,6 +80,8 @@ void QuillmoorSkyfoldProcessor::prepareToPlay(double sampleRate, int)
     engine.reset();
     primeEngineSettings();
     engine.reset();
+    bypassFade.prepare(sampleRate, maximumExpectedSamplesPerBlock,
+                       bypass != nullptr && bypass->load(std::memory_order_relaxed) > 0.5f);
     setLatencySamples(0);
     published.hostSampleRate.store(sampleRate, std::memory_order_relaxed);
 }
@@ -142,14 +145,15 @@ void QuillmoorSkyfoldProcessor::processBlock(juce::AudioBuffer<float>& buffer, j
     };
 
     const bool bypassed = bypass != nullptr && bypass->load(std::memory_order_relaxed) > 0.5f;
-    if (bypassed)
+    if (!bypassFade.start(bypassed, numSamples))
     {
-        // Processing is in place: the first min(numIn, numOut) bed channels already hold the input.
-        clearChannels(channels + numIn, numOut - numIn, numSamples);
+        // Processing is in place: the first bed channels already hold the input.
+        BypassFade::writeBypass(channels, numIn, numOut, numSamples);
         clearAux(0);
     }
     else
     {
+        bypassFade.keepBypass(channels, numIn, numOut, numSamples);
         engine.settings = readParameters();
         engine.updateBlockParameters();
         clearAux(engine.prepared ? std::min(numIn, 2) : 0);
@@ -166,13 +170,21 @@ void QuillmoorSkyfoldProcessor::processBlock(juce::AudioBuffer<float>& buffer, j
         engine.process(channels, numIn, bed.data(), numOut, aux[directBus].channels,
                        aux[directBus].count, aux[ambienceBus].channels, aux[ambienceBus].count,
                        aux[lfeBus].channels, aux[lfeBus].count, numSamples);
+
+        bypassFade.mixBed(channels, numOut, numSamples);
+        for (const auto& view : aux)
+            bypassFade.fadeStem(view.channels, view.count, numSamples);
+        bypassFade.advance(numSamples);
     }
-    publishBlock(numOut);
+    // Under a steady bypass the meters keep the last processed frame: the engine's levels are
+    // not what leaves the plug-in.
+    publishBlock(numOut, !bypassFade.steadyBypass());
 }
 
-void QuillmoorSkyfoldProcessor::publishBlock(int numOut)
+void QuillmoorSkyfoldProcessor::publishBlock(int numOut, bool withFrame)
 {
-    published.frame.publish(engine.frame);
+    if (withFrame)
+        published.frame.publish(engine.frame);
     published.directBusActive.store(activeChannels(directBus) > 0, std::memory_order_relaxed);
     published.ambienceBusActive.store(activeChannels(ambienceBus) > 0, std::memory_order_relaxed);
     published.lfeBusActive.store(activeChannels(lfeBus) > 0, std::memory_order_relaxed);
@@ -209,6 +221,12 @@ qmsk::EngineSettings QuillmoorSkyfoldProcessor::readParameters() const
     settings.lfeBusActive = busActive(lfeBus);
     settings.bed = bedSpeakers;
     return settings;
+}
+
+juce::AudioProcessorParameter* QuillmoorSkyfoldProcessor::getBypassParameter() const
+{
+    // The host's bypass is this one, so each format shows a single bypass control.
+    return bypassParameter;
 }
 
 double QuillmoorSkyfoldProcessor::getTailLengthSeconds() const
@@ -285,6 +303,12 @@ void QuillmoorSkyfoldProcessor::applyFactoryPreset(int index)
 {
     const juce::ScopedLock lock(stateLock);
     presets.apply(index);
+}
+
+void QuillmoorSkyfoldProcessor::applyRequestedPreset()
+{
+    const juce::ScopedLock lock(stateLock);
+    presets.applyArrived();
 }
 
 void QuillmoorSkyfoldProcessor::setParameterValue(const char* id, float plainValue)

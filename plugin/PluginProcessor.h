@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ABState.h"
+#include "BypassFade.h"
 #include "ParameterIds.h"
 #include "PresetManager.h"
 #include "PublishedFrame.h"
@@ -40,6 +41,7 @@ public:
     using juce::AudioProcessor::processBlock;
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
+    juce::AudioProcessorParameter* getBypassParameter() const override;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -59,6 +61,9 @@ public:
 
     // Writes factory preset `index` (the "preset" item, 1 … 10); any other index does nothing.
     void applyFactoryPreset(int index);
+    // The message thread's step for a new "preset", for a host that runs no message loop: writes
+    // the chosen preset now, and it counts as applied.
+    void applyRequestedPreset();
     // Sets one parameter from a plain value, clamped to its range; an unchanged or non-finite
     // value is not sent.
     void setParameterValue(const char* id, float plainValue);
@@ -91,9 +96,9 @@ private:
     // Number of channels the host gives an output bus this block, 0 when it is inactive.
     int activeChannels(int outputBus) const;
     void primeEngineSettings();
-    // Last step of every block that reaches the engine or the bypass: the engine's frame (the
-    // last rendered one in bypass) plus the processor's own bus, rate and bed-width values.
-    void publishBlock(int numOut);
+    // Last step of every block that reaches the engine or the bypass: the engine's frame (left
+    // as it was under a steady bypass) plus the processor's own bus, rate and bed-width values.
+    void publishBlock(int numOut, bool withFrame);
 
     void parameterChanged(const juce::String& parameterID, float newValue) override;
     void timerCallback() override;
@@ -102,6 +107,8 @@ private:
     double hostSampleRate = 48000.0;
     SettingsSnapshot snapshot{parameters};
     std::atomic<float>* bypass = nullptr;
+    juce::AudioProcessorParameter* bypassParameter = nullptr;
+    BypassFade bypassFade;
     // The speakers of the main output's layout, as the engine routes them.
     qmsk::BedSpeakers bedSpeakers;
 

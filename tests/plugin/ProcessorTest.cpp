@@ -179,6 +179,7 @@ TEST_F(ProcessorBlock, BypassPassesTheInputAndSilencesTheRest)
                        Set::mono()));
     ASSERT_EQ(buffer.getNumChannels(), 17);
     setParameter(processor, "bypass", 1.0f);
+    processor.processBlock(buffer, midi); // the crossfade into bypass
     fillRamps(buffer);
     const juce::AudioBuffer<float> before(buffer);
 
@@ -195,6 +196,7 @@ TEST_F(ProcessorBlock, BypassWithAMonoInputClearsTheSecondSide)
 {
     prepare(makeLayout(Set::mono(), Set::create5point1()));
     setParameter(processor, "bypass", 1.0f);
+    processor.processBlock(buffer, midi); // the crossfade into bypass
     fillRamps(buffer);
     processor.processBlock(buffer, midi);
     EXPECT_FALSE(channelIsSilent(buffer, 0));

@@ -3,6 +3,7 @@
 // units (its option index, as the range is declared), and every audio port named by its bus and
 // speaker. Run after every build of the bundle; running it again changes nothing.
 #include "BedSpeakers.h"
+#include "ParameterIds.h"
 #include "PluginProcessor.h"
 
 #include <iostream>
@@ -73,6 +74,18 @@ void patchScalePoints(juce::String& ttl, const juce::AudioParameterChoice& choic
     }
 }
 
+// LV2 hosts bypass through the framework's "enabled" port, which drives "bypass" before every
+// block: described as a parameter too it would show twice, and a host's write to it would not
+// last. The processor keeps the parameter; the description drops it.
+void dropBypassParameter(juce::String& ttl)
+{
+    const auto range = statementOf(ttl, "plug:" + juce::String(qmsk::pid::bypass));
+    if (range.isEmpty())
+        fail("no description of the bypass parameter");
+    ttl = ttl.replaceSection(range.getStart(), range.getLength() + 3, {}); // with its " .\n"
+    ttl = ttl.replace("\t\tplug:" + juce::String(qmsk::pid::bypass) + " ,\n", {});
+}
+
 void patchPortNames(juce::String& ttl, juce::AudioProcessor& processor, bool isInput)
 {
     int port = 0;
@@ -122,6 +135,8 @@ int main(int argc, char** argv)
     for (auto* parameter : processor.getParameters())
         if (const auto* choice = dynamic_cast<juce::AudioParameterChoice*>(parameter))
             patchScalePoints(ttl, *choice);
+    if (ttl.contains("\nplug:" + juce::String(qmsk::pid::bypass) + "\n"))
+        dropBypassParameter(ttl);
     patchPortNames(ttl, processor, true);
     patchPortNames(ttl, processor, false);
 

@@ -231,7 +231,7 @@ juce::AudioProcessorParameter* QuillmoorSkyfoldProcessor::getBypassParameter() c
 
 double QuillmoorSkyfoldProcessor::getTailLengthSeconds() const
 {
-    return 0.0;
+    return tailSeconds;
 }
 bool QuillmoorSkyfoldProcessor::acceptsMidi() const
 {

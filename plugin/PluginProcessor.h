@@ -28,6 +28,10 @@ public:
     };
     static constexpr int maxBusChannels = 16;
     static constexpr int maxBedChannels = 12;
+    // How long the output can take to fall below -100 dBFS once the input stops: measured after
+    // a full-scale noise burst at the longest-ringing settings (the decorrelators at their top
+    // coefficient, every level up, +12 dB out), at most 3.1 s from 8 to 96 kHz, plus headroom.
+    static constexpr double tailSeconds = 3.5;
 
     QuillmoorSkyfoldProcessor();
     ~QuillmoorSkyfoldProcessor() override;

@@ -97,7 +97,7 @@ TEST(ProcessorShape, BusesAndFixedAnswers)
     }
     EXPECT_EQ(processor.getBus(false, 0)->getDefaultLayout(), Set::create7point1point4());
 
-    EXPECT_EQ(processor.getTailLengthSeconds(), 0.0);
+    EXPECT_EQ(processor.getTailLengthSeconds(), QuillmoorSkyfoldProcessor::tailSeconds);
     EXPECT_FALSE(processor.acceptsMidi());
     EXPECT_FALSE(processor.producesMidi());
     EXPECT_FALSE(processor.isMidiEffect());

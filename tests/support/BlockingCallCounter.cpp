@@ -16,12 +16,6 @@ namespace
 thread_local int armed = 0;
 std::atomic<std::size_t> lockCalls{0};
 std::atomic<std::size_t> writeCalls{0};
-
-void note(std::atomic<std::size_t>& calls)
-{
-    if (armed > 0)
-        calls.fetch_add(1, std::memory_order_relaxed);
-}
 } // namespace
 
 #ifndef SKYFOLD_SANITIZED
@@ -32,6 +26,12 @@ void note(std::atomic<std::size_t>& calls)
 
 namespace
 {
+void note(std::atomic<std::size_t>& calls)
+{
+    if (armed > 0)
+        calls.fetch_add(1, std::memory_order_relaxed);
+}
+
 // The C library's function behind `name`, looked up on first use (dlsym takes no lock of the
 // kinds counted here, so the look-up does not come back through these definitions).
 template <typename Function> Function next(Function& cached, const char* name)

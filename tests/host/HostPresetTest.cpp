@@ -8,14 +8,6 @@ namespace
 
 using skyfold::test::PluginFormat;
 
-juce::AudioProcessorParameter* byName(juce::AudioPluginInstance& plugin, const juce::String& name)
-{
-    for (auto* parameter : plugin.getParameters())
-        if (parameter->getName(100) == name)
-            return parameter;
-    return nullptr;
-}
-
 class HostPreset : public ::testing::TestWithParam<PluginFormat>
 {
 };
@@ -29,8 +21,8 @@ TEST_P(HostPreset, AnAutomatedPresetReachesTheHostsParameters)
     auto plugin = skyfold::test::loadBuiltPlugin(GetParam(), 48000.0, 512, error);
     ASSERT_NE(plugin, nullptr) << error;
     plugin->prepareToPlay(48000.0, 512);
-    auto* preset = byName(*plugin, "Preset");
-    auto* separation = byName(*plugin, "Separation");
+    auto* preset = skyfold::test::parameterNamed(*plugin, "Preset");
+    auto* separation = skyfold::test::parameterNamed(*plugin, "Separation");
     ASSERT_TRUE(preset != nullptr && separation != nullptr);
     const float before = separation->getValue();
 

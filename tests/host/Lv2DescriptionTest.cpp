@@ -86,14 +86,6 @@ std::vector<Enumeration> enumerations(const juce::String& ttl)
     return result;
 }
 
-juce::AudioProcessorParameter* byName(juce::AudioPluginInstance& plugin, const juce::String& name)
-{
-    for (auto* parameter : plugin.getParameters())
-        if (parameter->getName(100) == name)
-            return parameter;
-    return nullptr;
-}
-
 // The plug-in's own value of a parameter, from the state it hands the LV2 host.
 float storedValue(juce::AudioPluginInstance& plugin, const juce::String& id)
 {
@@ -129,8 +121,8 @@ TEST(Lv2Description, EveryScalePointSelectsTheOptionItNames)
     for (const auto& e : described)
     {
         SCOPED_TRACE(e.id.toStdString());
-        auto* parameter = byName(*lv2, e.name);
-        auto* reference = byName(*vst3, e.name);
+        auto* parameter = skyfold::test::parameterNamed(*lv2, e.name);
+        auto* reference = skyfold::test::parameterNamed(*vst3, e.name);
         ASSERT_TRUE(parameter != nullptr && reference != nullptr);
         juce::StringArray options;
         const int steps = reference->getNumSteps();

@@ -46,9 +46,11 @@ juce::String percentText(float value, int)
     return general(value) + " %";
 }
 
+// The bottom of a level range is -24 dB of gain, not silence, so it reads "-24.0" like every
+// other level; the host shows the "dB" label beside it.
 juce::String levelText(float value, int)
 {
-    return value <= -23.9f ? juce::String("-inf") : oneDecimal(value);
+    return oneDecimal(value);
 }
 
 juce::String frequencyText(float value, int)

@@ -34,6 +34,7 @@ QuillmoorSkyfoldProcessor::QuillmoorSkyfoldProcessor()
       parameters(*this, nullptr, "PARAMETERS", qmsk::createParameterLayout())
 {
     bypass = parameters.getRawParameterValue(qmsk::pid::bypass);
+    bypassParameter = parameters.getParameter(qmsk::pid::bypass);
     processorLayoutsChanged();
     primeEngineSettings();
     parameters.addParameterListener(qmsk::pid::preset, this);
@@ -44,7 +45,6 @@ QuillmoorSkyfoldProcessor::~QuillmoorSkyfoldProcessor()
 {
     parameters.removeParameterListener(qmsk::pid::preset, this);
     stopTimer();
-    cancelPendingUpdate();
 }
 
 const juce::String QuillmoorSkyfoldProcessor::getName() const
@@ -66,7 +66,7 @@ void QuillmoorSkyfoldProcessor::processorLayoutsChanged()
     published.bedSpeakers.publish(bedSpeakers);
 }
 
-void QuillmoorSkyfoldProcessor::prepareToPlay(double sampleRate, int)
+void QuillmoorSkyfoldProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     {
         // From here on a restore leaves the engine to the next block's snapshot.
@@ -75,6 +75,8 @@ void QuillmoorSkyfoldProcessor::prepareToPlay(double sampleRate, int)
     }
     hostSampleRate = sampleRate;
     engine.prepare(sampleRate, readParameters());
+    bypassFade.prepare(sampleRate, maximumExpectedSamplesPerBlock,
+                       bypass != nullptr && bypass->load(std::memory_order_relaxed) > 0.5f);
     setLatencySamples(0);
     published.hostSampleRate.store(sampleRate, std::memory_order_relaxed);
 }
@@ -99,6 +101,10 @@ void QuillmoorSkyfoldProcessor::processBlock(juce::AudioBuffer<float>& buffer, j
     const int numSamples = buffer.getNumSamples();
     if (numSamples <= 0)
         return;
+    // Offline, a preset lands in the block it arrives in, not at the message thread's next poll,
+    // so two exports of one session are the same.
+    if (isNonRealtime())
+        presets.applyArrived();
 
     const int numIn = std::min(getMainBusNumInputChannels(), buffer.getNumChannels());
     const int numOut = std::min(getMainBusNumOutputChannels(), buffer.getNumChannels());
@@ -134,14 +140,15 @@ void QuillmoorSkyfoldProcessor::processBlock(juce::AudioBuffer<float>& buffer, j
     };
 
     const bool bypassed = bypass != nullptr && bypass->load(std::memory_order_relaxed) > 0.5f;
-    if (bypassed)
+    if (!bypassFade.start(bypassed, numSamples))
     {
-        // Processing is in place: the first min(numIn, numOut) bed channels already hold the input.
-        clearChannels(channels + numIn, numOut - numIn, numSamples);
+        // Processing is in place: the first bed channels already hold the input.
+        BypassFade::writeBypass(channels, numIn, numOut, numSamples);
         clearAux(0);
     }
     else
     {
+        bypassFade.keepBypass(channels, numIn, numOut, numSamples);
         engine.setSettings(readParameters());
         clearAux(engine.isPrepared() ? std::min(numIn, 2) : 0);
 
@@ -157,13 +164,21 @@ void QuillmoorSkyfoldProcessor::processBlock(juce::AudioBuffer<float>& buffer, j
         engine.process(channels, numIn, bed.data(), numOut, aux[directBus].channels,
                        aux[directBus].count, aux[ambienceBus].channels, aux[ambienceBus].count,
                        aux[lfeBus].channels, aux[lfeBus].count, numSamples);
+
+        bypassFade.mixBed(channels, numOut, numSamples);
+        for (const auto& view : aux)
+            bypassFade.fadeStem(view.channels, view.count, numSamples);
+        bypassFade.advance(numSamples);
     }
-    publishBlock(numOut);
+    // Under a steady bypass the meters keep the last processed frame: the engine's levels are
+    // not what leaves the plug-in.
+    publishBlock(numOut, !bypassFade.steadyBypass());
 }
 
-void QuillmoorSkyfoldProcessor::publishBlock(int numOut)
+void QuillmoorSkyfoldProcessor::publishBlock(int numOut, bool withFrame)
 {
-    published.frame.publish(engine.getFrame());
+    if (withFrame)
+        published.frame.publish(engine.getFrame());
     published.directBusActive.store(activeChannels(directBus) > 0, std::memory_order_relaxed);
     published.ambienceBusActive.store(activeChannels(ambienceBus) > 0, std::memory_order_relaxed);
     published.lfeBusActive.store(activeChannels(lfeBus) > 0, std::memory_order_relaxed);
@@ -178,7 +193,10 @@ bool QuillmoorSkyfoldProcessor::isBusesLayoutSupported(const BusesLayout& layout
         return false;
     if (layouts.getMainInputChannels() > maxBusChannels)
         return false;
-    if (!layouts.outputBuses.isEmpty() && !servesBed(layouts.getMainOutputChannelSet()))
+    // The bed is what the plug-in makes, and the stems are cut from it: a layout without it
+    // would leave every output unwritten.
+    const auto& bed = layouts.getMainOutputChannelSet();
+    if (bed.isDisabled() || !servesBed(bed))
         return false;
     return std::all_of(layouts.outputBuses.begin(), layouts.outputBuses.end(),
                        [](const auto& set) { return set.size() <= maxBusChannels; });
@@ -199,9 +217,15 @@ qmsk::EngineSettings QuillmoorSkyfoldProcessor::readParameters() const
     return settings;
 }
 
+juce::AudioProcessorParameter* QuillmoorSkyfoldProcessor::getBypassParameter() const
+{
+    // The host's bypass is this one, so each format shows a single bypass control.
+    return bypassParameter;
+}
+
 double QuillmoorSkyfoldProcessor::getTailLengthSeconds() const
 {
-    return 0.0;
+    return tailSeconds;
 }
 bool QuillmoorSkyfoldProcessor::acceptsMidi() const
 {
@@ -275,6 +299,12 @@ void QuillmoorSkyfoldProcessor::applyFactoryPreset(int index)
     presets.apply(index);
 }
 
+void QuillmoorSkyfoldProcessor::applyRequestedPreset()
+{
+    const juce::ScopedLock lock(stateLock);
+    presets.applyArrived();
+}
+
 void QuillmoorSkyfoldProcessor::setParameterValue(const char* id, float plainValue)
 {
     presets.setParameterValue(id, plainValue);
@@ -282,18 +312,15 @@ void QuillmoorSkyfoldProcessor::setParameterValue(const char* id, float plainVal
 
 void QuillmoorSkyfoldProcessor::parameterChanged(const juce::String&, float)
 {
-    if (presets.request())
-        triggerAsyncUpdate();
-}
-
-void QuillmoorSkyfoldProcessor::handleAsyncUpdate()
-{
-    const juce::ScopedLock lock(stateLock);
-    presets.takeRequest();
+    // Called on the audio thread when the host automates "preset": record it, post nothing.
+    presets.request();
 }
 
 void QuillmoorSkyfoldProcessor::timerCallback()
 {
+    // An offline render applies presets in its blocks (see processBlock).
+    if (isNonRealtime())
+        return;
     const juce::ScopedLock lock(stateLock);
     presets.poll();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ABState.h"
+#include "BypassFade.h"
 #include "ParameterIds.h"
 #include "PresetManager.h"
 #include "PublishedFrame.h"
@@ -13,7 +14,6 @@
 // upmix engine, factory presets, the saved state and the A/B comparison slots.
 class QuillmoorSkyfoldProcessor : public juce::AudioProcessor,
                                   private juce::Timer,
-                                  private juce::AsyncUpdater,
                                   private juce::AudioProcessorValueTreeState::Listener
 {
 public:
@@ -28,6 +28,10 @@ public:
     };
     static constexpr int maxBusChannels = 16;
     static constexpr int maxBedChannels = 12;
+    // How long the output can take to fall below -100 dBFS once the input stops: measured after
+    // a full-scale noise burst at the longest-ringing settings (the decorrelators at their top
+    // coefficient, every level up, +12 dB out), at most 3.1 s from 8 to 96 kHz, plus headroom.
+    static constexpr double tailSeconds = 3.5;
 
     QuillmoorSkyfoldProcessor();
     ~QuillmoorSkyfoldProcessor() override;
@@ -41,6 +45,7 @@ public:
     using juce::AudioProcessor::processBlock;
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
+    juce::AudioProcessorParameter* getBypassParameter() const override;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -60,6 +65,9 @@ public:
 
     // Writes factory preset `index` (the "preset" item, 1 … 10); any other index does nothing.
     void applyFactoryPreset(int index);
+    // The message thread's step for a new "preset", for a host that runs no message loop: writes
+    // the chosen preset now, and it counts as applied.
+    void applyRequestedPreset();
     // Sets one parameter from a plain value, clamped to its range; an unchanged or non-finite
     // value is not sent.
     void setParameterValue(const char* id, float plainValue);
@@ -92,18 +100,19 @@ private:
     // Number of channels the host gives an output bus this block, 0 when it is inactive.
     int activeChannels(int outputBus) const;
     void primeEngineSettings();
-    // Last step of every block that reaches the engine or the bypass: the engine's frame (the
-    // last rendered one in bypass) plus the processor's own bus, rate and bed-width values.
-    void publishBlock(int numOut);
+    // Last step of every block that reaches the engine or the bypass: the engine's frame (left
+    // as it was under a steady bypass) plus the processor's own bus, rate and bed-width values.
+    void publishBlock(int numOut, bool withFrame);
 
     void parameterChanged(const juce::String& parameterID, float newValue) override;
-    void handleAsyncUpdate() override;
     void timerCallback() override;
 
     qmsk::UpmixEngine engine;
     double hostSampleRate = 48000.0;
     SettingsSnapshot snapshot{parameters};
     std::atomic<float>* bypass = nullptr;
+    juce::AudioProcessorParameter* bypassParameter = nullptr;
+    BypassFade bypassFade;
     // The speakers of the main output's layout, as the engine routes them.
     qmsk::BedSpeakers bedSpeakers;
 

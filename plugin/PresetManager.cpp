@@ -96,33 +96,39 @@ void PresetManager::setParameterValue(const char* id, float plainValue)
         parameter->setValueNotifyingHost(normalised);
 }
 
-bool PresetManager::request()
+void PresetManager::request() noexcept
 {
     if (applying)
-        return false;
+        return;
     pendingIndex.exchange(currentIndex());
     pending.exchange(true);
-    return true;
 }
 
-void PresetManager::takeRequest()
+int PresetManager::arrived()
 {
-    if (applying || !pending.exchange(false))
+    if (pending.exchange(false))
+        return pendingIndex.load();
+    const int selected = currentIndex();
+    return selected != lastApplied ? selected : -1;
+}
+
+void PresetManager::applyArrived()
+{
+    if (applying)
         return;
-    lastApplied = pendingIndex.load();
-    apply(lastApplied);
+    const int index = arrived();
+    if (index < 0)
+        return;
+    lastApplied = index;
+    apply(index);
 }
 
 void PresetManager::poll()
 {
     if (applying)
         return;
+    applyArrived();
     const int selected = currentIndex();
-    if (selected != lastApplied)
-    {
-        lastApplied = selected;
-        apply(selected);
-    }
     if (selected > 0 && !matches(selected))
         writeWithoutApplying([this] { setParameterValue(pid::preset, 0.0f); });
 }

@@ -5,8 +5,9 @@
 #include <atomic>
 
 // Keeps "preset" and the values the factory presets write in step. A new "preset" value, from
-// whatever thread, is applied on the message thread; once the values part from the selected
-// preset the selector returns to "Custom".
+// whatever thread, is applied by the message thread's poll, or, while the host renders offline,
+// by the block it arrives in; once the values part from the selected preset the selector returns
+// to "Custom".
 class PresetManager
 {
 public:
@@ -19,14 +20,18 @@ public:
     // the parameter already holds is not sent, nor is one that is not finite.
     void setParameterValue(const char* id, float plainValue);
 
-    // "preset" changed, on any thread: records the request. False while a preset or other
-    // coordinated write is in progress, when there is nothing for the message thread to do.
-    bool request();
-    // Message thread: applies a recorded request.
-    void takeRequest();
-    // Message thread, periodically: applies a "preset" value no request reported, then
-    // returns the selector to "Custom" when the values no longer match the selected preset.
+    // "preset" changed, on any thread, the audio thread included: only records the request in
+    // atomics (nothing is posted, locked or allocated). Ignored while a preset or other
+    // coordinated write is in progress.
+    void request() noexcept;
+    // Message thread, periodically: applies a recorded request or a "preset" value no request
+    // reported, then returns the selector to "Custom" when the values no longer match the
+    // selected preset.
     void poll();
+    // Audio thread of an offline render, before the block: applies a new "preset" at once, so
+    // the block it arrives in already plays it and two exports come out the same. The host
+    // hears of the writes as of any other the plug-in makes outside the message thread.
+    void applyArrived();
 
     // Runs `write`, which may change "preset" among other values, without applying any preset:
     // the value "preset" ends on counts as applied and a request still waiting is dropped.
@@ -43,6 +48,9 @@ public:
 
 private:
     bool matches(int presetIndex) const;
+    // The preset index to act on now: a recorded request first, else a "preset" value other
+    // than the last applied one; -1 for none.
+    int arrived();
 
     juce::AudioProcessorValueTreeState& tree;
     const juce::RangedAudioParameter* preset = nullptr;

@@ -28,9 +28,9 @@ const std::array<HintRow, numHints> kSkyfoldHints{{
     {pid::kill, u8"KILL: mutes every output, the bed and the stems alike, with a 10 ms fade.",
      u8"KILL：ベッドもステムも、すべての出力を 10 ms のフェードでミュートします。"},
     {pid::outputGain,
-     u8"Output, -24 to +12 dB (-inf at the bottom): level of the bed and of every aux output, "
+     u8"Output, -24 to +12 dB: level of the bed and of every aux output, "
      u8"applied after the safety clip at full scale. Default 0 dB.",
-     u8"Output、-24〜+12 dB（最小で -inf）：ベッドとすべての AUX 出力のレベルです。"
+     u8"Output、-24〜+12 dB：ベッドとすべての AUX 出力のレベルです。"
      u8"フルスケールのセーフティクリップの後でかかります。初期値は 0 dB。"},
     {pid::compatibility,
      u8"Downmix compatibility: the fold the bed is balanced for. BROAD (default) folds the rear "
@@ -274,13 +274,13 @@ const std::array<HintRow, numHints> kSkyfoldHints{{
      u8"LFE フィルターのスロープ：12 DB/OCT は 2 次 1 段、24 DB/OCT（初期値）は 4 次"
      u8"リンクウィッツ・ライリーです。"},
     {pid::lfeGain,
-     u8"LFE Gain, -24 to +6 dB (-inf at the bottom, default -10 dB): level of the LFE channel. "
+     u8"LFE Gain, -24 to +6 dB (default -10 dB): level of the LFE channel. "
      u8"The LFE takes the sum of the left and right low-passed signal (LFE LPF, LFE slope), so a "
      u8"centred bass arrives 6 dB hotter before this gain; the -10 dB default keeps a PARALLEL "
      u8"SEND from doubling the bass in a binaural or bass-managed replay (BASS SUM reads the "
      u8"result). With ANCHOR LFE the anchor band feeds the LFE at the same gain. Changes are "
      u8"smoothed over 20 ms.",
-     u8"LFE Gain、-24〜+6 dB（最小で -inf、初期値 -10 dB）：LFE チャンネルのレベル。LFE は左右の"
+     u8"LFE Gain、-24〜+6 dB（初期値 -10 dB）：LFE チャンネルのレベル。LFE は左右の"
      u8"ローパス信号（LFE LPF、LFE スロープ）の和なので、中央定位の低音はこのゲインの前で 6 dB "
      u8"大きくなります。初期値の -10 dB は、バイノーラルやベースマネジメント再生で PARALLEL SEND "
      u8"が低音を二重にしないための値です（結果は BASS SUM で読めます）。ANCHOR LFE では"
@@ -329,19 +329,19 @@ const std::array<HintRow, numHints> kSkyfoldHints{{
      u8"LFE（初期値オン）：COMPLEMENTARY のステムモードで、LFE をベッドから外し LFE 出力へ"
      u8"送ります。FULL BED では効きません。"},
     {pid::auxDirectTrim,
-     u8"Direct Trim, -24 to +6 dB (-inf at the bottom): level of the Direct / Lead stem. The bed "
+     u8"Direct Trim, -24 to +6 dB: level of the Direct / Lead stem. The bed "
      u8"gives up the stem at the same level, so bed plus aux stays at unity. Default 0 dB.",
-     u8"Direct Trim、-24〜+6 dB（最小で -inf）：Direct / Lead ステムのレベル。ベッドは同じ"
+     u8"Direct Trim、-24〜+6 dB：Direct / Lead ステムのレベル。ベッドは同じ"
      u8"レベルでステムを差し引くので、ベッドと AUX の和はユニティのままです。初期値 0 dB。"},
     {pid::auxAmbienceTrim,
-     u8"Amb Trim, -24 to +6 dB (-inf at the bottom): level of the Ambience / Height stem. The "
+     u8"Amb Trim, -24 to +6 dB: level of the Ambience / Height stem. The "
      u8"bed gives up the stem at the same level, so bed plus aux stays at unity. Default 0 dB.",
-     u8"Amb Trim、-24〜+6 dB（最小で -inf）：Ambience / Height ステムのレベル。ベッドは同じ"
+     u8"Amb Trim、-24〜+6 dB：Ambience / Height ステムのレベル。ベッドは同じ"
      u8"レベルでステムを差し引くので、ベッドと AUX の和はユニティのままです。初期値 0 dB。"},
     {pid::auxLfeTrim,
-     u8"LFE Trim, -24 to +6 dB (-inf at the bottom): level of the LFE stem. The bed gives up "
+     u8"LFE Trim, -24 to +6 dB: level of the LFE stem. The bed gives up "
      u8"the stem at the same level, so bed plus aux stays at unity. Default 0 dB.",
-     u8"LFE Trim、-24〜+6 dB（最小で -inf）：LFE ステムのレベル。ベッドは同じレベルでステムを"
+     u8"LFE Trim、-24〜+6 dB：LFE ステムのレベル。ベッドは同じレベルでステムを"
      u8"差し引くので、ベッドと AUX の和はユニティのままです。初期値 0 dB。"},
 }};
 

@@ -18,7 +18,7 @@ bool startsWithNumber(const juce::String& text)
 }
 
 // The values whose texts a value box may be given back: every step of a stepped parameter,
-// the two ends of any other (where its words sit: "-inf", "OFF").
+// the two ends of any other (where its words sit, such as "OFF").
 std::optional<float> valueShownAs(const juce::RangedAudioParameter& parameter,
                                   const juce::String& text)
 {

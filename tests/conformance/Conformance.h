@@ -22,6 +22,7 @@ struct PluginUnderTest
     const char* name;
     std::function<std::unique_ptr<juce::AudioProcessor>()> create;
     bool canChangeLayout = true; // the format lets a host change the bus layout
+    double tailSeconds = 0.0;    // the tail the format tells its host
 };
 
 // What hosts do to plug-ins, run against one PluginUnderTest: every sample rate and block

@@ -89,7 +89,6 @@ public:
             plugin.setRateAndBufferSizeDetails(sampleRate, maxBlock);
         plugin.prepareToPlay(sampleRate, maxBlock);
         EXPECT_EQ(plugin.getLatencySamples(), 0) << "at " << sampleRate << " Hz";
-        EXPECT_EQ(plugin.getTailLengthSeconds(), 0.0);
     }
 
     bool process(int numSamples, bool foldsToSource, bool auxSilent = true)
@@ -164,6 +163,16 @@ TEST_P(Conformance, EverySampleRateAndBlockSize)
                 if (!host.process(block, true))
                     return;
         }
+        plugin->releaseResources();
+    }
+}
+
+TEST_P(Conformance, ReportsItsTailAtEveryRate)
+{
+    for (const double rate : {22050.0, 44100.0, 48000.0, 96000.0, 192000.0})
+    {
+        Host host(*plugin, rate, 512);
+        EXPECT_NEAR(plugin->getTailLengthSeconds(), GetParam().tailSeconds, 1.0e-6) << rate;
         plugin->releaseResources();
     }
 }

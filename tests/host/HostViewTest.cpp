@@ -28,13 +28,27 @@ TEST_P(HostView, NameAndParametersInOrder)
 {
     EXPECT_EQ(plugin->getName(), "Quillmoor Skyfold");
 
-    // The format wrapper adds a host bypass of its own; every other parameter is ours.
+    // One bypass in each format. The VST3's host bypass is the processor's own; an LV2 host
+    // bypasses through the framework's "enabled" port, and the description leaves the
+    // parameter out. Every other parameter is ours.
+    const auto* hostBypass = plugin->getBypassParameter();
+    ASSERT_NE(hostBypass, nullptr);
+    if (GetParam() == PluginFormat::vst3)
+    {
+        EXPECT_EQ(hostBypass->getName(100), "Internal Bypass");
+    }
     juce::StringArray hosted, ours;
+    int bypasses = 0;
     for (auto* param : plugin->getParameters())
-        if (param != plugin->getBypassParameter())
+    {
+        bypasses += param->getName(100).containsIgnoreCase("bypass") ? 1 : 0;
+        if (param != hostBypass)
             hosted.add(param->getName(100));
+    }
+    EXPECT_EQ(bypasses, 1);
     for (const auto& expected : skyfold::test::expectedParameters)
-        ours.add(expected.name);
+        if (juce::String(expected.id) != "bypass")
+            ours.add(expected.name);
 
     if (GetParam() == PluginFormat::lv2)
     {
@@ -56,10 +70,12 @@ TEST(HostViewLv2, BundleDeclaresTheParametersInOrder)
     declared.trim();
     declared.removeEmptyStrings();
 
-    const auto& expected = skyfold::test::expectedParameters;
-    ASSERT_EQ(declared.size(), static_cast<int>(std::size(expected)));
-    for (int i = 0; i < declared.size(); ++i)
-        EXPECT_EQ(declared[i], juce::String("plug:") + expected[i].id) << "index " << i;
+    // Every parameter but "bypass", which LV2 hosts reach through the "enabled" port.
+    juce::StringArray expected;
+    for (const auto& parameter : skyfold::test::expectedParameters)
+        if (juce::String(parameter.id) != "bypass")
+            expected.add(juce::String("plug:") + parameter.id);
+    EXPECT_EQ(declared.joinIntoString(" "), expected.joinIntoString(" "));
 }
 
 TEST_P(HostView, BusesWithTheirNamesAndDefaultLayouts)

@@ -38,6 +38,15 @@ std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin(PluginFormat format, 
     return host->createInstanceFromDescription(*found.getFirst(), sampleRate, blockSize, error);
 }
 
+juce::AudioProcessorParameter* parameterNamed(juce::AudioPluginInstance& plugin,
+                                              const juce::String& name)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName(100) == name)
+            return parameter;
+    return nullptr;
+}
+
 void processOneBlock(juce::AudioPluginInstance& plugin)
 {
     juce::AudioBuffer<float> buffer(

@@ -20,6 +20,10 @@ const char* formatName(PluginFormat format);
 std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin(PluginFormat format, double sampleRate,
                                                            int blockSize, juce::String& error);
 
+// The plug-in's parameter with this name, or null.
+juce::AudioProcessorParameter* parameterNamed(juce::AudioPluginInstance& plugin,
+                                              const juce::String& name);
+
 // Some formats hand parameter changes over in the next block, as a running host would: one
 // silent block of 512 samples.
 void processOneBlock(juce::AudioPluginInstance& plugin);

@@ -123,7 +123,8 @@ TEST_F(ParameterSet, NumberForms)
         const char* text;
     };
     const Case cases[] = {
-        {"outputGain", -24.0f, "-inf"},   {"outputGain", -23.8f, "-23.8"},
+        {"outputGain", -24.0f, "-24.0"},  {"outputGain", -23.9f, "-23.9"},
+        {"auxLfeTrim", -24.0f, "-24.0"},  {"outputGain", -23.8f, "-23.8"},
         {"outputGain", 2.5f, "2.5"},      {"outputGain", 0.0f, "0.0"},
         {"lfeGain", -10.0f, "-10.0"},     {"binauralComp", 0.1f, "0.1 dB"},
         {"binauralComp", 2.0f, "2.0 dB"}, {"anchorTrim", -0.5f, "-0.5 dB"},

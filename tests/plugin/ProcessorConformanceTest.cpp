@@ -10,7 +10,8 @@ using skyfold::test::PluginUnderTest;
 INSTANTIATE_TEST_SUITE_P(Processor, Conformance,
                          ::testing::Values(PluginUnderTest{
                              "Processor",
-                             [] { return std::make_unique<QuillmoorSkyfoldProcessor>(); }}),
+                             [] { return std::make_unique<QuillmoorSkyfoldProcessor>(); }, true,
+                             QuillmoorSkyfoldProcessor::tailSeconds}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

@@ -28,7 +28,7 @@ bool channelIsSilent(const juce::AudioBuffer<float>& buffer, int ch)
     return true;
 }
 
-TEST(ProcessorLayouts, AcceptsAnyBusUpToSixteenChannels)
+TEST(ProcessorLayouts, AcceptsAnyBusUpToSixteenChannelsBesideABed)
 {
     QuillmoorSkyfoldProcessor processor;
     struct Case
@@ -47,6 +47,10 @@ TEST(ProcessorLayouts, AcceptsAnyBusUpToSixteenChannels)
          makeLayout(Set::stereo(), Set::create7point1point4(), Set::stereo(), Set::stereo(),
                     Set::mono()),
          true},
+        {"stems without a bed",
+         makeLayout(Set::stereo(), Set::disabled(), Set::stereo(), Set::stereo(), Set::mono()),
+         false},
+        {"no output at all", makeLayout(Set::stereo(), Set::disabled()), false},
         {"17-channel input", makeLayout(Set::discreteChannels(17), Set::stereo()), false},
         {"17-channel bed", makeLayout(Set::stereo(), Set::discreteChannels(17)), false},
         {"17-channel direct", makeLayout(Set::stereo(), Set::stereo(), Set::discreteChannels(17)),
@@ -93,7 +97,7 @@ TEST(ProcessorShape, BusesAndFixedAnswers)
     }
     EXPECT_EQ(processor.getBus(false, 0)->getDefaultLayout(), Set::create7point1point4());
 
-    EXPECT_EQ(processor.getTailLengthSeconds(), 0.0);
+    EXPECT_EQ(processor.getTailLengthSeconds(), QuillmoorSkyfoldProcessor::tailSeconds);
     EXPECT_FALSE(processor.acceptsMidi());
     EXPECT_FALSE(processor.producesMidi());
     EXPECT_FALSE(processor.isMidiEffect());
@@ -175,6 +179,7 @@ TEST_F(ProcessorBlock, BypassPassesTheInputAndSilencesTheRest)
                        Set::mono()));
     ASSERT_EQ(buffer.getNumChannels(), 17);
     setParameter(processor, "bypass", 1.0f);
+    processor.processBlock(buffer, midi); // the crossfade into bypass
     fillRamps(buffer);
     const juce::AudioBuffer<float> before(buffer);
 
@@ -191,6 +196,7 @@ TEST_F(ProcessorBlock, BypassWithAMonoInputClearsTheSecondSide)
 {
     prepare(makeLayout(Set::mono(), Set::create5point1()));
     setParameter(processor, "bypass", 1.0f);
+    processor.processBlock(buffer, midi); // the crossfade into bypass
     fillRamps(buffer);
     processor.processBlock(buffer, midi);
     EXPECT_FALSE(channelIsSilent(buffer, 0));
@@ -265,18 +271,6 @@ TEST_F(ProcessorBlock, EmptyBlockTouchesNothing)
     juce::AudioBuffer<float> empty(12, 0);
     processor.processBlock(empty, midi);
     EXPECT_EQ(empty.getNumSamples(), 0);
-
-    // A buffer whose main output has no channels is left as it is, too.
-    ASSERT_TRUE(
-        processor.setBusesLayout(makeLayout(Set::stereo(), Set::disabled(), Set::stereo())));
-    processor.prepareToPlay(48000.0, 64);
-    juce::AudioBuffer<float> aux(2, 64);
-    fillRamps(aux);
-    const juce::AudioBuffer<float> before(aux);
-    processor.processBlock(aux, midi);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < 64; ++i)
-            ASSERT_EQ(aux.getSample(ch, i), before.getSample(ch, i));
 }
 
 TEST_F(ProcessorBlock, ProcessingAllocatesNothing)

@@ -140,18 +140,21 @@ protected:
     float inputPeak = 0.0f;
 };
 
-// In bypass the engine does not run: the levels repeat the last rendered frame while the
-// bus flags, bed width and host rate stay current.
+// Once bypass has faded in, the levels repeat the last processed frame (the engine runs on
+// underneath, unheard) while the bus flags, bed width and host rate stay current.
 TEST_F(PublishedAfterBlocks, BypassFreezesTheLevelsButNotTheProcessorsValues)
 {
-    const float bedPeak = publishedFrame(p).outputPeakDb[0];
-
     setParameter(processor, "bypass", 1.0f);
+    render(processor, 1, 0.1f); // the crossfade into bypass still runs the engine
+    const auto lastProcessed = publishedFrame(p);
+    inputPeak = lastProcessed.inputPeakDb[0];
+    const float bedPeak = lastProcessed.outputPeakDb[0];
+
     ASSERT_TRUE(processor.setBusesLayout(layoutWith(Set::create5point1(), Set::stereo())));
     render(processor, 4, 0.9f);
     EXPECT_EQ(publishedFrame(p).inputPeakDb[0], inputPeak);
     EXPECT_EQ(publishedFrame(p).outputPeakDb[0], bedPeak);
-    expectMirrors(p, processor.getEngine().getFrame());
+    EXPECT_TRUE(sameBytes(publishedFrame(p), lastProcessed));
     EXPECT_EQ(p.bedChannelCount.load(), 6);
     EXPECT_TRUE(p.directBusActive.load());
 

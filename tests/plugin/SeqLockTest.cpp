@@ -62,12 +62,16 @@ TEST(SeqLock, ConcurrentReaderNeverSeesATornValue)
             }
         });
     std::uint32_t writes = 0;
-    // A pause between writes, as between audio blocks: a writer that never stops would keep
-    // the reader retrying.
+    // After each write the writer waits for one whole read, as the audio thread pauses between
+    // blocks. The next write still lands in the middle of the reader's next copy often enough;
+    // a writer publishing back to back could keep a slowed (loaded or sanitized) reader
+    // retrying for minutes.
     while (reads.load(std::memory_order_relaxed) < kReads)
     {
+        const int before = reads.load(std::memory_order_relaxed);
         lock.publish(filled(++writes));
-        std::this_thread::yield();
+        while (reads.load(std::memory_order_relaxed) == before)
+            std::this_thread::yield();
     }
     reader.join();
     EXPECT_EQ(torn, 0);

@@ -13,6 +13,18 @@
 namespace
 {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool addressSanitized = true;
+#else
+constexpr bool addressSanitized = false;
+#endif
+#else
+constexpr bool addressSanitized = false;
+#endif
+
 using skyfold::test::RenderProcess;
 
 // Waits until the bed's hidden temporary file (or the one `pattern` matches) holds audio: the
@@ -351,7 +363,11 @@ TEST_F(Outputs, InputsThatCouldHangOrExhaustMemoryAreRefusedAtOnce)
         // A generous bound for a loaded machine; these end in a few milliseconds.
         ASSERT_TRUE(render.wait(5000)) << "still running after 5 s";
         EXPECT_EQ(render.exitCode, 1) << render.errorText;
-        EXPECT_LT(render.maxResidentKb, 64 * 1024) << "peak memory in KB";
+        // AddressSanitizer's shadow memory alone is more than the bound.
+        if (!addressSanitized)
+        {
+            EXPECT_LT(render.maxResidentKb, 64 * 1024) << "peak memory in KB";
+        }
         EXPECT_FALSE(file("bed.wav").exists());
     }
 }

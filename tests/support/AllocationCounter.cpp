@@ -6,12 +6,14 @@
 
 namespace
 {
-std::atomic<int> armed{0};
+// Armed per thread: the framework's timer and message threads keep allocating while a test
+// counts what one block on its own thread does.
+thread_local int armed = 0;
 std::atomic<std::size_t> allocations{0};
 
 void* countedAlloc(std::size_t size)
 {
-    if (armed.load(std::memory_order_relaxed) > 0)
+    if (armed > 0)
         allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size))
         return p;
@@ -20,7 +22,7 @@ void* countedAlloc(std::size_t size)
 
 void* countedAlignedAlloc(std::size_t size, std::align_val_t alignment)
 {
-    if (armed.load(std::memory_order_relaxed) > 0)
+    if (armed > 0)
         allocations.fetch_add(1, std::memory_order_relaxed);
     const auto align = static_cast<std::size_t>(alignment);
     const std::size_t rounded = ((size == 0 ? 1 : size) + align - 1) / align * align;
@@ -85,12 +87,12 @@ namespace skyfold::test
 AllocationCounter::AllocationCounter()
 {
     allocations.store(0);
-    armed.fetch_add(1);
+    ++armed;
 }
 
 AllocationCounter::~AllocationCounter()
 {
-    armed.fetch_sub(1);
+    --armed;
 }
 
 std::size_t AllocationCounter::count() const

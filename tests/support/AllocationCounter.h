@@ -5,8 +5,9 @@
 namespace skyfold::test
 {
 
-// Counts global operator new calls while a scope is armed. The counting allocator replaces the
-// global operator new of every test binary that links the test support library.
+// Counts global operator new calls on the arming thread while a scope is armed. The counting
+// allocator replaces the global operator new of every test binary that links the test support
+// library.
 class AllocationCounter
 {
 public:

@@ -107,8 +107,9 @@ TEST_F(ControlsTest, ATypedTextThatIsNoNumberKeepsTheValueAndItsText)
         {"outputGain", "-6.5", "nan", "-6.5"},        {"outputGain", "-6.5", "Infinity", "-6.5"},
         {"outputGain", "-6.5", "1e999", "-6.5"},      {"outputGain", "-6.5", "abc", "-6.5"},
         {"outputGain", "-6.5", "", "-6.5"},           {"outputGain", "-6.5", " ", "-6.5"},
-        {"outputGain", "-6.5", "dB 3", "-6.5"},       {"outputGain", "-6.5", "-inf", "-inf"},
-        {"outputGain", "-6.5", " -INF ", "-inf"},     {"ambienceLevel", "90", "abc", "90 %"},
+        {"outputGain", "-6.5", "dB 3", "-6.5"},       {"outputGain", "-6.5", "-24", "-24.0"},
+        // The bottom of a level range is -24 dB, not silence, and reads so: "-inf" is no value.
+        {"outputGain", "-6.5", "-inf", "-6.5"},       {"ambienceLevel", "90", "abc", "90 %"},
         {"ambienceLevel", "90", " ", "90 %"},         {"ambienceLevel", "90", ".5", "0.5 %"},
         {"lowAnchor", "OFF", "abc", "OFF"},           {"lowAnchor", "120 Hz", "off", "OFF"},
         {"lowAnchor", "120 Hz", "Hz", "120 Hz"},      {"binauralComp", "1.5", "OFF", "OFF"},

@@ -89,7 +89,9 @@ TEST(QcPanel, TileValuesAndWarnings)
     {
         auto s = playing();
         c.set(s);
-        const auto& tile = qmui::qcContent(s, accent).tiles[static_cast<std::size_t>(c.tile)];
+        // The content is kept: a reference into the temporary would dangle past this line.
+        const auto content = qmui::qcContent(s, accent);
+        const auto& tile = content.tiles[static_cast<std::size_t>(c.tile)];
         EXPECT_EQ(tile.value, c.value) << c.what;
         EXPECT_EQ(tile.valueColour, c.warn ? accent : qmui::Colours::ink) << c.what;
     }

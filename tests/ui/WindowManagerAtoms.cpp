@@ -29,6 +29,17 @@ public:
             internAtom(display, name, 0);
     }
 
+    // Every test is done: the atoms may go with the connection now.
+    void TearDown() override
+    {
+        using CloseDisplay = int (*)(void*);
+        if (const auto closeDisplay =
+                reinterpret_cast<CloseDisplay>(x11.getFunction("XCloseDisplay"));
+            display != nullptr && closeDisplay != nullptr)
+            closeDisplay(display);
+        display = nullptr;
+    }
+
 private:
     juce::DynamicLibrary x11;
     void* display = nullptr;

@@ -29,14 +29,14 @@ juce::RangedAudioParameter* findParameter(juce::AudioProcessor& processor, const
 }
 
 // A host's message thread would write a newly chosen factory preset soon after "preset"
-// changes; this tool runs no message loop, so it writes the preset at once, before rendering.
+// changes; this tool runs no message loop, so it takes that step at once, before rendering, and
+// the settings after it land on top of the preset.
 void setNormalised(QuillmoorSkyfoldProcessor& processor, juce::RangedAudioParameter& parameter,
                    float value)
 {
     parameter.setValueNotifyingHost(value);
     if (parameter.getParameterID() == qmsk::pid::preset)
-        processor.applyFactoryPreset(
-            juce::roundToInt(parameter.convertFrom0to1(parameter.getValue())));
+        processor.applyRequestedPreset();
 }
 
 juce::String describeRange(const juce::RangedAudioParameter& parameter)

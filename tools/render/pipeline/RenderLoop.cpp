@@ -4,6 +4,8 @@
 #include "pipeline/ReadAhead.h"
 #include "system/Failure.h"
 
+#include <cmath>
+
 namespace skyfold::render
 {
 namespace
@@ -55,6 +57,25 @@ void describeChunk(BlockPipeline::Slot& slot, juce::AudioProcessor& processor,
     block.numSamples = numSamples;
 }
 
+// A host has played silence through the plug-in before an export starts, so the engine's
+// smoothers rest at their silence values; after a reset they start elsewhere and glide there
+// over the first milliseconds. One second of silence in whole blocks, heard and discarded,
+// settles even the 30 ms smoothers to the last bit, so a render equals a DAW's export of the
+// same file from its first sample.
+void primeWithSilence(juce::AudioProcessor& processor, int hostChannels, double sampleRate,
+                      int blockSize)
+{
+    constexpr double primeSeconds = 1.0;
+    juce::AudioBuffer<float> silence(hostChannels, blockSize);
+    juce::MidiBuffer midi;
+    const auto blocks = static_cast<int>(std::ceil(primeSeconds * sampleRate / blockSize));
+    for (int b = 0; b < blocks; ++b)
+    {
+        silence.clear();
+        processor.processBlock(silence, midi);
+    }
+}
+
 } // namespace
 
 juce::int64 renderProgramme(juce::AudioProcessor& processor, juce::AudioFormatReader& programme,
@@ -75,6 +96,7 @@ juce::int64 renderProgramme(juce::AudioProcessor& processor, juce::AudioFormatRe
     // the source beside them, kept as the processor heard it.
     const int hostChannels =
         std::max(processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
+    primeWithSilence(processor, hostChannels, sampleRate, blockSize);
     const int chunkLength = blockSize * std::max(1, chunkSamples / blockSize);
     BlockPipeline pipeline(std::move(stages), job.threaded, hostChannels + 2, chunkLength);
     const auto bedOrder = job.bed.bufferOrder();

@@ -163,12 +163,15 @@ QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
         request.writes(Output::record) ? inputAudioHash(request) : juce::String();
     RenderJob job{*request.bed};
     job.blockSize = request.blockSize;
+    job.bits = request.bits;
+    job.dither = request.dither;
     for (int s = 0; s < numStems; ++s)
         job.stems[(size_t)s] = request.writes(stemOutput(static_cast<Stem>(s)));
 
     const FoldSettings fold{isOn(processor, qmsk::pid::compatibility),
                             isOn(processor, qmsk::pid::downmixIncludeLfe)};
-    QcMeter meter(*request.bed, rate, fold, (int)programme->numChannels);
+    QcMeter meter(*request.bed, rate, fold, (int)programme->numChannels,
+                  WordLength::fullScale(request.bits));
     double unitySumErrorDb = -240.0;
     juce::int64 done = 0;
     const auto stop = [&callbacks] { return callbacks.stop && callbacks.stop(); };

@@ -7,6 +7,7 @@
 #include "output/BedFormats.h"
 #include "output/Delivery.h"
 #include "output/Stems.h"
+#include "output/WordLength.h"
 #include "qc/QcReport.h"
 
 #include <juce_core/juce_core.h>
@@ -66,6 +67,7 @@ struct RenderRequest
     std::optional<OutputFormat> format;
     ChannelOrder order = ChannelOrder::wav;
     bool split = false;
+    Dither dither = Dither::tpdf; // at 16 and 24 bits (see WordLength.h)
     int blockSize = 512; // the host block size the processor is given
     RenderSettings settings;
     bool snapshotDetail = false; // the snapshot shows the detail view

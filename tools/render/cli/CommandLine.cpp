@@ -136,7 +136,8 @@ const OptionRow optionTable[] = {
      "(stems carry signal when stemMode is \"Complementary Object\")",
      setOutput<Output::lfe>, outputPath<Output::lfe>},
     {"--bits", "16|24|32", everywhere, Section::input,
-     "16- or 24-bit PCM, or 32-bit float (default)",
+     "16- or 24-bit PCM, or 32-bit float (default); PCM is rounded\n"
+     "half to even to its word length",
      [](Options& o, const Argument& a)
      {
          if (a.text != "16" && a.text != "24" && a.text != "32")
@@ -176,6 +177,21 @@ const OptionRow optionTable[] = {
      [](Options& o, const Argument&) { o.request.split = true; },
      [](const RenderRequest& r)
      { return r.split ? juce::StringArray("on") : juce::StringArray(); }},
+    // Levels of a delivery.
+    {"--dither", "tpdf|none", everywhere, Section::input,
+     "at 16 and 24 bits: TPDF dither of +-1 LSB (default), the\n"
+     "same on every run, or none; full scale and samples of exactly\n"
+     "zero are stored as they are, never dithered",
+     [](Options& o, const Argument& a)
+     {
+         if (a.text != "tpdf" && a.text != "none")
+             failUsage("--dither takes tpdf or none, not '" + a.text + "'");
+         o.request.dither = a.text == "tpdf" ? Dither::tpdf : Dither::none;
+     },
+     [](const RenderRequest& r)
+     {
+         return r.dither == Dither::tpdf ? juce::StringArray() : juce::StringArray("none");
+     }},
     {"--block", "N", everywhere, Section::input,
      "host block size in samples, 1 to 65536 (default 512)",
      [](Options& o, const Argument& a) { o.request.blockSize = a.integer(1, maxBlockSize); },

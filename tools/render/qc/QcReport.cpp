@@ -67,9 +67,8 @@ std::array<double, 2> foldGain(FoldRole role, FoldSettings settings)
 }
 
 void trackPeaks(const float* const* channels, int numChannels, int numSamples,
-                std::vector<float>& peaks, juce::int64& clipped)
+                std::int32_t fullScaleBits, std::vector<float>& peaks, juce::int64& clipped)
 {
-    constexpr std::int32_t fullScaleBits = 0x3f800000; // 1.0f
     peaks.resize((size_t)numChannels, 0.0f);
     for (int ch = 0; ch < numChannels; ++ch)
     {
@@ -111,9 +110,11 @@ struct QcMeter::Loudness
     const int numChannels;
 };
 
-QcMeter::QcMeter(const BedFormat& format, double rate, FoldSettings settings, int sourceChannels)
+QcMeter::QcMeter(const BedFormat& format, double rate, FoldSettings settings, int sourceChannels,
+                 float fullScale)
     : bed(format), sampleRate(rate)
 {
+    peaks.fullScaleBits = magnitudeBits(fullScale);
     source.loudness = std::make_unique<Loudness>(sourceChannels == 1 ? 1 : 2, rate);
     fold.loudness =
         std::make_unique<Loudness>(format.channels.front().fold == FoldRole::mono ? 1 : 2, rate);
@@ -200,11 +201,11 @@ void QcMeter::addFold(const RenderedBlock& block)
 void QcMeter::addPeaks(const RenderedBlock& block)
 {
     const int n = block.numSamples;
-    trackPeaks(block.bed, block.bedChannels, n, peaks.bed, peaks.bedClipped);
+    trackPeaks(block.bed, block.bedChannels, n, peaks.fullScaleBits, peaks.bed, peaks.bedClipped);
     for (size_t s = 0; s < numStems; ++s)
         if (block.stems[s] != nullptr)
-            trackPeaks(block.stems[s], block.stemChannels[s], n, peaks.stems[s],
-                       peaks.stemClipped[s]);
+            trackPeaks(block.stems[s], block.stemChannels[s], n, peaks.fullScaleBits,
+                       peaks.stems[s], peaks.stemClipped[s]);
 }
 
 juce::String QcMeter::nonFiniteOutput() const

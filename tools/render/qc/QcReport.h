@@ -89,7 +89,10 @@ class QcMeter
 public:
     // A mono source (`sourceChannels` 1) is measured as the one channel it is; the fold is
     // still compared with the stereo the processor hears, the mono on both sides.
-    QcMeter(const BedFormat& bed, double sampleRate, FoldSettings settings, int sourceChannels = 2);
+    // `fullScale`: the largest positive value the files store (below 1 at a PCM word length);
+    // samples at or beyond it in magnitude count as at full scale.
+    QcMeter(const BedFormat& bed, double sampleRate, FoldSettings settings, int sourceChannels = 2,
+            float fullScale = 1.0f);
     ~QcMeter();
 
     void add(const RenderedBlock& block)
@@ -131,6 +134,7 @@ private:
     } fold;
     struct alignas(64) PeakPart
     {
+        std::int32_t fullScaleBits = 0;
         std::vector<float> bed;
         juce::int64 bedClipped = 0;
         std::array<std::vector<float>, numStems> stems;

@@ -9,6 +9,7 @@
 #include "output/OutputTransaction.h"
 #include "pipeline/PluginSettings.h"
 #include "pipeline/RenderLoop.h"
+#include "qc/ClampCounts.h"
 #include "qc/FiniteOutput.h"
 #include "system/Failure.h"
 
@@ -173,6 +174,7 @@ QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
     QcMeter meter(*request.bed, rate, fold, (int)programme->numChannels,
                   WordLength::fullScale(request.bits));
     double unitySumErrorDb = -240.0;
+    qmsk::UpmixEngine::ClampCounts clampCounts{};
     juce::int64 done = 0;
     const auto stop = [&callbacks] { return callbacks.stop && callbacks.stop(); };
     const double startMs = juce::Time::getMillisecondCounterHiRes();
@@ -182,6 +184,7 @@ QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
         {
             unitySumErrorDb =
                 std::max<double>(unitySumErrorDb, processor.published.frame.read().unitySumErrorDb);
+            clampCounts = processor.getEngine().clampedSamples();
             done += numSamples;
             if (callbacks.progress)
                 callbacks.progress(done, programme->lengthInSamples, rate);
@@ -200,6 +203,7 @@ QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
                            request.bed->numChannels()};
     report.changedSettings = changedParameters(processor);
     report.unitySumErrorDb = unitySumErrorDb;
+    report.clamped = clampedChannels(clampCounts, job.stems);
     report.warnings = input.warnings;
     report.warnings.addArray(metadata.warnings);
     if (nonFiniteSamples > 0)

@@ -28,12 +28,22 @@ bool batchOutput(Output output)
     return output != Output::snapshot;
 }
 
+// Samples at full scale in the files, and samples the engine's clamp changed.
 juce::int64 clippedSamples(const juce::var& qc)
 {
     juce::int64 total = 0;
     if (auto* clipped = qc["clippedSamples"].getDynamicObject())
         for (const auto& property : clipped->getProperties())
             total += static_cast<juce::int64>(property.value);
+    return total;
+}
+
+juce::int64 clampedSamples(const juce::var& qc)
+{
+    juce::int64 total = 0;
+    if (const auto* clamped = qc["clampedSamples"].getArray())
+        for (const auto& channel : *clamped)
+            total += static_cast<juce::int64>(channel["samples"]);
     return total;
 }
 
@@ -112,7 +122,7 @@ juce::StringArray csvHeader()
     header.addArray({"verdict", "reason", "notes"});
     for (const auto* figure : figures)
         header.add(figure);
-    header.addArray({"clippedSamples", "message"});
+    header.addArray({"clippedSamples", "clampedSamples", "message"});
     return header;
 }
 
@@ -236,6 +246,8 @@ Verdict verdictOf(const BatchResult& result)
             verdict.notes.add(warning.toString());
     if (qc.isObject() && clippedSamples(qc) > 0)
         verdict.notes.add("clipped samples");
+    if (clampedSamples(qc) > 0)
+        verdict.notes.add("clamped samples");
     if (above(qc["unitySumErrorDb"], exactBelowDb))
         verdict.notes.add("unity sum error");
     if (qc.isObject() && !static_cast<bool>(qc["stemsRoutedOut"]) &&
@@ -272,7 +284,8 @@ juce::String summaryCsv(const BatchPlan& plan, const std::vector<BatchResult>& r
         row.addArray({verdict.verdict, results[i].reason, verdict.notes.joinIntoString("; ")});
         for (const auto* figure : figures)
             row.add(qc[figure].isVoid() ? juce::String() : qc[figure].toString());
-        row.add(qc.isObject() ? juce::String(clippedSamples(qc)) : juce::String());
+        for (const auto count : {clippedSamples, clampedSamples})
+            row.add(qc.isObject() ? juce::String(count(qc)) : juce::String());
         row.add(results[i].message);
         rows.push_back(row);
     }

@@ -13,7 +13,8 @@ struct Verdict
     juce::StringArray notes;
 };
 
-// "check" when the render warned (of a truncated source, say), when samples clipped, when the unity
+// "check" when the render warned (of a truncated source, say), when samples were at full scale in
+// a file or changed by the engine's output clamp, when the unity
 // sum of bed and stems is off by more than -60 dB, or when the fold differs from the source by more
 // than -60 dB although no stem was routed out of the bed.
 Verdict verdictOf(const BatchResult& result);

@@ -5,6 +5,7 @@
 #include "qc/TruePeak.h"
 #include "system/ToolVersion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -269,6 +270,12 @@ QcReport QcMeter::finish(const juce::String& sourceName, double renderSeconds, C
     return report;
 }
 
+bool QcReport::clipFree() const
+{
+    return clamped.empty() && std::all_of(clippedSamples.begin(), clippedSamples.end(),
+                                          [](const auto& output) { return output.second == 0; });
+}
+
 juce::String QcReport::text() const
 {
     juce::String out;
@@ -310,11 +317,23 @@ juce::String QcReport::text() const
     }
     flushPeaks();
 
-    juce::StringArray clipped;
+    juce::StringArray atFullScale, clampedText;
     for (const auto& [output, count] : clippedSamples)
         if (count > 0)
-            clipped.add(output + " " + juce::String(count));
-    row("clipped samples", clipped.isEmpty() ? juce::String("none") : clipped.joinIntoString(", "));
+            atFullScale.add(output + " " + juce::String(count));
+    juce::String lastClamped;
+    for (const auto& channel : clamped)
+    {
+        clampedText.add((channel.output != lastClamped ? channel.output + " " : juce::String()) +
+                        channel.label + " " + juce::String(channel.count));
+        lastClamped = channel.output;
+    }
+    juce::StringArray clipped;
+    if (!atFullScale.isEmpty())
+        clipped.add("at full scale " + atFullScale.joinIntoString(", "));
+    if (!clampedText.isEmpty())
+        clipped.add("clamped " + clampedText.joinIntoString(", "));
+    row("clipped samples", clipFree() ? juce::String("none") : clipped.joinIntoString("; "));
     row("speed", juce::String(seconds, 1) + " s in " + juce::String(renderSeconds, 2) + " s, " +
                      juce::String(speed(), 1) + "x real time");
     for (const auto& warning : warnings)
@@ -382,6 +401,16 @@ juce::String QcReport::json(bool oneLine) const
     for (const auto& [output, count] : clippedSamples)
         clipped->setProperty(output, count);
     object->setProperty("clippedSamples", clipped.release());
+    juce::Array<juce::var> clampList;
+    for (const auto& channel : clamped)
+    {
+        auto entry = std::make_unique<juce::DynamicObject>();
+        entry->setProperty("output", channel.output);
+        entry->setProperty("channel", channel.label);
+        entry->setProperty("samples", channel.count);
+        clampList.add(entry.release());
+    }
+    object->setProperty("clampedSamples", clampList);
     object->setProperty("warnings", juce::Array<juce::var>(warnings.begin(), warnings.size()));
     object->setProperty("renderSeconds", renderSeconds);
     object->setProperty("speed", speed());

@@ -50,6 +50,14 @@ struct WrittenFormat
     int channels = 0;
 };
 
+// Samples the engine's output clamp changed in one output channel, before the output gain.
+struct ClampedChannel
+{
+    juce::String output; // "bed", "direct", "ambience", "lfe"
+    juce::String label;  // the bed's channels by their 7.1.4 frame names, a stem's as L, R or M
+    juce::int64 count;
+};
+
 // Quality figures of one render. Levels of digital silence are minus infinity.
 struct QcReport
 {
@@ -68,9 +76,12 @@ struct QcReport
     // Largest error of bed plus trimmed stems against the full bed, as the plug-in measures it.
     double unitySumErrorDb = -240.0;
     std::vector<ChannelPeak> peaks;
-    std::vector<std::pair<juce::String, juce::int64>> clippedSamples; // per output
-    juce::StringArray warnings; // what the figures cannot show, such as a truncated source
+    std::vector<std::pair<juce::String, juce::int64>> clippedSamples; // at full scale, per output
+    std::vector<ClampedChannel> clamped; // the channels the engine's clamp changed
+    juce::StringArray warnings;          // what the figures cannot show, such as a truncated source
 
+    // Nothing was clamped and no sample of any file is at full scale.
+    bool clipFree() const;
     double speed() const { return renderSeconds > 0.0 ? seconds / renderSeconds : 0.0; }
     juce::String text() const;
     juce::String json(bool oneLine = false) const;

@@ -1,0 +1,90 @@
+#include "RenderFixture.h"
+
+#include <cmath>
+
+namespace
+{
+
+using skyfold::test::foldError;
+
+// A loud master: a dense, steady mix of tones and noise, wide but mostly correlated, normalised to
+// a sample peak of -0.1 dBFS, as most of a back catalogue is.
+juce::AudioBuffer<float> loudMaster(int numSamples = 144000)
+{
+    juce::AudioBuffer<float> audio(2, numSamples);
+    juce::Random random(25);
+    constexpr double tones[] = {55.0, 110.0, 164.8, 220.0, 329.6, 440.0, 659.3, 1318.5, 2637.0};
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double t = i / 48000.0;
+        double mid = 0.4 * (random.nextDouble() * 2.0 - 1.0);
+        for (size_t k = 0; k < std::size(tones); ++k)
+            mid += std::sin(2.0 * M_PI * tones[k] * t + double(k)) / (1.0 + 0.5 * double(k));
+        const double side =
+            0.5 * (random.nextDouble() * 2.0 - 1.0) + 0.4 * std::sin(2.0 * M_PI * 880.0 * t);
+        audio.setSample(0, i, static_cast<float>(std::tanh(0.2 * (mid + side))));
+        audio.setSample(1, i, static_cast<float>(std::tanh(0.2 * (mid - side))));
+    }
+    audio.applyGain(static_cast<float>(std::pow(10.0, -0.1 / 20.0)) /
+                    audio.getMagnitude(0, numSamples));
+    return audio;
+}
+
+// Micro Punch at full lifts the front pair's attacks by up to 2 dB: such a master clips.
+const juce::StringArray punch{"--set", "microPunch=100"};
+
+class DeliveryLevels : public skyfold::test::RenderFixture
+{
+protected:
+    void SetUp() override
+    {
+        RenderFixture::SetUp();
+        master = loudMaster();
+        writeWav(file("master.wav"), master, 32);
+    }
+
+    // Renders the master with `args` and returns the QC JSON; the QC text goes to `text`.
+    juce::var render(const juce::StringArray& args, juce::String* text = nullptr)
+    {
+        juce::StringArray all{file("master.wav").getFullPathName(), "-o",
+                              file("bed.wav").getFullPathName(), "--json",
+                              file("qc.json").getFullPathName()};
+        all.addArray(args);
+        const auto result = run(all, true);
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        if (text != nullptr)
+            *text = result.output;
+        return juce::JSON::parse(file("qc.json"));
+    }
+
+    static juce::int64 clamped(const juce::var& qc)
+    {
+        juce::int64 total = 0;
+        if (const auto* channels = qc["clampedSamples"].getArray())
+            for (const auto& channel : *channels)
+                total += (juce::int64)channel["samples"];
+        return total;
+    }
+
+    juce::AudioBuffer<float> master;
+};
+
+// The engine's clamp is counted where it acts, before the output gain: a gain that takes the
+// written peaks below full scale hides nothing.
+TEST_F(DeliveryLevels, TheEngineClampIsCountedWhateverTheOutputGain)
+{
+    for (const char* gain : {"0", "-1"})
+    {
+        SCOPED_TRACE(testing::Message() << "outputGain " << gain);
+        juce::String text;
+        auto args = punch;
+        args.addArray({"--set", juce::String("outputGain=") + gain});
+        const auto qc = render(args, &text);
+        EXPECT_GT(clamped(qc), 0) << text;
+        EXPECT_FALSE(text.contains("clipped samples   none")) << text;
+        EXPECT_TRUE(text.contains("clamped bed L ")) << text;
+        EXPECT_GT((double)qc["foldMaxDifferenceDb"], -40.0);
+    }
+}
+
+} // namespace

@@ -26,7 +26,8 @@
 //                         last bytes and the commit;
 //   the reader's thread   decodes the input a couple of chunks ahead (ReadAhead);
 //   stage thread 1        the source's and the fold's meters (measureStage);
-//   stage thread 2        every output's peaks, the guard on them, then the writes (writeStage).
+//   stage thread 2        every output's peaks, the guard on them, then the writes (writeStage);
+//   stage thread 3        the true peak of every output channel (truePeakStage).
 // Two stage threads keep up with the processor, so a render takes no longer than its processor;
 // a thread more would only add wake-ups and cache traffic, which a batch on every core pays for.
 
@@ -109,6 +110,12 @@ BlockStage measureStage(QcMeter& meter)
     };
 }
 
+// Stage thread 3: the true peak of every output channel.
+BlockStage truePeakStage(QcMeter& meter)
+{
+    return [&meter](const RenderedBlock& block) { meter.addTruePeaks(block); };
+}
+
 // Stage thread 2: the peaks come before the write, as its guard.
 BlockStage writeStage(QcMeter& meter, RenderFiles& files)
 {
@@ -179,7 +186,8 @@ QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
     const auto stop = [&callbacks] { return callbacks.stop && callbacks.stop(); };
     const double startMs = juce::Time::getMillisecondCounterHiRes();
     const auto nonFiniteSamples = renderProgramme(
-        processor, *programme, job, {measureStage(meter), writeStage(meter, files)},
+        processor, *programme, job,
+        {measureStage(meter), writeStage(meter, files), truePeakStage(meter)},
         [&](int numSamples)
         {
             unitySumErrorDb =

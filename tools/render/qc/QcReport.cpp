@@ -113,7 +113,7 @@ struct QcMeter::Loudness
 
 QcMeter::QcMeter(const BedFormat& format, double rate, FoldSettings settings, int sourceChannels,
                  float fullScale)
-    : bed(format), sampleRate(rate)
+    : bed(format), sampleRate(rate), outputTruePeaks{OutputTruePeaks(rate)}
 {
     peaks.fullScaleBits = magnitudeBits(fullScale);
     source.loudness = std::make_unique<Loudness>(sourceChannels == 1 ? 1 : 2, rate);
@@ -243,6 +243,7 @@ QcReport QcMeter::finish(const juce::String& sourceName, double renderSeconds, C
                                      : 1.0;
 
     // In the order of the files' channels: the WAV order is not the one the processor renders.
+    const auto bedTruePeaks = outputTruePeaks.part.bed();
     auto fileOrder = bed.fileOrder();
     if (order == ChannelOrder::film)
         std::iota(fileOrder.begin(), fileOrder.end(), 0);
@@ -251,7 +252,8 @@ QcReport QcMeter::finish(const juce::String& sourceName, double renderSeconds, C
     {
         const auto& channel = bed.channels[(size_t)fileOrder[index]];
         report.peaks.push_back({"bed", (int)index, channel.label, waveSpeakerName(channel.waveBit),
-                                toDb(peaks.bed[(size_t)fileOrder[index]])});
+                                toDb(peaks.bed[(size_t)fileOrder[index]]),
+                                toDb(bedTruePeaks[(size_t)fileOrder[index]])});
     }
     report.clippedSamples.emplace_back("bed", peaks.bedClipped);
     for (size_t s = 0; s < numStems; ++s)
@@ -261,10 +263,12 @@ QcReport QcMeter::finish(const juce::String& sourceName, double renderSeconds, C
             continue;
         const auto& format = stemFormat(static_cast<Stem>(s));
         const bool stereo = stemPeaks.size() > 1;
+        const auto stemTruePeaks = outputTruePeaks.part.stem(static_cast<Stem>(s));
         auto mask = format.channelMask;
         for (size_t ch = 0; ch < stemPeaks.size(); ++ch, mask &= mask - 1)
             report.peaks.push_back({format.name, (int)ch, stereo ? (ch == 0 ? "L" : "R") : "M",
-                                    waveSpeakerName(mask & (~mask + 1)), toDb(stemPeaks[ch])});
+                                    waveSpeakerName(mask & (~mask + 1)), toDb(stemPeaks[ch]),
+                                    toDb(stemTruePeaks[ch])});
         report.clippedSamples.emplace_back(format.name, peaks.stemClipped[s]);
     }
     return report;
@@ -298,24 +302,21 @@ juce::String QcReport::text() const
     row("fold correlation",
         foldCorrelation ? juce::String(*foldCorrelation, 3) : juce::String("n/a (mono bed)"));
 
-    juce::String lastOutput;
-    juce::String line;
-    auto flushPeaks = [&]
+    // Each output's sample peaks on one row, its true peaks on the next.
+    for (size_t first = 0; first < peaks.size();)
     {
-        if (lastOutput.isNotEmpty())
-            row((lastOutput + " peaks").toRawUTF8(), line.trimEnd());
-    };
-    for (const auto& peak : peaks)
-    {
-        if (peak.output != lastOutput)
+        size_t end = first;
+        juce::String samplePeaks, truePeaks;
+        for (; end < peaks.size() && peaks[end].output == peaks[first].output; ++end)
         {
-            flushPeaks();
-            lastOutput = peak.output;
-            line.clear();
+            const juce::String name = peaks[end].label + "(" + peaks[end].wavLabel + ") ";
+            samplePeaks << name << formatLevel(peaks[end].peakDb) << "  ";
+            truePeaks << name << formatLevel(peaks[end].truePeakDb) << "  ";
         }
-        line << peak.label << "(" << peak.wavLabel << ") " << formatLevel(peak.peakDb) << "  ";
+        row((peaks[first].output + " peaks").toRawUTF8(), samplePeaks.trimEnd());
+        row((peaks[first].output + " true peaks").toRawUTF8(), truePeaks.trimEnd());
+        first = end;
     }
-    flushPeaks();
 
     juce::StringArray atFullScale, clampedText;
     for (const auto& [output, count] : clippedSamples)
@@ -393,6 +394,7 @@ juce::String QcReport::json(bool oneLine) const
         entry->setProperty("wavLabel", peak.wavLabel);
         entry->setProperty("peakDbfs", jsonNumber(peak.peakDb));
         entry->setProperty("silent", peak.peakDb == -std::numeric_limits<double>::infinity());
+        entry->setProperty("truePeakDbtp", jsonNumber(peak.truePeakDb));
         peakList.add(entry.release());
     }
     object->setProperty("peaks", peakList);

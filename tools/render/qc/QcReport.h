@@ -3,6 +3,7 @@
 #include "output/BedFormats.h"
 #include "output/Delivery.h"
 #include "pipeline/RenderLoop.h"
+#include "qc/OutputTruePeaks.h"
 
 #include <juce_core/juce_core.h>
 
@@ -27,6 +28,7 @@ struct ChannelPeak
     juce::String label;    // as the plug-in names it: "Lss"
     juce::String wavLabel; // the file's speaker: "SL"
     double peakDb;
+    double truePeakDb = 0.0;
 };
 
 // What was read: the input file's own format.
@@ -111,10 +113,12 @@ public:
         addSource(block);
         addFold(block);
         addPeaks(block);
+        addTruePeaks(block);
     }
     void addSource(const RenderedBlock& block); // the source's loudness and true peak
     void addFold(const RenderedBlock& block);   // the fold: loudness, difference, correlation
     void addPeaks(const RenderedBlock& block);  // channel peaks and clipping of every output
+    void addTruePeaks(const RenderedBlock& block) { outputTruePeaks.part.add(block); }
     // The first output channel, bed then stems, that has held a sample that is not finite (as
     // "bed channel Ltf" or "lfe stem channel 1"); empty while every sample was finite. Its
     // peak is then not finite either, since NaN and the infinities have the widest magnitudes.
@@ -151,6 +155,10 @@ private:
         std::array<std::vector<float>, numStems> stems;
         std::array<juce::int64, numStems> stemClipped{};
     } peaks;
+    struct alignas(64) TruePeakPart
+    {
+        OutputTruePeaks part;
+    } outputTruePeaks;
 };
 
 } // namespace skyfold::render

@@ -7,8 +7,9 @@ namespace
 
 using skyfold::test::foldError;
 
-// A loud master: a dense, steady mix of tones and noise, wide but mostly correlated, normalised to
-// a sample peak of -0.1 dBFS, as most of a back catalogue is.
+// A loud master: a dense, steady mix of tones and noise with a wide side, squeezed by a soft
+// clipper and normalised to a sample peak of -0.1 dBFS. The front pair of its bed overshoots
+// the source's peaks at the defaults.
 juce::AudioBuffer<float> loudMaster(int numSamples = 144000)
 {
     juce::AudioBuffer<float> audio(2, numSamples);
@@ -21,17 +22,14 @@ juce::AudioBuffer<float> loudMaster(int numSamples = 144000)
         for (size_t k = 0; k < std::size(tones); ++k)
             mid += std::sin(2.0 * M_PI * tones[k] * t + double(k)) / (1.0 + 0.5 * double(k));
         const double side =
-            0.5 * (random.nextDouble() * 2.0 - 1.0) + 0.4 * std::sin(2.0 * M_PI * 880.0 * t);
-        audio.setSample(0, i, static_cast<float>(std::tanh(0.2 * (mid + side))));
-        audio.setSample(1, i, static_cast<float>(std::tanh(0.2 * (mid - side))));
+            2.0 * (random.nextDouble() * 2.0 - 1.0) + 0.4 * std::sin(2.0 * M_PI * 880.0 * t);
+        audio.setSample(0, i, static_cast<float>(std::tanh(0.5 * (mid + side))));
+        audio.setSample(1, i, static_cast<float>(std::tanh(0.5 * (mid - side))));
     }
     audio.applyGain(static_cast<float>(std::pow(10.0, -0.1 / 20.0)) /
                     audio.getMagnitude(0, numSamples));
     return audio;
 }
-
-// Micro Punch at full lifts the front pair's attacks by up to 2 dB: such a master clips.
-const juce::StringArray punch{"--set", "microPunch=100"};
 
 class DeliveryLevels : public skyfold::test::RenderFixture
 {
@@ -77,9 +75,7 @@ TEST_F(DeliveryLevels, TheEngineClampIsCountedWhateverTheOutputGain)
     {
         SCOPED_TRACE(testing::Message() << "outputGain " << gain);
         juce::String text;
-        auto args = punch;
-        args.addArray({"--set", juce::String("outputGain=") + gain});
-        const auto qc = render(args, &text);
+        const auto qc = render({"--set", juce::String("outputGain=") + gain}, &text);
         EXPECT_GT(clamped(qc), 0) << text;
         EXPECT_FALSE(text.contains("clipped samples   none")) << text;
         EXPECT_TRUE(text.contains("clamped bed L ")) << text;
@@ -88,3 +84,35 @@ TEST_F(DeliveryLevels, TheEngineClampIsCountedWhateverTheOutputGain)
 }
 
 } // namespace
+
+// --headroom auto finds the trim at which nothing is clamped and no channel reaches the
+// ceiling, and the fold then returns the trimmed source; the trim is in the QC.
+TEST_F(DeliveryLevels, HeadroomFindsATrimUnderTheCeilingAndTheFoldReturnsTheTrimmedSource)
+{
+    for (const char* headroom : {"auto", "auto=-2.5"})
+    {
+        SCOPED_TRACE(headroom);
+        juce::String text;
+        const auto qc = render({"--headroom", headroom}, &text);
+
+        const double ceiling = juce::String(headroom) == "auto" ? -1.0 : -2.5;
+        EXPECT_EQ(clamped(qc), 0) << text;
+        EXPECT_TRUE(text.contains("clipped samples   none")) << text;
+        EXPECT_EQ((double)qc["headroomCeilingDbtp"], ceiling);
+        const double trimDb = qc["trimDb"];
+        EXPECT_LT(trimDb, 0.0);
+        EXPECT_TRUE(text.contains("trim              " + juce::String(trimDb, 2) + " dB")) << text;
+        for (const auto& peak : *qc["peaks"].getArray())
+        {
+            if (peak["truePeakDbtp"].isVoid()) // a silent channel
+                continue;
+            EXPECT_LT((double)peak["truePeakDbtp"], ceiling) << peak["channel"].toString();
+        }
+
+        auto trimmed = master;
+        trimmed.applyGain(static_cast<float>(std::pow(10.0, trimDb / 20.0)));
+        const auto bed = read(file("bed.wav"));
+        EXPECT_LT(foldError(bed, readHeader(file("bed.wav")).channelMask, trimmed), 1.0e-5);
+        EXPECT_LT((double)qc["foldMaxDifferenceDb"], -100.0);
+    }
+}

@@ -9,6 +9,7 @@
 #include "output/OutputTransaction.h"
 #include "pipeline/PluginSettings.h"
 #include "pipeline/RenderLoop.h"
+#include "pipeline/TrimSearch.h"
 #include "qc/ClampCounts.h"
 #include "qc/FiniteOutput.h"
 #include "system/Failure.h"
@@ -18,8 +19,10 @@
 #include "PluginProcessor.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <numeric>
+#include <optional>
 
 // Where each part of a render runs:
 //   the caller's thread   the processor, block by block (renderProgramme), then the outputs'
@@ -140,11 +143,24 @@ void writeText(PendingFile* file, const juce::String& text)
 
 } // namespace
 
-QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
+namespace
 {
-    checkRequest(request);
-    checkSnapshotDisplay(request);
-    QuillmoorSkyfoldProcessor processor;
+
+// One run of the processor over the whole programme at a trim: its audio written to files not
+// yet committed, its QC measured.
+struct Pass
+{
+    std::unique_ptr<QuillmoorSkyfoldProcessor> processor;
+    std::unique_ptr<RenderFiles> files;
+    QcReport report;
+    juce::String inputHash; // of the input's audio, for the record
+};
+
+Pass renderPass(const RenderRequest& request, double trimDb, const RenderCallbacks& callbacks)
+{
+    Pass pass;
+    pass.processor = std::make_unique<QuillmoorSkyfoldProcessor>();
+    auto& processor = *pass.processor;
     applySettings(processor, request.settings);
     // Only a snapshot shows the editor's measures; without one they are not worked out.
     processor.setEditorMeasures(request.writes(Output::snapshot));
@@ -159,20 +175,21 @@ QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
     const auto metadata =
         request.demo ? ProgrammeMetadata{} : readProgrammeMetadata(RegularFile(request.input));
     // Every output is opened before the render, so a bad path fails before any work is done.
-    RenderFiles files(request, rate, metadata,
-                      {juce::String("Quillmoor Skyfold ") + SKYFOLD_VERSION,
-                       {},
-                       rate,
-                       request.bits,
-                       request.settings.preset,
-                       changedParameters(processor)});
+    pass.files = std::make_unique<RenderFiles>(
+        request, rate, metadata,
+        RenderDescription{juce::String("Quillmoor Skyfold ") + SKYFOLD_VERSION,
+                     {},
+                     rate,
+                     request.bits,
+                     request.settings.preset,
+                     changedParameters(processor)});
     // Taken before the render, which reads the input again from the page cache.
-    const auto inputHash =
-        request.writes(Output::record) ? inputAudioHash(request) : juce::String();
+    pass.inputHash = request.writes(Output::record) ? inputAudioHash(request) : juce::String();
     RenderJob job{*request.bed};
     job.blockSize = request.blockSize;
     job.bits = request.bits;
     job.dither = request.dither;
+    job.trimGain = static_cast<float>(juce::Decibels::decibelsToGain(trimDb, -1000.0));
     for (int s = 0; s < numStems; ++s)
         job.stems[(size_t)s] = request.writes(stemOutput(static_cast<Stem>(s)));
 
@@ -187,7 +204,7 @@ QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
     const double startMs = juce::Time::getMillisecondCounterHiRes();
     const auto nonFiniteSamples = renderProgramme(
         processor, *programme, job,
-        {measureStage(meter), writeStage(meter, files), truePeakStage(meter)},
+        {measureStage(meter), writeStage(meter, *pass.files), truePeakStage(meter)},
         [&](int numSamples)
         {
             unitySumErrorDb =
@@ -200,7 +217,9 @@ QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
         stop);
     const double renderSeconds = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
 
-    auto report = meter.finish(sourceName, renderSeconds, request.order);
+    auto& report = pass.report;
+    report = meter.finish(sourceName, renderSeconds, request.order);
+    report.trimDb = trimDb;
     report.sourceFormat = {request.demo ? juce::String("demo") : input.format, rate,
                            (int)programme->bitsPerSample, (int)programme->numChannels};
     report.outputFormat = {formatName(request.delivery(Output::bed).format),
@@ -220,7 +239,80 @@ QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
     report.stemsRoutedOut =
         std::any_of(job.stems.begin(), job.stems.end(), [](bool s) { return s; }) &&
         isOn(processor, qmsk::pid::stemMode);
+    return pass;
+}
 
+PassLevels levelsOf(const QcReport& report)
+{
+    PassLevels levels;
+    levels.trimDb = report.trimDb;
+    levels.widestTruePeakDb = -std::numeric_limits<double>::infinity();
+    for (const auto& peak : report.peaks)
+        levels.widestTruePeakDb = std::max(levels.widestTruePeakDb, peak.truePeakDb);
+    for (const auto& channel : report.clamped)
+        levels.clamped += channel.count;
+    return levels;
+}
+
+bool fitsUnder(const PassLevels& levels, double ceilingDb)
+{
+    return levels.clamped == 0 && levels.widestTruePeakDb < ceilingDb;
+}
+
+// The most renders a search for the trim makes; each one is measured again.
+constexpr int maxPasses = 8;
+
+// Renders again at the trims nextTrim() asks for until one meets the goal; the pass kept is the
+// last one under the ceiling (or the last one, when none is).
+Pass searchTrim(const RenderRequest& request, Pass pass, const RenderCallbacks& callbacks)
+{
+    TrimGoal goal;
+    goal.ceilingDb = *request.headroomCeilingDb;
+    // The frame before the output gain stays under the ceiling too, so the clamp never acts.
+    const double outputGainDb = plainParameterValue(*pass.processor, qmsk::pid::outputGain, 0.0f);
+    goal.ceilingDb += std::min(0.0, outputGainDb);
+    goal.startDb = request.trimDb;
+
+    int passes = 1;
+    std::optional<Pass> kept;
+    for (;;)
+    {
+        const auto levels = levelsOf(pass.report);
+        const auto next = nextTrim(levels, goal);
+        if (fitsUnder(levels, goal.ceilingDb))
+            kept = std::move(pass);
+        if (!next || passes == maxPasses)
+        {
+            if (!kept)
+                kept = std::move(pass);
+            break;
+        }
+        pass = renderPass(request, *next, callbacks);
+        ++passes;
+    }
+    auto& report = kept->report;
+    report.headroomCeilingDb = *request.headroomCeilingDb;
+    report.levelPasses = passes;
+    if (!fitsUnder(levelsOf(report), goal.ceilingDb))
+        report.warnings.add("the headroom search found no trim under the ceiling in " +
+                            juce::String(passes) + " renders");
+    return std::move(*kept);
+}
+
+} // namespace
+
+QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
+{
+    checkRequest(request);
+    checkSnapshotDisplay(request);
+    auto pass = renderPass(request, request.trimDb, callbacks);
+    if (request.headroomCeilingDb)
+        pass = searchTrim(request, std::move(pass), callbacks);
+
+    auto& processor = *pass.processor;
+    auto& files = *pass.files;
+    const auto& report = pass.report;
+    const auto stop = [&callbacks] { return callbacks.stop && callbacks.stop(); };
     files.finishAudio();
     if (auto* state = files.file(Output::savedState))
     {
@@ -230,7 +322,7 @@ QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
     }
     writeText(files.file(Output::qcJson), report.json());
     if (request.writes(Output::record))
-        writeText(files.file(Output::record), recordJson(request, inputHash, report));
+        writeText(files.file(Output::record), recordJson(request, pass.inputHash, report));
     if (auto* snapshot = files.file(Output::snapshot))
         snapshot->check(juce::PNGImageFormat().writeImageToStream(
             snapshotEditor(processor, request.snapshotDetail), snapshot->stream()));

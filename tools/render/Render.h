@@ -68,6 +68,11 @@ struct RenderRequest
     ChannelOrder order = ChannelOrder::wav;
     bool split = false;
     Dither dither = Dither::tpdf; // at 16 and 24 bits (see WordLength.h)
+    // A gain ahead of the processor, so the bed's fold returns the trimmed source.
+    double trimDb = 0.0;
+    // --headroom: the trim is searched for, from trimDb down, until no channel of the bed or of
+    // the stems reaches this true peak (dBTP) and nothing is clamped.
+    std::optional<double> headroomCeilingDb;
     int blockSize = 512; // the host block size the processor is given
     RenderSettings settings;
     bool snapshotDetail = false; // the snapshot shows the detail view

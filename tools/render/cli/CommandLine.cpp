@@ -44,6 +44,22 @@ int integerArgument(const juce::String& option, const juce::String& text, int lo
     return text.getIntValue();
 }
 
+// A level in dB: a decimal number, optionally signed, within low ... high.
+double decibelArgument(const juce::String& option, const juce::String& text, double low,
+                       double high)
+{
+    const auto digits = text.trimCharactersAtStart("+-");
+    const bool number = text.length() <= 12 && digits.isNotEmpty() &&
+                        digits.containsOnly("0123456789.") &&
+                        digits.indexOfChar('.') == digits.lastIndexOfChar('.') && digits != "." &&
+                        text.length() - digits.length() <= 1;
+    const double value = text.getDoubleValue();
+    if (!number || value < low || value > high)
+        failUsage(option + " takes a level in dB from " + juce::String(low) + " to " +
+                  juce::String(high) + ", not '" + text + "'");
+    return value;
+}
+
 // An option's value as given, with what it needs to read it.
 struct Argument
 {
@@ -53,6 +69,10 @@ struct Argument
 
     juce::File path() const { return resolvePath(base, text); }
     int integer(int low, int high) const { return integerArgument(option, text, low, high); }
+    double decibels(double low, double high) const
+    {
+        return decibelArgument(option, text, low, high);
+    }
 };
 
 // Where an option may be given: in a one-file render, on a batch's command line, on a line of
@@ -189,8 +209,31 @@ const OptionRow optionTable[] = {
          o.request.dither = a.text == "tpdf" ? Dither::tpdf : Dither::none;
      },
      [](const RenderRequest& r)
+     { return r.dither == Dither::tpdf ? juce::StringArray() : juce::StringArray("none"); }},
+    {"--trim", "DB", everywhere, Section::input,
+     "a gain from -60 to +24 dB ahead of the processor: the bed's\n"
+     "fold returns the trimmed source, and the QC reads it",
+     [](Options& o, const Argument& a) { o.request.trimDb = a.decibels(-60.0, 24.0); },
+     [](const RenderRequest& r)
+     { return r.trimDb == 0.0 ? juce::StringArray() : juce::StringArray(juce::String(r.trimDb)); }},
+    {"--headroom", "auto[=CEILING]", everywhere, Section::input,
+     "search for the trim (from --trim down) at which no channel of\n"
+     "the bed or the stems reaches CEILING dBTP (default -1, from -20\n"
+     "to 0) and nothing is clamped; each trim tried is rendered and\n"
+     "measured again, and the QC gives the one kept",
+     [](Options& o, const Argument& a)
      {
-         return r.dither == Dither::tpdf ? juce::StringArray() : juce::StringArray("none");
+         const auto ceiling = a.text.fromFirstOccurrenceOf("auto=", false, false);
+         if (a.text != "auto" && (!a.text.startsWith("auto=") || ceiling.isEmpty()))
+             failUsage("--headroom takes auto or auto=CEILING, not '" + a.text + "'");
+         o.request.headroomCeilingDb =
+             a.text == "auto" ? -1.0 : Argument{a.option, ceiling, a.base}.decibels(-20.0, 0.0);
+     },
+     [](const RenderRequest& r)
+     {
+         return r.headroomCeilingDb
+                    ? juce::StringArray("auto=" + juce::String(*r.headroomCeilingDb))
+                    : juce::StringArray();
      }},
     {"--block", "N", everywhere, Section::input,
      "host block size in samples, 1 to 65536 (default 512)",

@@ -163,6 +163,8 @@ juce::int64 renderProgramme(juce::AudioProcessor& processor, juce::AudioFormatRe
         juce::AudioBuffer<float> source(audio.getArrayOfWritePointers() + hostChannels, 2, filled);
         for (int ch = 0; ch < 2; ++ch)
             source.copyFrom(ch, 0, chunk.source, ch, 0, filled);
+        if (job.trimGain != 1.0f)
+            source.applyGain(0, filled, job.trimGain);
 
         for (int offset = 0; offset < filled; offset += blockSize)
         {

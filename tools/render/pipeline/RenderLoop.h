@@ -37,6 +37,8 @@ struct RenderJob
     // The files' word length: the stages see the samples as the files store them.
     int bits = 32;
     Dither dither = Dither::tpdf;
+    // Applied to the programme ahead of the processor; the stages see the source trimmed.
+    float trimGain = 1.0f;
     // Each stage on a thread of its own beside the processor's; otherwise all on the caller's.
     bool threaded = true;
 };

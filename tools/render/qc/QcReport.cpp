@@ -287,8 +287,16 @@ juce::String QcReport::text() const
     { out << "  " << juce::String(title).paddedRight(' ', 18) << value << "\n"; };
 
     out << "QC: " << sourceName << " -> " << bedName << " bed\n";
+    const bool trimmed = trimDb != 0.0 || headroomCeilingDb;
+    if (trimmed)
+        row("trim",
+            juce::String(trimDb, 2) + " dB ahead of the processor" +
+                (headroomCeilingDb ? " (headroom: under " + formatDb(*headroomCeilingDb, "dBTP") +
+                                         ", " + juce::String(levelPasses) + " renders)"
+                                   : juce::String()));
     row("source", formatDb(sourceLufs, "LUFS") + ", " + formatDb(sourceTruePeakDb, "dBTP") +
-                      (sourceFormat.channels == 1 ? " (mono, measured as one channel)" : ""));
+                      (sourceFormat.channels == 1 ? " (mono, measured as one channel)" : "") +
+                      (trimmed ? " (trimmed)" : ""));
     if (sourceFormat.channels == 1)
         row("", "(the fold is compared with what the plug-in hears: the mono on both sides)");
     row("bed fold", formatDb(foldLufs, "LUFS") + ", " + formatDb(foldTruePeakDb, "dBTP"));
@@ -374,6 +382,10 @@ juce::String QcReport::json(bool oneLine) const
     object->setProperty("settings", settings.release());
     object->setProperty("lfeDropped", lfeDropped);
     object->setProperty("seconds", seconds);
+    object->setProperty("trimDb", trimDb);
+    object->setProperty("headroomCeilingDbtp",
+                        headroomCeilingDb ? juce::var(*headroomCeilingDb) : juce::var());
+    object->setProperty("levelPasses", levelPasses);
     object->setProperty("sourceLoudnessLufs", jsonNumber(sourceLufs));
     object->setProperty("sourceTruePeakDbtp", jsonNumber(sourceTruePeakDb));
     object->setProperty("foldLoudnessLufs", jsonNumber(foldLufs));

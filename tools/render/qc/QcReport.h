@@ -69,6 +69,9 @@ struct QcReport
     // The parameters the render ran with that differ from their defaults: id and text.
     std::vector<std::pair<juce::String, juce::String>> changedSettings;
     double seconds = 0.0, renderSeconds = 0.0;
+    double trimDb = 0.0; // the gain ahead of the processor: the source figures are after it
+    std::optional<double> headroomCeilingDb; // when the trim was searched for
+    int levelPasses = 1;                     // renders the search took
     double sourceLufs = 0.0, sourceTruePeakDb = 0.0;
     double foldLufs = 0.0, foldTruePeakDb = 0.0;
     double foldMaxDifferenceDb = 0.0;      // largest |fold - source|

@@ -17,10 +17,28 @@ constexpr double exactBelowDb = -60.0;
 // Room for the summary of a catalogue of a few hundred thousand files.
 constexpr size_t maxSummaryBytes = 1u << 30;
 
-// The QC figures in the summary, by their names in the QC report.
-constexpr const char* figures[] = {"seconds",          "sourceLoudnessLufs", "sourceTruePeakDbtp",
-                                   "foldLoudnessLufs", "foldTruePeakDbtp",   "foldMaxDifferenceDb",
-                                   "unitySumErrorDb",  "foldCorrelation"};
+// The QC figures in the summary, by their names in the QC report: the first ones in the order
+// the summary has always had, then those of a delivery's levels.
+constexpr const char* figures[] = {"seconds",
+                                   "sourceLoudnessLufs",
+                                   "sourceTruePeakDbtp",
+                                   "foldLoudnessLufs",
+                                   "foldTruePeakDbtp",
+                                   "foldMaxDifferenceDb",
+                                   "unitySumErrorDb",
+                                   "foldCorrelation",
+                                   "trimDb",
+                                   "bedLoudnessLufs",
+                                   "bedTruePeakDbtp",
+                                   "sourceLoudnessRangeLu",
+                                   "sourceMaxMomentaryLufs",
+                                   "sourceMaxShortTermLufs",
+                                   "foldLoudnessRangeLu",
+                                   "foldMaxMomentaryLufs",
+                                   "foldMaxShortTermLufs",
+                                   "bedLoudnessRangeLu",
+                                   "bedMaxMomentaryLufs",
+                                   "bedMaxShortTermLufs"};
 
 // The outputs a batch can write, each a column of the CSV and a member of "outputs".
 bool batchOutput(Output output)

@@ -113,12 +113,22 @@ struct QcMeter::Loudness
 
 QcMeter::QcMeter(const BedFormat& format, double rate, FoldSettings settings, int sourceChannels,
                  float fullScale)
-    : bed(format), sampleRate(rate), outputTruePeaks{OutputTruePeaks(rate)}
+    : bed(format), sampleRate(rate), outputTruePeaks{OutputTruePeaks(rate), nullptr}
 {
     peaks.fullScaleBits = magnitudeBits(fullScale);
-    source.loudness = std::make_unique<Loudness>(sourceChannels == 1 ? 1 : 2, rate);
-    fold.loudness =
-        std::make_unique<Loudness>(format.channels.front().fold == FoldRole::mono ? 1 : 2, rate);
+    const int rateHz = juce::roundToInt(rate);
+    const int sourceSides = sourceChannels == 1 ? 1 : 2;
+    source.loudness = std::make_unique<Loudness>(sourceSides, rate);
+    source.spread =
+        std::make_unique<BedLoudness>(std::vector<double>((size_t)sourceSides, 1.0), rateHz);
+    const int foldSides = format.channels.front().fold == FoldRole::mono ? 1 : 2;
+    fold.loudness = std::make_unique<Loudness>(foldSides, rate);
+    fold.spread =
+        std::make_unique<BedLoudness>(std::vector<double>((size_t)foldSides, 1.0), rateHz);
+    std::vector<double> weights;
+    for (const auto& channel : format.channels)
+        weights.push_back(channel.loudnessWeight);
+    outputTruePeaks.bedLoudness = std::make_unique<BedLoudness>(weights, rateHz);
     for (const auto& channel : bed.channels)
         fold.gains.push_back(foldGain(channel.fold, settings));
 }
@@ -134,6 +144,13 @@ void QcMeter::addSource(const RenderedBlock& block)
         for (size_t ch = 0; ch < channels; ++ch)
             source.frames[(size_t)i * channels + ch] = block.source[ch][i];
     source.loudness->add(source.frames, n);
+    source.spread->add(block.source.data(), n);
+}
+
+void QcMeter::addTruePeaks(const RenderedBlock& block)
+{
+    outputTruePeaks.part.add(block);
+    outputTruePeaks.bedLoudness->add(block.bed, block.numSamples);
 }
 
 void QcMeter::addFold(const RenderedBlock& block)
@@ -146,6 +163,8 @@ void QcMeter::addFold(const RenderedBlock& block)
     const bool mono = fold.loudness->numChannels == 1;
     const int sides = mono ? 1 : 2;
     fold.frames.resize((size_t)n * (size_t)sides);
+    for (auto& side : fold.sides)
+        side.resize((size_t)n);
     std::array<std::array<double, tile>, 2> sum;
 
     for (int start = 0; start < n; start += tile)
@@ -180,6 +199,7 @@ void QcMeter::addFold(const RenderedBlock& block)
                 fold.maxDifference =
                     std::max(fold.maxDifference, std::abs(foldL[(size_t)i] - heard));
                 frames[i] = static_cast<float>(foldL[(size_t)i]);
+                fold.sides[0][(size_t)(start + i)] = frames[i];
             }
             continue;
         }
@@ -193,9 +213,13 @@ void QcMeter::addFold(const RenderedBlock& block)
             fold.sumLR += left * right;
             frames[2 * i] = static_cast<float>(left);
             frames[2 * i + 1] = static_cast<float>(right);
+            fold.sides[0][(size_t)(start + i)] = frames[2 * i];
+            fold.sides[1][(size_t)(start + i)] = frames[2 * i + 1];
         }
     }
     fold.loudness->add(fold.frames, n);
+    const std::array<const float*, 2> sidePointers{fold.sides[0].data(), fold.sides[1].data()};
+    fold.spread->add(sidePointers.data(), n);
     fold.samples += n;
 }
 
@@ -237,6 +261,19 @@ QcReport QcMeter::finish(const juce::String& sourceName, double renderSeconds, C
     report.foldLufs = fold.loudness->integrated();
     report.foldTruePeakDb = fold.loudness->truePeakDb();
     report.foldMaxDifferenceDb = toDb(fold.maxDifference);
+    auto spreadOf = [](const BedLoudness& meter)
+    {
+        const auto reading = meter.reading();
+        return LoudnessSpread{reading.rangeLu, reading.maxMomentaryLufs, reading.maxShortTermLufs};
+    };
+    report.sourceSpread = spreadOf(*source.spread);
+    report.foldSpread = spreadOf(*fold.spread);
+    report.bedSpread = spreadOf(*outputTruePeaks.bedLoudness);
+    report.bedLufs = outputTruePeaks.bedLoudness->reading().integratedLufs;
+    double bedTruePeak = 0.0;
+    for (const double peak : outputTruePeaks.part.bed())
+        bedTruePeak = std::max(bedTruePeak, peak);
+    report.bedTruePeakDb = toDb(bedTruePeak);
     if (fold.loudness->numChannels == 2)
         report.foldCorrelation = fold.sumLL > 0.0 && fold.sumRR > 0.0
                                      ? fold.sumLR / std::sqrt(fold.sumLL * fold.sumRR)
@@ -300,6 +337,13 @@ juce::String QcReport::text() const
     if (sourceFormat.channels == 1)
         row("", "(the fold is compared with what the plug-in hears: the mono on both sides)");
     row("bed fold", formatDb(foldLufs, "LUFS") + ", " + formatDb(foldTruePeakDb, "dBTP"));
+    row("bed", formatDb(bedLufs, "LUFS") + ", " + formatDb(bedTruePeakDb, "dBTP"));
+    for (const auto& [title, spread] :
+         {std::pair{"source spread", &sourceSpread}, std::pair{"bed fold spread", &foldSpread},
+          std::pair{"bed spread", &bedSpread}})
+        row(title, "LRA " + juce::String(spread->rangeLu, 1) + " LU, max momentary " +
+                       formatLevel(spread->maxMomentaryLufs) + ", max short-term " +
+                       formatDb(spread->maxShortTermLufs, "LUFS"));
     row("fold - source", "max " + formatDb(foldMaxDifferenceDb, "dB"));
     if (stemsRoutedOut)
         row("",
@@ -391,6 +435,17 @@ juce::String QcReport::json(bool oneLine) const
     object->setProperty("foldLoudnessLufs", jsonNumber(foldLufs));
     object->setProperty("foldTruePeakDbtp", jsonNumber(foldTruePeakDb));
     object->setProperty("foldMaxDifferenceDb", jsonNumber(foldMaxDifferenceDb));
+    object->setProperty("bedLoudnessLufs", jsonNumber(bedLufs));
+    object->setProperty("bedTruePeakDbtp", jsonNumber(bedTruePeakDb));
+    for (const auto& [name, spread] :
+         {std::pair{"source", &sourceSpread}, std::pair{"fold", &foldSpread},
+          std::pair{"bed", &bedSpread}})
+    {
+        const juce::String prefix(name);
+        object->setProperty(prefix + "LoudnessRangeLu", spread->rangeLu);
+        object->setProperty(prefix + "MaxMomentaryLufs", jsonNumber(spread->maxMomentaryLufs));
+        object->setProperty(prefix + "MaxShortTermLufs", jsonNumber(spread->maxShortTermLufs));
+    }
     object->setProperty("stemsRoutedOut", stemsRoutedOut);
     object->setProperty("unitySumErrorDb", jsonNumber(unitySumErrorDb));
     object->setProperty("foldCorrelation",

@@ -3,6 +3,7 @@
 #include "output/BedFormats.h"
 #include "output/Delivery.h"
 #include "pipeline/RenderLoop.h"
+#include "qc/BedLoudness.h"
 #include "qc/OutputTruePeaks.h"
 
 #include <juce_core/juce_core.h>
@@ -60,6 +61,13 @@ struct ClampedChannel
     juce::int64 count;
 };
 
+// How loud a signal is over time, beside its integrated loudness.
+struct LoudnessSpread
+{
+    double rangeLu = 0.0;
+    double maxMomentaryLufs = 0.0, maxShortTermLufs = 0.0;
+};
+
 // Quality figures of one render. Levels of digital silence are minus infinity.
 struct QcReport
 {
@@ -74,6 +82,10 @@ struct QcReport
     int levelPasses = 1;                     // renders the search took
     double sourceLufs = 0.0, sourceTruePeakDb = 0.0;
     double foldLufs = 0.0, foldTruePeakDb = 0.0;
+    // The bed itself, every channel weighed by its speaker's place, the LFE left out; its true
+    // peak is that of its loudest channel.
+    double bedLufs = 0.0, bedTruePeakDb = 0.0;
+    LoudnessSpread sourceSpread, foldSpread, bedSpread;
     double foldMaxDifferenceDb = 0.0;      // largest |fold - source|
     std::optional<double> foldCorrelation; // of the fold's two sides; none for a mono bed
     bool stemsRoutedOut = false;           // the bed gave up the stems written beside it
@@ -121,7 +133,8 @@ public:
     void addSource(const RenderedBlock& block); // the source's loudness and true peak
     void addFold(const RenderedBlock& block);   // the fold: loudness, difference, correlation
     void addPeaks(const RenderedBlock& block);  // channel peaks and clipping of every output
-    void addTruePeaks(const RenderedBlock& block) { outputTruePeaks.part.add(block); }
+    // The true peak of every output channel, and the loudness of the bed.
+    void addTruePeaks(const RenderedBlock& block);
     // The first output channel, bed then stems, that has held a sample that is not finite (as
     // "bed channel Ltf" or "lfe stem channel 1"); empty while every sample was finite. Its
     // peak is then not finite either, since NaN and the infinities have the widest magnitudes.
@@ -139,6 +152,7 @@ private:
     struct alignas(64) SourcePart
     {
         std::unique_ptr<Loudness> loudness;
+        std::unique_ptr<BedLoudness> spread;
         std::vector<float> frames; // interleaved scratch for the meters
     } source;
     struct alignas(64) FoldPart
@@ -146,7 +160,9 @@ private:
         // Fold gains of each bed channel into the left and right side.
         std::vector<std::array<double, 2>> gains;
         std::unique_ptr<Loudness> loudness;
+        std::unique_ptr<BedLoudness> spread;
         std::vector<float> frames;
+        std::array<std::vector<float>, 2> sides; // the fold channel by channel
         double maxDifference = 0.0, sumLL = 0.0, sumRR = 0.0, sumLR = 0.0;
         juce::int64 samples = 0;
     } fold;
@@ -161,6 +177,7 @@ private:
     struct alignas(64) TruePeakPart
     {
         OutputTruePeaks part;
+        std::unique_ptr<BedLoudness> bedLoudness;
     } outputTruePeaks;
 };
 

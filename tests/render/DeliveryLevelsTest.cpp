@@ -116,3 +116,45 @@ TEST_F(DeliveryLevels, HeadroomFindsATrimUnderTheCeilingAndTheFoldReturnsTheTrim
         EXPECT_LT((double)qc["foldMaxDifferenceDb"], -100.0);
     }
 }
+
+// A loudness target is reached by the same trim, on the bed or on its fold; one the ceiling
+// stops short is said so, and --strict turns that "check" into exit status 3.
+TEST_F(DeliveryLevels, ALoudnessTargetIsReachedOrStoppedShortByTheCeiling)
+{
+    for (const char* of : {"bed", "fold"})
+    {
+        SCOPED_TRACE(of);
+        juce::String text;
+        const auto qc = render({"--loudness", "-20", "--loudness-of", of, "--strict"}, &text);
+        const juce::String measured =
+            juce::String(of) == "bed" ? "bedLoudnessLufs" : "foldLoudnessLufs";
+        EXPECT_NEAR((double)qc[juce::Identifier(measured)], -20.0, 0.05) << text;
+        EXPECT_EQ(qc["loudnessOf"].toString(), of);
+        EXPECT_EQ(qc["warnings"].size(), 0) << text;
+        EXPECT_TRUE(text.contains("the " + juce::String(of) + " to -20.0 LUFS under -1.0 dBTP"))
+            << text;
+    }
+
+    juce::StringArray args{file("master.wav").getFullPathName(),
+                           "-o",
+                           file("bed.wav").getFullPathName(),
+                           "--json",
+                           file("qc.json").getFullPathName(),
+                           "--loudness",
+                           "-3",
+                           "--headroom",
+                           "auto=-2"};
+    const auto relaxed = run(args, true);
+    EXPECT_EQ(relaxed.exitCode, 0) << relaxed.output;
+    EXPECT_TRUE(relaxed.output.contains("the true-peak ceiling of -2.0 dBTP stops it short"))
+        << relaxed.output;
+    const auto qc = juce::JSON::parse(file("qc.json"));
+    EXPECT_LT((double)qc["bedLoudnessLufs"], -3.05);
+    EXPECT_LT((double)qc["bedTruePeakDbtp"], -2.0);
+    EXPECT_EQ(clamped(qc), 0);
+
+    args.add("--strict");
+    const auto strict = run(args);
+    EXPECT_EQ(strict.exitCode, 3) << strict.output;
+    EXPECT_TRUE(strict.output.contains("the QC says check")) << strict.output;
+}

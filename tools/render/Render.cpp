@@ -242,7 +242,7 @@ Pass renderPass(const RenderRequest& request, double trimDb, const RenderCallbac
     return pass;
 }
 
-PassLevels levelsOf(const QcReport& report)
+PassLevels levelsOf(const QcReport& report, bool ofFold)
 {
     PassLevels levels;
     levels.trimDb = report.trimDb;
@@ -251,6 +251,7 @@ PassLevels levelsOf(const QcReport& report)
         levels.widestTruePeakDb = std::max(levels.widestTruePeakDb, peak.truePeakDb);
     for (const auto& channel : report.clamped)
         levels.clamped += channel.count;
+    levels.loudnessLufs = ofFold ? report.foldLufs : report.bedLufs;
     return levels;
 }
 
@@ -262,22 +263,27 @@ bool fitsUnder(const PassLevels& levels, double ceilingDb)
 // The most renders a search for the trim makes; each one is measured again.
 constexpr int maxPasses = 8;
 
+// A loudness this close to its target reads as the target in the QC.
+constexpr double loudnessToleranceDb = 0.05;
+
 // Renders again at the trims nextTrim() asks for until one meets the goal; the pass kept is the
-// last one under the ceiling (or the last one, when none is).
+// last one under the ceiling (or the last one, when none is). A loudness target the ceiling
+// stops short, or a search that ends without meeting its goal, is a warning in the QC.
 Pass searchTrim(const RenderRequest& request, Pass pass, const RenderCallbacks& callbacks)
 {
+    const double ceilingDb = request.headroomCeilingDb.value_or(defaultCeilingDb);
     TrimGoal goal;
-    goal.ceilingDb = *request.headroomCeilingDb;
     // The frame before the output gain stays under the ceiling too, so the clamp never acts.
     const double outputGainDb = plainParameterValue(*pass.processor, qmsk::pid::outputGain, 0.0f);
-    goal.ceilingDb += std::min(0.0, outputGainDb);
+    goal.ceilingDb = ceilingDb + std::min(0.0, outputGainDb);
+    goal.loudnessLufs = request.loudnessLufs;
     goal.startDb = request.trimDb;
 
     int passes = 1;
     std::optional<Pass> kept;
     for (;;)
     {
-        const auto levels = levelsOf(pass.report);
+        const auto levels = levelsOf(pass.report, request.loudnessOfFold);
         const auto next = nextTrim(levels, goal);
         if (fitsUnder(levels, goal.ceilingDb))
             kept = std::move(pass);
@@ -291,11 +297,26 @@ Pass searchTrim(const RenderRequest& request, Pass pass, const RenderCallbacks& 
         ++passes;
     }
     auto& report = kept->report;
-    report.headroomCeilingDb = *request.headroomCeilingDb;
+    report.headroomCeilingDb = ceilingDb;
+    report.loudnessTargetLufs = request.loudnessLufs;
+    report.loudnessOf = request.loudnessOfFold ? "fold" : "bed";
     report.levelPasses = passes;
-    if (!fitsUnder(levelsOf(report), goal.ceilingDb))
-        report.warnings.add("the headroom search found no trim under the ceiling in " +
-                            juce::String(passes) + " renders");
+    const auto levels = levelsOf(report, request.loudnessOfFold);
+    if (!fitsUnder(levels, goal.ceilingDb))
+        report.warnings.add("no trim found under the true-peak ceiling in " + juce::String(passes) +
+                            " renders");
+    if (request.loudnessLufs &&
+        std::abs(levels.loudnessLufs - *request.loudnessLufs) >= loudnessToleranceDb)
+    {
+        const bool stopped = levels.trimDb + *request.loudnessLufs - levels.loudnessLufs >
+                             ceilingTrim(levels, goal) - loudnessToleranceDb;
+        report.warnings.add("the " + report.loudnessOf + " reaches " +
+                            juce::String(levels.loudnessLufs, 1) + " LUFS, not the target of " +
+                            juce::String(*request.loudnessLufs, 1) +
+                            (stopped ? " LUFS: the true-peak ceiling of " +
+                                           juce::String(ceilingDb, 1) + " dBTP stops it short"
+                                     : " LUFS in " + juce::String(passes) + " renders"));
+    }
     return std::move(*kept);
 }
 
@@ -306,7 +327,7 @@ QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
     checkRequest(request);
     checkSnapshotDisplay(request);
     auto pass = renderPass(request, request.trimDb, callbacks);
-    if (request.headroomCeilingDb)
+    if (request.headroomCeilingDb || request.loudnessLufs)
         pass = searchTrim(request, std::move(pass), callbacks);
 
     auto& processor = *pass.processor;

@@ -53,6 +53,9 @@ struct RenderSettings
     std::vector<std::pair<juce::String, juce::String>> parameters; // id, text
 };
 
+// The true-peak ceiling of --headroom auto and of a loudness target, unless one is given.
+constexpr double defaultCeilingDb = -1.0;
+
 struct RenderRequest
 {
     juce::File input;            // WAV, AIFF or FLAC, mono or stereo
@@ -73,6 +76,10 @@ struct RenderRequest
     // --headroom: the trim is searched for, from trimDb down, until no channel of the bed or of
     // the stems reaches this true peak (dBTP) and nothing is clamped.
     std::optional<double> headroomCeilingDb;
+    // --loudness: the trim is searched for that brings the bed (or its fold) to this integrated
+    // loudness, never above the ceiling (headroomCeilingDb, or defaultCeilingDb without it).
+    std::optional<double> loudnessLufs;
+    bool loudnessOfFold = false;
     int blockSize = 512; // the host block size the processor is given
     RenderSettings settings;
     bool snapshotDetail = false; // the snapshot shows the detail view

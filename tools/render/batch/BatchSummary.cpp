@@ -255,9 +255,8 @@ juce::String mergeJson(const Summaries& summaries)
 
 } // namespace
 
-Verdict verdictOf(const BatchResult& result)
+Verdict qcVerdict(const juce::var& qc)
 {
-    const auto& qc = result.qc;
     Verdict verdict;
     if (const auto* warnings = qc["warnings"].getArray())
         for (const auto& warning : *warnings)
@@ -271,6 +270,13 @@ Verdict verdictOf(const BatchResult& result)
     if (qc.isObject() && !static_cast<bool>(qc["stemsRoutedOut"]) &&
         above(qc["foldMaxDifferenceDb"], exactBelowDb))
         verdict.notes.add("fold differs from the source");
+    verdict.verdict = verdict.notes.isEmpty() ? "ok" : "check";
+    return verdict;
+}
+
+Verdict verdictOf(const BatchResult& result)
+{
+    auto verdict = qcVerdict(result.qc);
     switch (result.status)
     {
         case BatchResult::Status::skipped:
@@ -280,7 +286,6 @@ Verdict verdictOf(const BatchResult& result)
             verdict.verdict = "failed";
             break;
         case BatchResult::Status::rendered:
-            verdict.verdict = verdict.notes.isEmpty() ? "ok" : "check";
             break;
     }
     return verdict;

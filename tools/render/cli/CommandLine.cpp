@@ -227,7 +227,8 @@ const OptionRow optionTable[] = {
          if (a.text != "auto" && (!a.text.startsWith("auto=") || ceiling.isEmpty()))
              failUsage("--headroom takes auto or auto=CEILING, not '" + a.text + "'");
          o.request.headroomCeilingDb =
-             a.text == "auto" ? -1.0 : Argument{a.option, ceiling, a.base}.decibels(-20.0, 0.0);
+             a.text == "auto" ? defaultCeilingDb
+                              : Argument{a.option, ceiling, a.base}.decibels(-20.0, 0.0);
      },
      [](const RenderRequest& r)
      {
@@ -235,6 +236,28 @@ const OptionRow optionTable[] = {
                     ? juce::StringArray("auto=" + juce::String(*r.headroomCeilingDb))
                     : juce::StringArray();
      }},
+    {"--loudness", "LUFS", everywhere, Section::input,
+     "search for the trim that brings the bed's integrated loudness\n"
+     "(-60 to 0 LUFS) to LUFS, never above the true-peak ceiling of\n"
+     "--headroom (-1 dBTP unless given); a target the ceiling stops\n"
+     "short is a warning in the QC. There is no limiter: it would\n"
+     "break the fold",
+     [](Options& o, const Argument& a) { o.request.loudnessLufs = a.decibels(-60.0, 0.0); },
+     [](const RenderRequest& r)
+     {
+         return r.loudnessLufs ? juce::StringArray(juce::String(*r.loudnessLufs))
+                               : juce::StringArray();
+     }},
+    {"--loudness-of", "bed|fold", everywhere, Section::input,
+     "what --loudness is set on: the bed (default) or its stereo fold",
+     [](Options& o, const Argument& a)
+     {
+         if (a.text != "bed" && a.text != "fold")
+             failUsage("--loudness-of takes bed or fold, not '" + a.text + "'");
+         o.request.loudnessOfFold = a.text == "fold";
+     },
+     [](const RenderRequest& r)
+     { return r.loudnessOfFold ? juce::StringArray("fold") : juce::StringArray(); }},
     {"--block", "N", everywhere, Section::input,
      "host block size in samples, 1 to 65536 (default 512)",
      [](Options& o, const Argument& a) { o.request.blockSize = a.integer(1, maxBlockSize); },
@@ -297,6 +320,10 @@ const OptionRow optionTable[] = {
      [](Options& o, const Argument&) { o.request.snapshotDetail = true; }, nullptr},
     {"-q, --quiet", nullptr, alone | inBatch, Section::report, "print nothing but errors",
      [](Options& o, const Argument&) { o.quiet = true; }, nullptr},
+    {"--strict", nullptr, alone | inBatch, Section::report,
+     "exit with 3 when the QC's verdict is \"check\" (in a batch: any\n"
+     "file's, unless one failed)",
+     [](Options& o, const Argument&) { o.strict = true; }, nullptr},
     {"--list-parameters", nullptr, alone | inBatch, Section::report,
      "index, id, name, default and range of every parameter",
      setAction<Options::Action::listParameters>, nullptr},
@@ -387,9 +414,11 @@ const SectionText sectionTexts[] = {
      "is kept beside it (NAME.714.record.json), and a file is skipped when its outputs are\n"
      "complete and its record matches; the summaries say why each was rendered or skipped.\n"
      "A failed file is reported and the batch goes on; the exit status is then 1. Verdicts:\n"
-     "ok; check (clipped samples, a unity-sum error or a fold difference above -60 dB when\n"
-     "no stem is routed out, or a warning); skipped; failed. On a terminal one line shows\n"
-     "the files done, the hours of audio, the speed and the time left.\n"},
+     "ok; check (samples at full scale in a file or changed by the engine's clamp, a\n"
+     "unity-sum error or a fold difference above -60 dB when no stem is routed out, or a\n"
+     "warning, such as a loudness target the ceiling stops short); skipped; failed. On a\n"
+     "terminal one line shows the files done, the hours of audio, the speed and the time\n"
+     "left.\n"},
 };
 
 juce::StringArray namesOf(const OptionRow& row)
@@ -643,11 +672,16 @@ std::vector<std::pair<juce::String, juce::String>> trailer()
                           wavOrderText() + "Stems: direct and ambience FL FR, LFE as LFE.\n"},
         {"Film order", "Film order (--order film), and the speakers' names of --split files:\n" +
                            filmOrderText() + "Stems: direct and ambience L R, LFE as LFE.\n"},
-        {"QC", R"(QC: loudness (LUFS) and true peak (dBTP) of the source and of the bed's ITU stereo
-fold (L + 0.707 of C and of each left surround and height; the rear heights at 0.5
-when downmix compatibility is "Exact"; the LFE at 0.5 when "Downmix Include LFE" is
-on), the largest difference between the fold and the source, the fold's L/R
-correlation, the channel peaks, clipped samples (at or above full scale) and speed.
+        {"QC", R"(QC, measured on the samples as the files store them: loudness (LUFS) and true peak
+(dBTP) of the source (after --trim) and of the bed's ITU stereo fold (L + 0.707 of C
+and of each left surround and height; the rear heights at 0.5 when downmix
+compatibility is "Exact"; the LFE at 0.5 when "Downmix Include LFE" is on); the bed's
+own loudness (BS.1770-4: every channel but the LFE, the surrounds beside the listener
+at 1.41); the loudness range (EBU Tech 3342) and largest momentary and short-term
+loudness of all three; the largest difference between the fold and the source, the
+fold's L/R correlation, each channel's sample and true peak, clipped samples (at full
+scale in a file, and those the engine's output clamp changed, before the output gain,
+channel by channel) and speed.
 A mono source is measured as one channel; the fold is compared with the stereo the
 processor hears, the mono on both sides. The --json report's layout is versioned and
 described by qc-report.schema.json.
@@ -656,8 +690,9 @@ render leaves existing files alone, and only regular files are ever replaced.
 )"},
         {"Exit status",
          R"(Exit status: 0 done, 1 file problem (in a batch: any file failed), 2 usage problem,
-128 + N stopped by signal N (130 for Ctrl-C and SIGTERM); a stopped run leaves no file
-behind (a stopped batch keeps the files it finished).
+3 rendered with a "check" verdict under --strict (in a batch: a file to check and none
+failed), 128 + N stopped by signal N (130 for Ctrl-C and SIGTERM); a stopped run
+leaves no file behind (a stopped batch keeps the files it finished).
 )"}};
 }
 
@@ -721,6 +756,12 @@ juce::String usageText()
                 left << " " << row.value;
             juce::StringArray lines;
             lines.addLines(row.help);
+            // A name too long for its column has a line of its own.
+            if (left.length() >= helpColumn)
+            {
+                text << left << "\n";
+                left.clear();
+            }
             for (const auto& line : lines)
             {
                 text << left.paddedRight(' ', helpColumn) << line << "\n";

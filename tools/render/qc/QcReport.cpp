@@ -328,9 +328,14 @@ juce::String QcReport::text() const
     if (trimmed)
         row("trim",
             juce::String(trimDb, 2) + " dB ahead of the processor" +
-                (headroomCeilingDb ? " (headroom: under " + formatDb(*headroomCeilingDb, "dBTP") +
-                                         ", " + juce::String(levelPasses) + " renders)"
-                                   : juce::String()));
+                (headroomCeilingDb
+                     ? " (" +
+                           (loudnessTargetLufs ? "the " + loudnessOf + " to " +
+                                                     formatDb(*loudnessTargetLufs, "LUFS") + " "
+                                               : juce::String("headroom: ")) +
+                           "under " + formatDb(*headroomCeilingDb, "dBTP") + ", " +
+                           juce::String(levelPasses) + " renders)"
+                     : juce::String()));
     row("source", formatDb(sourceLufs, "LUFS") + ", " + formatDb(sourceTruePeakDb, "dBTP") +
                       (sourceFormat.channels == 1 ? " (mono, measured as one channel)" : "") +
                       (trimmed ? " (trimmed)" : ""));
@@ -430,6 +435,9 @@ juce::String QcReport::json(bool oneLine) const
     object->setProperty("headroomCeilingDbtp",
                         headroomCeilingDb ? juce::var(*headroomCeilingDb) : juce::var());
     object->setProperty("levelPasses", levelPasses);
+    object->setProperty("loudnessTargetLufs",
+                        loudnessTargetLufs ? juce::var(*loudnessTargetLufs) : juce::var());
+    object->setProperty("loudnessOf", loudnessOf);
     object->setProperty("sourceLoudnessLufs", jsonNumber(sourceLufs));
     object->setProperty("sourceTruePeakDbtp", jsonNumber(sourceTruePeakDb));
     object->setProperty("foldLoudnessLufs", jsonNumber(foldLufs));

@@ -78,8 +78,10 @@ struct QcReport
     std::vector<std::pair<juce::String, juce::String>> changedSettings;
     double seconds = 0.0, renderSeconds = 0.0;
     double trimDb = 0.0; // the gain ahead of the processor: the source figures are after it
-    std::optional<double> headroomCeilingDb; // when the trim was searched for
-    int levelPasses = 1;                     // renders the search took
+    std::optional<double> headroomCeilingDb;  // when the trim was searched for
+    std::optional<double> loudnessTargetLufs; // what it was searched for, beside the ceiling
+    juce::String loudnessOf = "bed";          // what the target is set on: "bed" or "fold"
+    int levelPasses = 1;                      // renders the search took
     double sourceLufs = 0.0, sourceTruePeakDb = 0.0;
     double foldLufs = 0.0, foldTruePeakDb = 0.0;
     // The bed itself, every channel weighed by its speaker's place, the LFE left out; its true

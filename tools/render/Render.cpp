@@ -30,9 +30,11 @@
 //   the reader's thread   decodes the input a couple of chunks ahead (ReadAhead);
 //   stage thread 1        the source's and the fold's meters (measureStage);
 //   stage thread 2        every output's peaks, the guard on them, then the writes (writeStage);
-//   stage thread 3        the true peak of every output channel (truePeakStage).
-// Two stage threads keep up with the processor, so a render takes no longer than its processor;
-// a thread more would only add wake-ups and cache traffic, which a batch on every core pays for.
+//   stage thread 3        the true peak of each bed channel (bedTruePeakStage);
+//   stage thread 4        the true peak of each stem channel and the bed's loudness
+//                         (loudnessStage).
+// Each stage thread keeps up with the processor, so a render takes no longer than its
+// processor; the per-channel true peaks and the bed's loudness would not keep up on one.
 
 namespace skyfold::render
 {
@@ -113,10 +115,16 @@ BlockStage measureStage(QcMeter& meter)
     };
 }
 
-// Stage thread 3: the true peak of every output channel.
-BlockStage truePeakStage(QcMeter& meter)
+// Stage thread 3.
+BlockStage bedTruePeakStage(QcMeter& meter)
 {
-    return [&meter](const RenderedBlock& block) { meter.addTruePeaks(block); };
+    return [&meter](const RenderedBlock& block) { meter.addBedTruePeaks(block); };
+}
+
+// Stage thread 4.
+BlockStage loudnessStage(QcMeter& meter)
+{
+    return [&meter](const RenderedBlock& block) { meter.addBedLoudness(block); };
 }
 
 // Stage thread 2: the peaks come before the write, as its guard.
@@ -204,7 +212,8 @@ Pass renderPass(const RenderRequest& request, double trimDb, const RenderCallbac
     const double startMs = juce::Time::getMillisecondCounterHiRes();
     const auto nonFiniteSamples = renderProgramme(
         processor, *programme, job,
-        {measureStage(meter), writeStage(meter, *pass.files), truePeakStage(meter)},
+        {measureStage(meter), writeStage(meter, *pass.files), bedTruePeakStage(meter),
+         loudnessStage(meter)},
         [&](int numSamples)
         {
             unitySumErrorDb =

@@ -1,27 +1,26 @@
 #include "output/WordLength.h"
 
+#include "qc/MagnitudeBits.h"
+
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace skyfold::render
 {
 namespace
 {
 
-// SplitMix64: one step gives 64 well-mixed bits, two uniform 32-bit draws.
-std::uint64_t nextBits(std::uint64_t& state)
+// A 32-bit integer hash (lowbias32) of a sample's place: the noise of every sample is drawn
+// from its channel's seed and its index alone, so a loop over samples runs in vector lanes.
+std::uint32_t mix(std::uint32_t x)
 {
-    std::uint64_t z = (state += 0x9e3779b97f4a7c15ull);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-}
-
-// The sum of two uniform draws less one: triangular on (-1, 1) LSB.
-double tpdf(std::uint64_t& state)
-{
-    constexpr double unit = 1.0 / 4294967296.0;
-    const std::uint64_t bits = nextBits(state);
-    return (double(bits >> 32) + double(bits & 0xffffffffull)) * unit - 1.0;
+    x ^= x >> 16;
+    x *= 0x7feb352du;
+    x ^= x >> 15;
+    x *= 0x846ca68bu;
+    x ^= x >> 16;
+    return x;
 }
 
 double roundHalfToEven(double x)
@@ -30,13 +29,44 @@ double roundHalfToEven(double x)
     return (x + roundingShift) - roundingShift;
 }
 
+template <bool dithered>
+void storeSamples(float* samples, int numSamples, int bits, std::uint32_t key, std::uint32_t first)
+{
+    const double scale = std::ldexp(1.0, bits - 1), unscale = 1.0 / scale;
+    const double lowest = -scale, highest = scale - 1.0;
+    constexpr double unit = 1.0 / 2147483648.0;
+    constexpr std::int32_t oneBits = 0x3f800000, infinityBits = 0x7f800000;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        double noise = 0.0;
+        if constexpr (dithered)
+        {
+            // The sum of two uniform draws of 31 bits less one: triangular on (-1, 1) LSB.
+            const std::uint32_t place = 2u * (first + (std::uint32_t)i);
+            const auto a = (std::int32_t)(mix(key + place) >> 1);
+            const auto b = (std::int32_t)(mix(key + place + 1u) >> 1);
+            noise = ((double)a + (double)b) * unit - 1.0;
+        }
+        // Zero and the samples that are not finite are kept as they are; at or beyond full
+        // scale a sample takes the extreme code, undithered.
+        const float in = samples[i];
+        const std::int32_t magnitude = magnitudeBits(in);
+        const bool stored = magnitude > 0 && magnitude < infinityBits;
+        const double edge = magnitude >= oneBits ? 0.0 : 1.0;
+        const double x = std::min(std::max((double)in, -1.0), 1.0);
+        const double code =
+            std::min(std::max(roundHalfToEven(x * scale + edge * noise), lowest), highest);
+        samples[i] = stored ? static_cast<float>(code * unscale) : in;
+    }
+}
+
 } // namespace
 
 WordLength::WordLength(int wordBits, Dither ditherKind, int numChannels, std::uint32_t seedBase)
-    : bits(wordBits), dither(ditherKind), generators((size_t)numChannels)
+    : bits(wordBits), dither(ditherKind), keys((size_t)numChannels), placed((size_t)numChannels, 0)
 {
-    for (size_t k = 0; k < generators.size(); ++k)
-        generators[k] = std::uint64_t(seedBase) * 64u + k;
+    for (size_t k = 0; k < keys.size(); ++k)
+        keys[k] = mix(seedBase * 64u + (std::uint32_t)k + 1u);
 }
 
 float WordLength::fullScale(int wordBits)
@@ -51,21 +81,12 @@ void WordLength::store(float* samples, int numSamples, int channel)
 {
     if (!changesSamples())
         return;
-    const double scale = std::ldexp(1.0, bits - 1);
-    const double lowest = -scale, highest = scale - 1.0;
-    const bool dithered = dither == Dither::tpdf;
-    auto& generator = generators[(size_t)channel];
-    for (int i = 0; i < numSamples; ++i)
-    {
-        // Drawn for every sample, so the noise of a sample depends on its place alone.
-        const double noise = dithered ? tpdf(generator) : 0.0;
-        const double x = samples[i];
-        if (x == 0.0 || !std::isfinite(x))
-            continue;
-        double code = x >= 1.0 ? highest : x <= -1.0 ? lowest : roundHalfToEven(x * scale + noise);
-        code = std::min(std::max(code, lowest), highest);
-        samples[i] = static_cast<float>(code / scale);
-    }
+    auto& first = placed[(size_t)channel];
+    if (dither == Dither::tpdf)
+        storeSamples<true>(samples, numSamples, bits, keys[(size_t)channel], first);
+    else
+        storeSamples<false>(samples, numSamples, bits, 0, first);
+    first += (std::uint32_t)numSamples;
 }
 
 } // namespace skyfold::render

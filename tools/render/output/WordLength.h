@@ -15,10 +15,11 @@ enum class Dither
 // The values a file stores for float samples: 32-bit float leaves them as they are; 16- and
 // 24-bit PCM scales by 2^(bits-1), rounds half to even and keeps the codes -2^(bits-1) to
 // 2^(bits-1)-1, so the result is code / 2^(bits-1), exactly what a reader of the file gets back.
-// With TPDF dither each channel draws its noise from a generator seeded by its place alone, so a
-// render is the same every time. Full scale and silence stay exact: a sample at or beyond +-1
-// takes the extreme code and a sample of exactly zero stays zero, neither dithered (digital
-// silence does not turn into noise). Samples that are not finite are left for the QC to find.
+// With TPDF dither each sample's noise is drawn from its channel's seed and its index in the
+// channel, so a render is the same every time however it is cut into blocks. Full scale and silence
+// stay exact: a sample at or beyond +-1 takes the extreme code and a sample of exactly zero stays
+// zero, neither dithered (digital silence does not turn into noise). Samples that are not finite
+// are left for the QC to find.
 class WordLength
 {
 public:
@@ -36,7 +37,8 @@ public:
 private:
     const int bits;
     const Dither dither;
-    std::vector<std::uint64_t> generators; // one per channel
+    std::vector<std::uint32_t> keys;   // per channel, from its seed
+    std::vector<std::uint32_t> placed; // per channel, the samples stored so far
 };
 
 } // namespace skyfold::render

@@ -41,9 +41,20 @@ double gatedMean(const std::vector<double>& energies, double fraction)
 BedLoudness::BedLoudness(std::vector<double> channelWeights, int sampleRate)
     : weights(std::move(channelWeights)),
       weighting(kWeightingFor((unsigned long)std::max(sampleRate, 1))),
-      hopFrames(std::max(1, (sampleRate + 5) / 10)), state(weights.size()),
-      hopSums(weights.size(), 0.0)
+      hopFrames(std::max(1, (sampleRate + 5) / 10)), silence((std::size_t)hopFrames, 0.0f)
 {
+    // The channels that count, four to a group; a channel of weight 0 is left out.
+    for (std::size_t c = 0; c < weights.size(); ++c)
+    {
+        if (weights[c] == 0.0)
+            continue;
+        if (groups.empty() || groups.back()[3] >= 0)
+            groups.push_back({-1, -1, -1, -1});
+        auto& group = groups.back();
+        *std::find(group.begin(), group.end(), -1) = (int)c;
+    }
+    state.assign(groups.size(), {});
+    sums.assign(groups.size(), Quad{});
 }
 
 void BedLoudness::add(const float* const* channels, int numSamples)
@@ -53,28 +64,36 @@ void BedLoudness::add(const float* const* channels, int numSamples)
     for (int start = 0; start < numSamples;)
     {
         const int length = std::min(numSamples - start, hopFrames - framesInHop);
-        for (std::size_t c = 0; c < weights.size(); ++c)
+        // Four channels side by side, each lane's arithmetic that of one channel alone; a lane
+        // past the last measured channel filters silence.
+        for (std::size_t group = 0; group < groups.size(); ++group)
         {
-            if (weights[c] == 0.0)
-                continue;
-            auto [v1, v2, v3, v4] = state[c];
-            double sum = hopSums[c];
-            const float* x = channels[c] + start;
+            const auto& lanes = groups[group];
+            const float* x[4];
+            for (int k = 0; k < 4; ++k)
+                x[k] = lanes[(std::size_t)k] >= 0 ? channels[lanes[(std::size_t)k]] + start
+                                                  : silence.data();
+            auto& v = state[group];
+            Quad v1 = v[0], v2 = v[1], v3 = v[2], v4 = v[3], sum = sums[group];
             for (int i = 0; i < length; ++i)
             {
-                const double v0 = double(x[i]) - a[1] * v1 - a[2] * v2 - a[3] * v3 - a[4] * v4;
-                const double y = b[0] * v0 + b[1] * v1 + b[2] * v2 + b[3] * v3 + b[4] * v4;
+                const Quad in = {double(x[0][i]), double(x[1][i]), double(x[2][i]),
+                                 double(x[3][i])};
+                const Quad v0 = in - a[1] * v1 - a[2] * v2 - a[3] * v3 - a[4] * v4;
+                const Quad y = b[0] * v0 + b[1] * v1 + b[2] * v2 + b[3] * v3 + b[4] * v4;
                 sum += y * y;
                 v4 = v3;
                 v3 = v2;
                 v2 = v1;
                 v1 = v0;
             }
+            v = {v1, v2, v3, v4};
             // Denormal states are cleared, as the library's are.
-            for (double* v : {&v1, &v2, &v3, &v4})
-                *v = std::fabs(*v) < std::numeric_limits<double>::min() ? 0.0 : *v;
-            state[c] = {v1, v2, v3, v4};
-            hopSums[c] = sum;
+            for (auto& quad : v)
+                for (int k = 0; k < 4; ++k)
+                    quad[k] =
+                        std::fabs(quad[k]) < std::numeric_limits<double>::min() ? 0.0 : quad[k];
+            sums[group] = sum;
         }
         framesInHop += length;
         start += length;
@@ -94,10 +113,12 @@ double BedLoudness::energyOfLast(int count) const
 void BedLoudness::endHop()
 {
     double energy = 0.0;
-    for (std::size_t c = 0; c < weights.size(); ++c)
+    for (std::size_t group = 0; group < groups.size(); ++group)
     {
-        energy += weights[c] * hopSums[c];
-        hopSums[c] = 0.0;
+        for (int k = 0; k < 4; ++k)
+            if (const int c = groups[group][(std::size_t)k]; c >= 0)
+                energy += weights[(std::size_t)c] * sums[group][k];
+        sums[group] = Quad{};
     }
     framesInHop = 0;
     recent[(std::size_t)(hops % shortTermHops)] = energy;

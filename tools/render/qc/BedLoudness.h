@@ -37,11 +37,16 @@ private:
     void endHop();
     double energyOfLast(int hops) const;
 
+    // Four doubles as a GCC and Clang vector type: four channels filtered side by side.
+    using Quad = double __attribute__((vector_size(32)));
+
     const std::vector<double> weights;
     KWeighting weighting;
     int hopFrames = 1;
-    std::vector<std::array<double, 4>> state; // per channel: the last four intermediate values
-    std::vector<double> hopSums;              // per channel, this hop so far
+    std::vector<float> silence;             // a hop of it, for lanes without a channel
+    std::vector<std::array<int, 4>> groups; // the channels in each group's lanes; -1: none
+    std::vector<std::array<Quad, 4>> state; // per group: the last four intermediate values
+    std::vector<Quad> sums;                 // per group: this hop's sums of squares so far
     int framesInHop = 0;
     std::array<double, shortTermHops> recent{}; // the weighted energy sums of the last hops
     std::int64_t hops = 0;

@@ -17,9 +17,13 @@ void OutputTruePeaks::addChannels(std::vector<TruePeakMeter>& meters, const floa
         meters[(size_t)ch].add(channels[ch], numSamples);
 }
 
-void OutputTruePeaks::add(const RenderedBlock& block)
+void OutputTruePeaks::addBed(const RenderedBlock& block)
 {
     addChannels(bedMeters, block.bed, block.bedChannels, block.numSamples);
+}
+
+void OutputTruePeaks::addStems(const RenderedBlock& block)
+{
     for (size_t s = 0; s < numStems; ++s)
         if (block.stems[s] != nullptr)
             addChannels(stemMeters[s], block.stems[s], block.stemChannels[s], block.numSamples);

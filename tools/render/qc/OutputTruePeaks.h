@@ -16,7 +16,14 @@ class OutputTruePeaks
 public:
     explicit OutputTruePeaks(double sampleRate);
 
-    void add(const RenderedBlock& block);
+    void add(const RenderedBlock& block)
+    {
+        addBed(block);
+        addStems(block);
+    }
+    // The two halves keep state of their own: each may run on a thread of its own.
+    void addBed(const RenderedBlock& block);
+    void addStems(const RenderedBlock& block);
 
     // Linear, per channel: the bed's in its order, and each stem's (empty when not rendered).
     std::vector<double> bed() const { return peaksOf(bedMeters); }

@@ -113,7 +113,7 @@ struct QcMeter::Loudness
 
 QcMeter::QcMeter(const BedFormat& format, double rate, FoldSettings settings, int sourceChannels,
                  float fullScale)
-    : bed(format), sampleRate(rate), outputTruePeaks{OutputTruePeaks(rate), nullptr}
+    : bed(format), sampleRate(rate), truePeaks{OutputTruePeaks(rate)}
 {
     peaks.fullScaleBits = magnitudeBits(fullScale);
     const int rateHz = juce::roundToInt(rate);
@@ -128,7 +128,7 @@ QcMeter::QcMeter(const BedFormat& format, double rate, FoldSettings settings, in
     std::vector<double> weights;
     for (const auto& channel : format.channels)
         weights.push_back(channel.loudnessWeight);
-    outputTruePeaks.bedLoudness = std::make_unique<BedLoudness>(weights, rateHz);
+    bedLoudness.meter = std::make_unique<BedLoudness>(weights, rateHz);
     for (const auto& channel : bed.channels)
         fold.gains.push_back(foldGain(channel.fold, settings));
 }
@@ -147,10 +147,10 @@ void QcMeter::addSource(const RenderedBlock& block)
     source.spread->add(block.source.data(), n);
 }
 
-void QcMeter::addTruePeaks(const RenderedBlock& block)
+void QcMeter::addBedLoudness(const RenderedBlock& block)
 {
-    outputTruePeaks.part.add(block);
-    outputTruePeaks.bedLoudness->add(block.bed, block.numSamples);
+    truePeaks.part.addStems(block);
+    bedLoudness.meter->add(block.bed, block.numSamples);
 }
 
 void QcMeter::addFold(const RenderedBlock& block)
@@ -268,10 +268,10 @@ QcReport QcMeter::finish(const juce::String& sourceName, double renderSeconds, C
     };
     report.sourceSpread = spreadOf(*source.spread);
     report.foldSpread = spreadOf(*fold.spread);
-    report.bedSpread = spreadOf(*outputTruePeaks.bedLoudness);
-    report.bedLufs = outputTruePeaks.bedLoudness->reading().integratedLufs;
+    report.bedSpread = spreadOf(*bedLoudness.meter);
+    report.bedLufs = bedLoudness.meter->reading().integratedLufs;
     double bedTruePeak = 0.0;
-    for (const double peak : outputTruePeaks.part.bed())
+    for (const double peak : truePeaks.part.bed())
         bedTruePeak = std::max(bedTruePeak, peak);
     report.bedTruePeakDb = toDb(bedTruePeak);
     if (fold.loudness->numChannels == 2)
@@ -280,7 +280,7 @@ QcReport QcMeter::finish(const juce::String& sourceName, double renderSeconds, C
                                      : 1.0;
 
     // In the order of the files' channels: the WAV order is not the one the processor renders.
-    const auto bedTruePeaks = outputTruePeaks.part.bed();
+    const auto bedTruePeaks = truePeaks.part.bed();
     auto fileOrder = bed.fileOrder();
     if (order == ChannelOrder::film)
         std::iota(fileOrder.begin(), fileOrder.end(), 0);
@@ -300,7 +300,7 @@ QcReport QcMeter::finish(const juce::String& sourceName, double renderSeconds, C
             continue;
         const auto& format = stemFormat(static_cast<Stem>(s));
         const bool stereo = stemPeaks.size() > 1;
-        const auto stemTruePeaks = outputTruePeaks.part.stem(static_cast<Stem>(s));
+        const auto stemTruePeaks = truePeaks.part.stem(static_cast<Stem>(s));
         auto mask = format.channelMask;
         for (size_t ch = 0; ch < stemPeaks.size(); ++ch, mask &= mask - 1)
             report.peaks.push_back({format.name, (int)ch, stereo ? (ch == 0 ? "L" : "R") : "M",

@@ -130,13 +130,15 @@ public:
         addSource(block);
         addFold(block);
         addPeaks(block);
-        addTruePeaks(block);
+        addBedTruePeaks(block);
+        addBedLoudness(block);
     }
     void addSource(const RenderedBlock& block); // the source's loudness and true peak
     void addFold(const RenderedBlock& block);   // the fold: loudness, difference, correlation
     void addPeaks(const RenderedBlock& block);  // channel peaks and clipping of every output
-    // The true peak of every output channel, and the loudness of the bed.
-    void addTruePeaks(const RenderedBlock& block);
+    void addBedTruePeaks(const RenderedBlock& block) { truePeaks.part.addBed(block); }
+    // The stems' true peaks and the bed's loudness.
+    void addBedLoudness(const RenderedBlock& block);
     // The first output channel, bed then stems, that has held a sample that is not finite (as
     // "bed channel Ltf" or "lfe stem channel 1"); empty while every sample was finite. Its
     // peak is then not finite either, since NaN and the infinities have the widest magnitudes.
@@ -176,11 +178,15 @@ private:
         std::array<std::vector<float>, numStems> stems;
         std::array<juce::int64, numStems> stemClipped{};
     } peaks;
+    // The output true peaks, the bed's taken by one thread and the stems' by another.
     struct alignas(64) TruePeakPart
     {
         OutputTruePeaks part;
-        std::unique_ptr<BedLoudness> bedLoudness;
-    } outputTruePeaks;
+    } truePeaks;
+    struct alignas(64) BedLoudnessPart
+    {
+        std::unique_ptr<BedLoudness> meter;
+    } bedLoudness;
 };
 
 } // namespace skyfold::render

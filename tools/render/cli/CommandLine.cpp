@@ -69,6 +69,13 @@ struct Argument
 
     juce::File path() const { return resolvePath(base, text); }
     int integer(int low, int high) const { return integerArgument(option, text, low, high); }
+    // True for `first`, false for `second`; anything else is a usage failure.
+    bool isFirstOf(const char* first, const char* second) const
+    {
+        if (text != first && text != second)
+            failUsage(option + " takes " + first + " or " + second + ", not '" + text + "'");
+        return text == first;
+    }
     double decibels(double low, double high) const
     {
         return decibelArgument(option, text, low, high);
@@ -183,11 +190,7 @@ const OptionRow optionTable[] = {
      "L R C LFE and the rest as the bed lists them (see below), for\n"
      "chains that ignore the channel mask",
      [](Options& o, const Argument& a)
-     {
-         if (a.text != "wav" && a.text != "film")
-             failUsage("--order takes wav or film, not '" + a.text + "'");
-         o.request.order = a.text == "film" ? ChannelOrder::film : ChannelOrder::wav;
-     },
+     { o.request.order = a.isFirstOf("wav", "film") ? ChannelOrder::wav : ChannelOrder::film; },
      [](const RenderRequest& r)
      { return r.order == ChannelOrder::film ? juce::StringArray("film") : juce::StringArray(); }},
     {"--split", nullptr, everywhere, Section::input,
@@ -203,11 +206,7 @@ const OptionRow optionTable[] = {
      "same on every run, or none; full scale and samples of exactly\n"
      "zero are stored as they are, never dithered",
      [](Options& o, const Argument& a)
-     {
-         if (a.text != "tpdf" && a.text != "none")
-             failUsage("--dither takes tpdf or none, not '" + a.text + "'");
-         o.request.dither = a.text == "tpdf" ? Dither::tpdf : Dither::none;
-     },
+     { o.request.dither = a.isFirstOf("tpdf", "none") ? Dither::tpdf : Dither::none; },
      [](const RenderRequest& r)
      { return r.dither == Dither::tpdf ? juce::StringArray() : juce::StringArray("none"); }},
     {"--trim", "DB", everywhere, Section::input,
@@ -250,12 +249,7 @@ const OptionRow optionTable[] = {
      }},
     {"--loudness-of", "bed|fold", everywhere, Section::input,
      "what --loudness is set on: the bed (default) or its stereo fold",
-     [](Options& o, const Argument& a)
-     {
-         if (a.text != "bed" && a.text != "fold")
-             failUsage("--loudness-of takes bed or fold, not '" + a.text + "'");
-         o.request.loudnessOfFold = a.text == "fold";
-     },
+     [](Options& o, const Argument& a) { o.request.loudnessOfFold = !a.isFirstOf("bed", "fold"); },
      [](const RenderRequest& r)
      { return r.loudnessOfFold ? juce::StringArray("fold") : juce::StringArray(); }},
     {"--block", "N", everywhere, Section::input,

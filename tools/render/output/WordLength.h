@@ -23,8 +23,8 @@ enum class Dither
 class WordLength
 {
 public:
-    // `seedBase` tells the outputs of a render apart; channel k of it is seeded with
-    // seedBase * 64 + k.
+    // `seedBase` tells the outputs of a render apart: channel k's seed is a hash of
+    // seedBase * 64 + k + 1.
     WordLength(int bits, Dither dither, int numChannels, std::uint32_t seedBase);
 
     bool changesSamples() const { return bits != 32; }

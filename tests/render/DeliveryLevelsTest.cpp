@@ -158,3 +158,44 @@ TEST_F(DeliveryLevels, ALoudnessTargetIsReachedOrStoppedShortByTheCeiling)
     EXPECT_EQ(strict.exitCode, 3) << strict.output;
     EXPECT_TRUE(strict.output.contains("the QC says check")) << strict.output;
 }
+
+// In a batch the clamp makes the file's verdict "check", which --strict turns into exit status
+// 3; the headroom search goes to each worker with its request, and then the file is "ok". The
+// summary carries the delivery's figures.
+TEST_F(DeliveryLevels, ABatchHandsTheSearchToItsWorkersAndStrictStopsOnAClamp)
+{
+    file("in").createDirectory();
+    ASSERT_TRUE(file("master.wav").copyFileTo(file("in/master.wav")));
+    for (const bool headroom : {false, true})
+    {
+        SCOPED_TRACE(headroom ? "--headroom auto" : "the defaults");
+        juce::StringArray args{"--batch",
+                               file("in").getFullPathName(),
+                               "-o",
+                               file("out").getFullPathName(),
+                               "--summary-csv",
+                               file("qc.csv").getFullPathName(),
+                               "--strict",
+                               "--force",
+                               "-q"};
+        if (headroom)
+            args.addArray({"--headroom", "auto"});
+        const auto result = run(args);
+        EXPECT_EQ(result.exitCode, headroom ? 0 : 3) << result.output;
+
+        juce::StringArray rows;
+        rows.addLines(file("qc.csv").loadFileAsString().trimEnd());
+        ASSERT_EQ(rows.size(), 2);
+        const auto header = juce::StringArray::fromTokens(rows[0], ",", "\"");
+        const auto row = juce::StringArray::fromTokens(rows[1], ",", "\"");
+        ASSERT_EQ(header.size(), row.size());
+        auto field = [&](const char* name) { return row[header.indexOf(name)]; };
+        EXPECT_EQ(field("verdict"), headroom ? "ok" : "check");
+        EXPECT_EQ(field("notes").contains("clamped samples"), !headroom) << rows[1];
+        EXPECT_EQ(field("clampedSamples") == "0", headroom) << rows[1];
+        EXPECT_EQ(field("trimDb").getDoubleValue() < 0.0, headroom) << rows[1];
+        for (const char* figure : {"bedLoudnessLufs", "bedLoudnessRangeLu", "bedMaxMomentaryLufs",
+                                   "bedMaxShortTermLufs", "bedTruePeakDbtp"})
+            EXPECT_TRUE(field(figure).isNotEmpty()) << figure;
+    }
+}

@@ -81,10 +81,15 @@ void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s
         }
     }
 
-    // The clip precedes the output gain: it bounds the frame, not the written value.
-    clampEach(f.data(), kChannels, -1.0f, 1.0f);
+    // The clip precedes the output gain: it bounds the frame, not the written value. What it
+    // changes is counted, as no written peak can show it once the gain has moved the level.
     std::array<float, 5> sends = {b.directSendL, b.directSendR, b.ambienceSendL, b.ambienceSendR,
                                   b.lfeSend};
+    for (std::size_t c = 0; c < kChannels; ++c)
+        clampCounts[c] += std::abs(f[c]) > 1.0f ? 1u : 0u;
+    for (std::size_t k = 0; k < sends.size(); ++k)
+        clampCounts[kChannels + k] += std::abs(sends[k]) > 1.0f ? 1u : 0u;
+    clampEach(f.data(), kChannels, -1.0f, 1.0f);
     clampEach(sends.data(), static_cast<int>(sends.size()), -1.0f, 1.0f);
     const auto [directL, directR, ambienceL, ambienceR, lfeSend] = sends;
 

@@ -178,6 +178,7 @@ void UpmixEngine::reset() noexcept
     lfePhase.setTarget(settings.lfeLpf, settings.lfePhase);
     guard.reset();
     widthAverage = 0.0f;
+    clampCounts = {};
     resetFrame();
 }
 

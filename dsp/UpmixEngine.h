@@ -18,6 +18,7 @@
 #include "TransientDetector.h"
 
 #include <array>
+#include <cstdint>
 
 namespace qmsk
 {
@@ -61,6 +62,13 @@ public:
     const BinauralGuard& getGuard() const noexcept { return guard; }
     const BinauralMonitor& getBedMonitor() const noexcept { return bedMonitor; }
     const BinauralMonitor& getSourceMonitor() const noexcept { return sourceMonitor; }
+
+    // Samples the output clamp changed since the last reset, counted before the output gain:
+    // the twelve frame channels in bed order, then the direct, ambience (left, right) and LFE
+    // sends.
+    static constexpr std::size_t kClampedOutputs = bed::kChannels + 5;
+    using ClampCounts = std::array<std::uint64_t, kClampedOutputs>;
+    const ClampCounts& clampedSamples() const noexcept { return clampCounts; }
 
 private:
     double sampleRate = 48000.0;
@@ -114,6 +122,7 @@ private:
     int routedWidth = 0;
 
     bool editorMeasures = true;
+    ClampCounts clampCounts{};
 
     void updateBlockParameters() noexcept;
 

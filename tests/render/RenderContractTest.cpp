@@ -185,22 +185,30 @@ TEST_F(Render, ReadsWavAiffAndFlacSourcesMonoOrStereo)
     }
 }
 
-TEST_F(Render, IntegerDepthsArePcmWithTheSameMask)
+// The QC measures the samples as stored: its fold difference is the one a reader of the file
+// finds, the word length's error and not the float render's.
+TEST_F(Render, IntegerDepthsArePcmWithTheSameMaskAndTheQcReadsTheirSamples)
 {
     for (const int bits : {16, 24})
-    {
-        SCOPED_TRACE(bits);
-        ASSERT_EQ(run({in(), "-o", path("bed.wav"), "--bits", juce::String(bits), "-q"}).exitCode,
-                  0);
-        const auto header = readHeader(file("bed.wav"));
-        EXPECT_EQ(header.formatTag, 0xfffe);
-        EXPECT_EQ(header.bits, bits);
-        EXPECT_EQ(header.subFormat, 1);
-        EXPECT_EQ(header.channelMask, 0x2d63fu);
-        // Twelve channels each rounded to the grid: a few steps of it at most.
-        EXPECT_LT(foldError(read(file("bed.wav")), header.channelMask, source),
-                  8.0 * std::ldexp(1.0, 1 - bits));
-    }
+        for (const char* dither : {"tpdf", "none"})
+        {
+            SCOPED_TRACE(testing::Message() << bits << " bits, dither " << dither);
+            ASSERT_EQ(run({in(), "-o", path("bed.wav"), "--bits", juce::String(bits), "--dither",
+                           dither, "--json", path("qc.json"), "-q"})
+                          .exitCode,
+                      0);
+            const auto header = readHeader(file("bed.wav"));
+            EXPECT_EQ(header.formatTag, 0xfffe);
+            EXPECT_EQ(header.bits, bits);
+            EXPECT_EQ(header.subFormat, 1);
+            EXPECT_EQ(header.channelMask, 0x2d63fu);
+            // Twelve channels each within 1.5 steps of the grid (half a step undithered).
+            const double error = foldError(read(file("bed.wav")), header.channelMask, source);
+            EXPECT_LT(error, 8.0 * std::ldexp(1.0, 1 - bits));
+            EXPECT_GT(error, 0.25 * std::ldexp(1.0, 1 - bits));
+            EXPECT_NEAR((double)juce::JSON::parse(file("qc.json"))["foldMaxDifferenceDb"],
+                        20.0 * std::log10(error), 0.001);
+        }
 }
 
 TEST_F(Render, StemsCarrySignalOnlyWhenRoutedOutOfTheBed)
@@ -311,6 +319,19 @@ TEST_F(Render, BadInputGetsItsExitCodeAndOneLineAndLeavesNoFile)
         {"unknown bed", {"IN", "-o", "OUT", "--bed", "9.1.6"}, 2, "--bed takes"},
         {"bad block size", {"IN", "-o", "OUT", "--block", "0"}, 2, "--block takes"},
         {"bad bit depth", {"IN", "-o", "OUT", "--bits", "20"}, 2, "--bits takes"},
+        {"unknown dither", {"IN", "-o", "OUT", "--dither", "rpdf"}, 2, "--dither takes"},
+        {"trim not a number", {"IN", "-o", "OUT", "--trim", "-3dB"}, 2, "--trim takes a level"},
+        {"trim out of range", {"IN", "-o", "OUT", "--trim", "30"}, 2, "--trim takes a level"},
+        {"headroom not auto", {"IN", "-o", "OUT", "--headroom", "-1"}, 2, "--headroom takes auto"},
+        {"loudness out of range", {"IN", "-o", "OUT", "--loudness", "-80"}, 2, "--loudness takes"},
+        {"loudness of what",
+         {"IN", "-o", "OUT", "--loudness-of", "fold"},
+         2,
+         "--loudness-of only goes with --loudness"},
+        {"ceiling above full scale",
+         {"IN", "-o", "OUT", "--headroom", "auto=0.5"},
+         2,
+         "--headroom takes a level"},
         {"detail without a snapshot",
          {"IN", "-o", "OUT", "--detail"},
          2,

@@ -193,17 +193,30 @@ juce::StringArray RenderFixture::filesInDir() const
     return names;
 }
 
-double foldError(const juce::AudioBuffer<float>& bed, std::uint32_t channelMask,
-                 const juce::AudioBuffer<float>& source)
+namespace
 {
-    // ITU gains by WAV speaker bit: FL FR FC LFE BL BR FLC FRC BC SL SR TC TFL TFC TFR TBL TBC TBR.
-    constexpr double h = qmsk::kInvSqrt2;
-    constexpr double left[18] = {1, 0, h, 0, h, 0, 0, 0, 0, h, 0, 0, h, 0, 0, h, 0, 0};
-    constexpr double right[18] = {0, 1, h, 0, 0, h, 0, 0, 0, 0, h, 0, 0, 0, h, 0, 0, h};
+
+// ITU gains by WAV speaker bit: FL FR FC LFE BL BR FLC FRC BC SL SR TC TFL TFC TFR TBL TBC TBR.
+constexpr double h = qmsk::kInvSqrt2;
+constexpr double foldLeft[18] = {1, 0, h, 0, h, 0, 0, 0, 0, h, 0, 0, h, 0, 0, h, 0, 0};
+constexpr double foldRight[18] = {0, 1, h, 0, 0, h, 0, 0, 0, 0, h, 0, 0, 0, h, 0, 0, h};
+
+// The speaker bits of a mask, in the order its file stores them.
+std::vector<int> speakerBits(std::uint32_t channelMask)
+{
     std::vector<int> bits;
     for (int bit = 0; bit < 18; ++bit)
         if ((channelMask >> bit) & 1u)
             bits.push_back(bit);
+    return bits;
+}
+
+} // namespace
+
+double foldError(const juce::AudioBuffer<float>& bed, std::uint32_t channelMask,
+                 const juce::AudioBuffer<float>& source)
+{
+    const auto bits = speakerBits(channelMask);
     if ((int)bits.size() != bed.getNumChannels())
         return HUGE_VAL;
 
@@ -221,12 +234,34 @@ double foldError(const juce::AudioBuffer<float>& bed, std::uint32_t channelMask,
         double foldL = 0.0, foldR = 0.0;
         for (int ch = 0; ch < bed.getNumChannels(); ++ch)
         {
-            foldL += left[bits[(size_t)ch]] * bed.getSample(ch, i);
-            foldR += right[bits[(size_t)ch]] * bed.getSample(ch, i);
+            foldL += foldLeft[bits[(size_t)ch]] * bed.getSample(ch, i);
+            foldR += foldRight[bits[(size_t)ch]] * bed.getSample(ch, i);
         }
         worst = std::max({worst, std::abs(foldL - sourceL), std::abs(foldR - sourceR)});
     }
     return worst;
+}
+
+juce::AudioBuffer<float> stereoFold(const juce::AudioBuffer<float>& bed, std::uint32_t channelMask)
+{
+    const auto bits = speakerBits(channelMask);
+    if ((int)bits.size() != bed.getNumChannels())
+        return {};
+    if (bed.getNumChannels() == 1)
+        return bed;
+    juce::AudioBuffer<float> fold(2, bed.getNumSamples());
+    for (int i = 0; i < bed.getNumSamples(); ++i)
+    {
+        double foldL = 0.0, foldR = 0.0;
+        for (int ch = 0; ch < bed.getNumChannels(); ++ch)
+        {
+            foldL += foldLeft[bits[(size_t)ch]] * bed.getSample(ch, i);
+            foldR += foldRight[bits[(size_t)ch]] * bed.getSample(ch, i);
+        }
+        fold.setSample(0, i, static_cast<float>(foldL));
+        fold.setSample(1, i, static_cast<float>(foldR));
+    }
+    return fold;
 }
 
 bool isSilent(const juce::AudioBuffer<float>& audio)

@@ -69,6 +69,9 @@ protected:
 double foldError(const juce::AudioBuffer<float>& bed, std::uint32_t channelMask,
                  const juce::AudioBuffer<float>& source);
 
+// The ITU stereo fold of a file's bed (a mono bed as it is), each side rounded to float.
+juce::AudioBuffer<float> stereoFold(const juce::AudioBuffer<float>& bed, std::uint32_t channelMask);
+
 bool isSilent(const juce::AudioBuffer<float>& audio);
 
 } // namespace skyfold::test

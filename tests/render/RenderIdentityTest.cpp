@@ -4,18 +4,51 @@
 #include "output/BedFormats.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace
 {
 
-// The QC report without its timings, which differ from run to run, and without the note of a
-// dropped LFE, which came after these figures were taken.
+// The text rows and JSON figures the report gained after these renders were taken (and the
+// true peak of each channel beside its peak in the JSON).
+constexpr const char* laterRows[] = {"  LFE               dropped",
+                                     "  bed true peaks",
+                                     "  direct true peaks",
+                                     "  ambience true peaks",
+                                     "  lfe true peaks",
+                                     "  bed               ",
+                                     "  source spread",
+                                     "  bed fold spread",
+                                     "  bed spread"};
+constexpr const char* laterFigures[] = {"lfeDropped",
+                                        "clampedSamples",
+                                        "trimDb",
+                                        "headroomCeilingDbtp",
+                                        "levelPasses",
+                                        "loudnessTargetLufs",
+                                        "loudnessOf",
+                                        "bedLoudnessLufs",
+                                        "bedTruePeakDbtp",
+                                        "sourceLoudnessRangeLu",
+                                        "sourceMaxMomentaryLufs",
+                                        "sourceMaxShortTermLufs",
+                                        "foldLoudnessRangeLu",
+                                        "foldMaxMomentaryLufs",
+                                        "foldMaxShortTermLufs",
+                                        "bedLoudnessRangeLu",
+                                        "bedMaxMomentaryLufs",
+                                        "bedMaxShortTermLufs"};
+
+// The QC report without its timings, which differ from run to run, and without the rows that
+// came after these figures were taken.
 juce::String withoutTimings(const juce::String& qcText)
 {
     juce::StringArray lines;
     lines.addLines(qcText);
     for (int i = lines.size(); --i >= 0;)
-        if (lines[i].startsWith("  speed") || lines[i].startsWith("  LFE               dropped"))
+        if (lines[i].startsWith("  speed") ||
+            std::any_of(std::begin(laterRows), std::end(laterRows),
+                        [&](const char* row) { return lines[i].startsWith(row); }))
             lines.remove(i);
     return lines.joinIntoString("\n");
 }
@@ -51,10 +84,15 @@ juce::String jsonWithoutTimings(const juce::File& json)
         }
         object->removeProperty("renderSeconds");
         object->removeProperty("speed");
-        // Warnings and the dropped-LFE flag came later; these renders have no warning.
+        // Warnings came later; these renders have no warning.
         if (const auto* warnings = report["warnings"].getArray(); warnings && warnings->isEmpty())
             object->removeProperty("warnings");
-        object->removeProperty("lfeDropped");
+        for (const char* later : laterFigures)
+            object->removeProperty(later);
+        if (const auto* peaks = report["peaks"].getArray())
+            for (const auto& peak : *peaks)
+                if (auto* entry = peak.getDynamicObject())
+                    entry->removeProperty("truePeakDbtp");
     }
     return juce::JSON::toString(report);
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -58,25 +60,43 @@ std::vector<std::vector<float>> hardSamples(int numChannels)
     return channels;
 }
 
-// The same samples interleaved by the framework's own converters, the reference the renderer's
-// files have always been written with.
-template <typename Format>
-std::vector<char> frameworkBytes(const float* const* channels, int numChannels, int numSamples)
+// The same samples interleaved by the framework's own converter: the float reference.
+std::vector<char> frameworkFloatBytes(const float* const* channels, int numChannels, int numSamples)
 {
     using namespace juce;
     using Source = AudioData::Format<AudioData::Float32, AudioData::NativeEndian>;
-    using Dest = AudioData::Format<Format, AudioData::LittleEndian>;
-    using DestData = typename AudioData::InterleavedDest<Dest>::DataType;
-    std::vector<char> bytes((size_t)(numSamples * numChannels * Format::bytesPerSample));
+    using Dest = AudioData::Format<AudioData::Float32, AudioData::LittleEndian>;
+    std::vector<char> bytes((size_t)(numSamples * numChannels * 4));
     AudioData::interleaveSamples(
         AudioData::NonInterleavedSource<Source>{channels, numChannels},
-        AudioData::InterleavedDest<Dest>{reinterpret_cast<DestData>(bytes.data()), numChannels},
+        AudioData::InterleavedDest<Dest>{reinterpret_cast<float*>(bytes.data()), numChannels},
         numSamples);
     return bytes;
 }
 
+// PCM as a word of `bits` bits holds it: the sample (NaN as +1) within -1 ... +1, times
+// 2^(bits-1), to the nearest code with halves to the even one, the top code for +1.
+std::vector<char> roundedPcmBytes(const float* const* channels, int numChannels, int numSamples,
+                                  int bits)
+{
+    const double scale = std::ldexp(1.0, bits - 1);
+    std::vector<char> bytes;
+    for (int i = 0; i < numSamples; ++i)
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const float x = channels[ch][i];
+            const double clipped = std::isnan(x) ? 1.0 : std::clamp<double>(x, -1.0, 1.0);
+            const auto code =
+                static_cast<std::int32_t>(std::min(std::nearbyint(clipped * scale), scale - 1.0));
+            for (int b = 0; b < bits / 8; ++b)
+                bytes.push_back(
+                    static_cast<char>((static_cast<std::uint32_t>(code) >> (8 * b)) & 0xff));
+        }
+    return bytes;
+}
+
 // Channel counts below, at and beyond the four the float writer takes side by side.
-TEST(WavWriter, SamplesAreEncodedAsTheFrameworkEncodesThem)
+TEST(WavWriter, FloatIsStoredAsItIsAndPcmRoundedToItsWordLength)
 {
     for (const int numChannels : {3, 6, 12})
     {
@@ -91,10 +111,9 @@ TEST(WavWriter, SamplesAreEncodedAsTheFrameworkEncodesThem)
             int bits;
             std::vector<char> expected;
         };
-        const Case cases[] = {
-            {16, frameworkBytes<juce::AudioData::Int16>(channels.data(), numChannels, length)},
-            {24, frameworkBytes<juce::AudioData::Int24>(channels.data(), numChannels, length)},
-            {32, frameworkBytes<juce::AudioData::Float32>(channels.data(), numChannels, length)}};
+        const Case cases[] = {{16, roundedPcmBytes(channels.data(), numChannels, length, 16)},
+                              {24, roundedPcmBytes(channels.data(), numChannels, length, 24)},
+                              {32, frameworkFloatBytes(channels.data(), numChannels, length)}};
         for (const auto& c : cases)
         {
             SCOPED_TRACE(testing::Message() << numChannels << " channels, " << c.bits << " bits");

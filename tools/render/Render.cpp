@@ -9,6 +9,8 @@
 #include "output/OutputTransaction.h"
 #include "pipeline/PluginSettings.h"
 #include "pipeline/RenderLoop.h"
+#include "pipeline/TrimSearch.h"
+#include "qc/ClampCounts.h"
 #include "qc/FiniteOutput.h"
 #include "system/Failure.h"
 
@@ -17,17 +19,22 @@
 #include "PluginProcessor.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <numeric>
+#include <optional>
 
 // Where each part of a render runs:
 //   the caller's thread   the processor, block by block (renderProgramme), then the outputs'
 //                         last bytes and the commit;
 //   the reader's thread   decodes the input a couple of chunks ahead (ReadAhead);
 //   stage thread 1        the source's and the fold's meters (measureStage);
-//   stage thread 2        every output's peaks, the guard on them, then the writes (writeStage).
-// Two stage threads keep up with the processor, so a render takes no longer than its processor;
-// a thread more would only add wake-ups and cache traffic, which a batch on every core pays for.
+//   stage thread 2        every output's peaks, the guard on them, then the writes (writeStage);
+//   stage thread 3        the true peak of each bed channel (bedTruePeakStage);
+//   stage thread 4        the true peak of each stem channel and the bed's loudness
+//                         (loudnessStage).
+// Each stage thread keeps up with the processor, so a render takes no longer than its
+// processor; the per-channel true peaks and the bed's loudness would not keep up on one.
 
 namespace skyfold::render
 {
@@ -108,6 +115,18 @@ BlockStage measureStage(QcMeter& meter)
     };
 }
 
+// Stage thread 3.
+BlockStage bedTruePeakStage(QcMeter& meter)
+{
+    return [&meter](const RenderedBlock& block) { meter.addBedTruePeaks(block); };
+}
+
+// Stage thread 4.
+BlockStage loudnessStage(QcMeter& meter)
+{
+    return [&meter](const RenderedBlock& block) { meter.addBedLoudness(block); };
+}
+
 // Stage thread 2: the peaks come before the write, as its guard.
 BlockStage writeStage(QcMeter& meter, RenderFiles& files)
 {
@@ -132,11 +151,24 @@ void writeText(PendingFile* file, const juce::String& text)
 
 } // namespace
 
-QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
+namespace
 {
-    checkRequest(request);
-    checkSnapshotDisplay(request);
-    QuillmoorSkyfoldProcessor processor;
+
+// One run of the processor over the whole programme at a trim: its audio written to files not
+// yet committed, its QC measured.
+struct Pass
+{
+    std::unique_ptr<QuillmoorSkyfoldProcessor> processor;
+    std::unique_ptr<RenderFiles> files;
+    QcReport report;
+    juce::String inputHash; // of the input's audio, for the record
+};
+
+Pass renderPass(const RenderRequest& request, double trimDb, const RenderCallbacks& callbacks)
+{
+    Pass pass;
+    pass.processor = std::make_unique<QuillmoorSkyfoldProcessor>();
+    auto& processor = *pass.processor;
     applySettings(processor, request.settings);
     // Only a snapshot shows the editor's measures; without one they are not worked out.
     processor.setEditorMeasures(request.writes(Output::snapshot));
@@ -151,34 +183,42 @@ QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
     const auto metadata =
         request.demo ? ProgrammeMetadata{} : readProgrammeMetadata(RegularFile(request.input));
     // Every output is opened before the render, so a bad path fails before any work is done.
-    RenderFiles files(request, rate, metadata,
-                      {juce::String("Quillmoor Skyfold ") + SKYFOLD_VERSION,
-                       {},
-                       rate,
-                       request.bits,
-                       request.settings.preset,
-                       changedParameters(processor)});
+    pass.files = std::make_unique<RenderFiles>(
+        request, rate, metadata,
+        RenderDescription{juce::String("Quillmoor Skyfold ") + SKYFOLD_VERSION,
+                     {},
+                     rate,
+                     request.bits,
+                     request.settings.preset,
+                     changedParameters(processor)});
     // Taken before the render, which reads the input again from the page cache.
-    const auto inputHash =
-        request.writes(Output::record) ? inputAudioHash(request) : juce::String();
+    pass.inputHash = request.writes(Output::record) ? inputAudioHash(request) : juce::String();
     RenderJob job{*request.bed};
     job.blockSize = request.blockSize;
+    job.bits = request.bits;
+    job.dither = request.dither;
+    job.trimGain = static_cast<float>(juce::Decibels::decibelsToGain(trimDb, -1000.0));
     for (int s = 0; s < numStems; ++s)
         job.stems[(size_t)s] = request.writes(stemOutput(static_cast<Stem>(s)));
 
     const FoldSettings fold{isOn(processor, qmsk::pid::compatibility),
                             isOn(processor, qmsk::pid::downmixIncludeLfe)};
-    QcMeter meter(*request.bed, rate, fold, (int)programme->numChannels);
+    QcMeter meter(*request.bed, rate, fold, (int)programme->numChannels,
+                  WordLength::fullScale(request.bits));
     double unitySumErrorDb = -240.0;
+    qmsk::UpmixEngine::ClampCounts clampCounts{};
     juce::int64 done = 0;
     const auto stop = [&callbacks] { return callbacks.stop && callbacks.stop(); };
     const double startMs = juce::Time::getMillisecondCounterHiRes();
     const auto nonFiniteSamples = renderProgramme(
-        processor, *programme, job, {measureStage(meter), writeStage(meter, files)},
+        processor, *programme, job,
+        {measureStage(meter), writeStage(meter, *pass.files), bedTruePeakStage(meter),
+         loudnessStage(meter)},
         [&](int numSamples)
         {
             unitySumErrorDb =
                 std::max<double>(unitySumErrorDb, processor.published.frame.read().unitySumErrorDb);
+            clampCounts = processor.getEngine().clampedSamples();
             done += numSamples;
             if (callbacks.progress)
                 callbacks.progress(done, programme->lengthInSamples, rate);
@@ -186,7 +226,9 @@ QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
         stop);
     const double renderSeconds = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
 
-    auto report = meter.finish(sourceName, renderSeconds, request.order);
+    auto& report = pass.report;
+    report = meter.finish(sourceName, renderSeconds, request.order);
+    report.trimDb = trimDb;
     report.sourceFormat = {request.demo ? juce::String("demo") : input.format, rate,
                            (int)programme->bitsPerSample, (int)programme->numChannels};
     report.outputFormat = {formatName(request.delivery(Output::bed).format),
@@ -197,6 +239,7 @@ QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
                            request.bed->numChannels()};
     report.changedSettings = changedParameters(processor);
     report.unitySumErrorDb = unitySumErrorDb;
+    report.clamped = clampedChannels(clampCounts, job.stems);
     report.warnings = input.warnings;
     report.warnings.addArray(metadata.warnings);
     if (nonFiniteSamples > 0)
@@ -205,7 +248,101 @@ QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
     report.stemsRoutedOut =
         std::any_of(job.stems.begin(), job.stems.end(), [](bool s) { return s; }) &&
         isOn(processor, qmsk::pid::stemMode);
+    return pass;
+}
 
+PassLevels levelsOf(const QcReport& report, bool ofFold)
+{
+    PassLevels levels;
+    levels.trimDb = report.trimDb;
+    levels.widestTruePeakDb = -std::numeric_limits<double>::infinity();
+    for (const auto& peak : report.peaks)
+        levels.widestTruePeakDb = std::max(levels.widestTruePeakDb, peak.truePeakDb);
+    for (const auto& channel : report.clamped)
+        levels.clamped += channel.count;
+    levels.loudnessLufs = ofFold ? report.foldLufs : report.bedLufs;
+    return levels;
+}
+
+bool fitsUnder(const PassLevels& levels, double ceilingDb)
+{
+    return levels.clamped == 0 && levels.widestTruePeakDb < ceilingDb;
+}
+
+// The most renders a search for the trim makes; each one is measured again.
+constexpr int maxPasses = 8;
+
+// A loudness this close to its target reads as the target in the QC.
+constexpr double loudnessToleranceDb = 0.05;
+
+// Renders again at the trims nextTrim() asks for until one meets the goal; the pass kept is the
+// last one under the ceiling (or the last one, when none is). A loudness target the ceiling
+// stops short, or a search that ends without meeting its goal, is a warning in the QC.
+Pass searchTrim(const RenderRequest& request, Pass pass, const RenderCallbacks& callbacks)
+{
+    const double ceilingDb = request.headroomCeilingDb.value_or(defaultCeilingDb);
+    TrimGoal goal;
+    // The frame before the output gain stays under the ceiling too, so the clamp never acts.
+    const double outputGainDb = plainParameterValue(*pass.processor, qmsk::pid::outputGain, 0.0f);
+    goal.ceilingDb = ceilingDb + std::min(0.0, outputGainDb);
+    goal.loudnessLufs = request.loudnessLufs;
+    goal.startDb = request.trimDb;
+
+    int passes = 1;
+    std::optional<Pass> kept;
+    for (;;)
+    {
+        const auto levels = levelsOf(pass.report, request.loudnessOfFold);
+        const auto next = nextTrim(levels, goal);
+        if (fitsUnder(levels, goal.ceilingDb))
+            kept = std::move(pass);
+        if (!next || passes == maxPasses)
+        {
+            if (!kept)
+                kept = std::move(pass);
+            break;
+        }
+        pass = renderPass(request, *next, callbacks);
+        ++passes;
+    }
+    auto& report = kept->report;
+    report.headroomCeilingDb = ceilingDb;
+    report.loudnessTargetLufs = request.loudnessLufs;
+    report.loudnessOf = request.loudnessOfFold ? "fold" : "bed";
+    report.levelPasses = passes;
+    const auto levels = levelsOf(report, request.loudnessOfFold);
+    if (!fitsUnder(levels, goal.ceilingDb))
+        report.warnings.add("no trim found under the true-peak ceiling in " + juce::String(passes) +
+                            " renders");
+    if (request.loudnessLufs &&
+        std::abs(levels.loudnessLufs - *request.loudnessLufs) >= loudnessToleranceDb)
+    {
+        const bool stopped = levels.trimDb + *request.loudnessLufs - levels.loudnessLufs >
+                             ceilingTrim(levels, goal) - loudnessToleranceDb;
+        report.warnings.add("the " + report.loudnessOf + " reaches " +
+                            juce::String(levels.loudnessLufs, 1) + " LUFS, not the target of " +
+                            juce::String(*request.loudnessLufs, 1) +
+                            (stopped ? " LUFS: the true-peak ceiling of " +
+                                           juce::String(ceilingDb, 1) + " dBTP stops it short"
+                                     : " LUFS in " + juce::String(passes) + " renders"));
+    }
+    return std::move(*kept);
+}
+
+} // namespace
+
+QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
+{
+    checkRequest(request);
+    checkSnapshotDisplay(request);
+    auto pass = renderPass(request, request.trimDb, callbacks);
+    if (request.headroomCeilingDb || request.loudnessLufs)
+        pass = searchTrim(request, std::move(pass), callbacks);
+
+    auto& processor = *pass.processor;
+    auto& files = *pass.files;
+    const auto& report = pass.report;
+    const auto stop = [&callbacks] { return callbacks.stop && callbacks.stop(); };
     files.finishAudio();
     if (auto* state = files.file(Output::savedState))
     {
@@ -215,7 +352,7 @@ QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
     }
     writeText(files.file(Output::qcJson), report.json());
     if (request.writes(Output::record))
-        writeText(files.file(Output::record), recordJson(request, inputHash, report));
+        writeText(files.file(Output::record), recordJson(request, pass.inputHash, report));
     if (auto* snapshot = files.file(Output::snapshot))
         snapshot->check(juce::PNGImageFormat().writeImageToStream(
             snapshotEditor(processor, request.snapshotDetail), snapshot->stream()));

@@ -7,6 +7,7 @@
 #include "output/BedFormats.h"
 #include "output/Delivery.h"
 #include "output/Stems.h"
+#include "output/WordLength.h"
 #include "qc/QcReport.h"
 
 #include <juce_core/juce_core.h>
@@ -52,6 +53,9 @@ struct RenderSettings
     std::vector<std::pair<juce::String, juce::String>> parameters; // id, text
 };
 
+// The true-peak ceiling of --headroom auto and of a loudness target, unless one is given.
+constexpr double defaultCeilingDb = -1.0;
+
 struct RenderRequest
 {
     juce::File input;            // WAV, AIFF or FLAC, mono or stereo
@@ -66,6 +70,16 @@ struct RenderRequest
     std::optional<OutputFormat> format;
     ChannelOrder order = ChannelOrder::wav;
     bool split = false;
+    Dither dither = Dither::tpdf; // at 16 and 24 bits (see WordLength.h)
+    // A gain ahead of the processor, so the bed's fold returns the trimmed source.
+    double trimDb = 0.0;
+    // --headroom: the trim is searched for, from trimDb down, until no channel of the bed or of
+    // the stems reaches this true peak (dBTP) and nothing is clamped.
+    std::optional<double> headroomCeilingDb;
+    // --loudness: the trim is searched for that brings the bed (or its fold) to this integrated
+    // loudness, never above the ceiling (headroomCeilingDb, or defaultCeilingDb without it).
+    std::optional<double> loudnessLufs;
+    bool loudnessOfFold = false;
     int blockSize = 512; // the host block size the processor is given
     RenderSettings settings;
     bool snapshotDetail = false; // the snapshot shows the detail view

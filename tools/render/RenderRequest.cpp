@@ -117,6 +117,8 @@ void checkRequest(const RenderRequest& request)
         failUsage("no output given: -o BED.wav");
     if (request.snapshotDetail && !request.writes(Output::snapshot))
         failUsage("--detail only goes with --snapshot FILE");
+    if (request.loudnessOfFold && !request.loudnessLufs)
+        failUsage("--loudness-of only goes with --loudness LUFS");
     if (request.bed == nullptr)
         failUsage("no bed layout given");
     for (int o = 0; o < numOutputs; ++o)

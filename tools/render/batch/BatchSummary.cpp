@@ -17,10 +17,28 @@ constexpr double exactBelowDb = -60.0;
 // Room for the summary of a catalogue of a few hundred thousand files.
 constexpr size_t maxSummaryBytes = 1u << 30;
 
-// The QC figures in the summary, by their names in the QC report.
-constexpr const char* figures[] = {"seconds",          "sourceLoudnessLufs", "sourceTruePeakDbtp",
-                                   "foldLoudnessLufs", "foldTruePeakDbtp",   "foldMaxDifferenceDb",
-                                   "unitySumErrorDb",  "foldCorrelation"};
+// The QC figures in the summary, by their names in the QC report: the first ones in the order
+// the summary has always had, then those of a delivery's levels.
+constexpr const char* figures[] = {"seconds",
+                                   "sourceLoudnessLufs",
+                                   "sourceTruePeakDbtp",
+                                   "foldLoudnessLufs",
+                                   "foldTruePeakDbtp",
+                                   "foldMaxDifferenceDb",
+                                   "unitySumErrorDb",
+                                   "foldCorrelation",
+                                   "trimDb",
+                                   "bedLoudnessLufs",
+                                   "bedTruePeakDbtp",
+                                   "sourceLoudnessRangeLu",
+                                   "sourceMaxMomentaryLufs",
+                                   "sourceMaxShortTermLufs",
+                                   "foldLoudnessRangeLu",
+                                   "foldMaxMomentaryLufs",
+                                   "foldMaxShortTermLufs",
+                                   "bedLoudnessRangeLu",
+                                   "bedMaxMomentaryLufs",
+                                   "bedMaxShortTermLufs"};
 
 // The outputs a batch can write, each a column of the CSV and a member of "outputs".
 bool batchOutput(Output output)
@@ -28,12 +46,22 @@ bool batchOutput(Output output)
     return output != Output::snapshot;
 }
 
+// Samples at full scale in the files, and samples the engine's clamp changed.
 juce::int64 clippedSamples(const juce::var& qc)
 {
     juce::int64 total = 0;
     if (auto* clipped = qc["clippedSamples"].getDynamicObject())
         for (const auto& property : clipped->getProperties())
             total += static_cast<juce::int64>(property.value);
+    return total;
+}
+
+juce::int64 clampedSamples(const juce::var& qc)
+{
+    juce::int64 total = 0;
+    if (const auto* clamped = qc["clampedSamples"].getArray())
+        for (const auto& channel : *clamped)
+            total += static_cast<juce::int64>(channel["samples"]);
     return total;
 }
 
@@ -112,7 +140,7 @@ juce::StringArray csvHeader()
     header.addArray({"verdict", "reason", "notes"});
     for (const auto* figure : figures)
         header.add(figure);
-    header.addArray({"clippedSamples", "message"});
+    header.addArray({"clippedSamples", "clampedSamples", "message"});
     return header;
 }
 
@@ -227,20 +255,28 @@ juce::String mergeJson(const Summaries& summaries)
 
 } // namespace
 
-Verdict verdictOf(const BatchResult& result)
+Verdict qcVerdict(const juce::var& qc)
 {
-    const auto& qc = result.qc;
     Verdict verdict;
     if (const auto* warnings = qc["warnings"].getArray())
         for (const auto& warning : *warnings)
             verdict.notes.add(warning.toString());
     if (qc.isObject() && clippedSamples(qc) > 0)
         verdict.notes.add("clipped samples");
+    if (clampedSamples(qc) > 0)
+        verdict.notes.add("clamped samples");
     if (above(qc["unitySumErrorDb"], exactBelowDb))
         verdict.notes.add("unity sum error");
     if (qc.isObject() && !static_cast<bool>(qc["stemsRoutedOut"]) &&
         above(qc["foldMaxDifferenceDb"], exactBelowDb))
         verdict.notes.add("fold differs from the source");
+    verdict.verdict = verdict.notes.isEmpty() ? "ok" : "check";
+    return verdict;
+}
+
+Verdict verdictOf(const BatchResult& result)
+{
+    auto verdict = qcVerdict(result.qc);
     switch (result.status)
     {
         case BatchResult::Status::skipped:
@@ -250,7 +286,6 @@ Verdict verdictOf(const BatchResult& result)
             verdict.verdict = "failed";
             break;
         case BatchResult::Status::rendered:
-            verdict.verdict = verdict.notes.isEmpty() ? "ok" : "check";
             break;
     }
     return verdict;
@@ -272,7 +307,8 @@ juce::String summaryCsv(const BatchPlan& plan, const std::vector<BatchResult>& r
         row.addArray({verdict.verdict, results[i].reason, verdict.notes.joinIntoString("; ")});
         for (const auto* figure : figures)
             row.add(qc[figure].isVoid() ? juce::String() : qc[figure].toString());
-        row.add(qc.isObject() ? juce::String(clippedSamples(qc)) : juce::String());
+        for (const auto count : {clippedSamples, clampedSamples})
+            row.add(qc.isObject() ? juce::String(count(qc)) : juce::String());
         row.add(results[i].message);
         rows.push_back(row);
     }

@@ -13,10 +13,13 @@ struct Verdict
     juce::StringArray notes;
 };
 
-// "check" when the render warned (of a truncated source, say), when samples clipped, when the unity
+// "check" when the render warned (of a truncated source, say), when samples were at full scale in
+// a file or changed by the engine's output clamp, when the unity
 // sum of bed and stems is off by more than -60 dB, or when the fold differs from the source by more
 // than -60 dB although no stem was routed out of the bed.
 Verdict verdictOf(const BatchResult& result);
+// The verdict of a rendered file's QC report (as JSON): "ok" or "check".
+Verdict qcVerdict(const juce::var& qc);
 
 // The QC of every file of the batch (of the shard), one row each: its place in the batch, the
 // input, each output in a column (or member) of its kind, the verdict, why it was rendered or

@@ -44,6 +44,22 @@ int integerArgument(const juce::String& option, const juce::String& text, int lo
     return text.getIntValue();
 }
 
+// A level in dB: a decimal number, optionally signed, within low ... high.
+double decibelArgument(const juce::String& option, const juce::String& text, double low,
+                       double high)
+{
+    const auto digits = text.trimCharactersAtStart("+-");
+    const bool number = text.length() <= 12 && digits.isNotEmpty() &&
+                        digits.containsOnly("0123456789.") &&
+                        digits.indexOfChar('.') == digits.lastIndexOfChar('.') && digits != "." &&
+                        text.length() - digits.length() <= 1;
+    const double value = text.getDoubleValue();
+    if (!number || value < low || value > high)
+        failUsage(option + " takes a level in dB from " + juce::String(low) + " to " +
+                  juce::String(high) + ", not '" + text + "'");
+    return value;
+}
+
 // An option's value as given, with what it needs to read it.
 struct Argument
 {
@@ -53,6 +69,17 @@ struct Argument
 
     juce::File path() const { return resolvePath(base, text); }
     int integer(int low, int high) const { return integerArgument(option, text, low, high); }
+    // True for `first`, false for `second`; anything else is a usage failure.
+    bool isFirstOf(const char* first, const char* second) const
+    {
+        if (text != first && text != second)
+            failUsage(option + " takes " + first + " or " + second + ", not '" + text + "'");
+        return text == first;
+    }
+    double decibels(double low, double high) const
+    {
+        return decibelArgument(option, text, low, high);
+    }
 };
 
 // Where an option may be given: in a one-file render, on a batch's command line, on a line of
@@ -136,7 +163,8 @@ const OptionRow optionTable[] = {
      "(stems carry signal when stemMode is \"Complementary Object\")",
      setOutput<Output::lfe>, outputPath<Output::lfe>},
     {"--bits", "16|24|32", everywhere, Section::input,
-     "16- or 24-bit PCM, or 32-bit float (default)",
+     "16- or 24-bit PCM, or 32-bit float (default); PCM is rounded\n"
+     "half to even to its word length",
      [](Options& o, const Argument& a)
      {
          if (a.text != "16" && a.text != "24" && a.text != "32")
@@ -162,11 +190,7 @@ const OptionRow optionTable[] = {
      "L R C LFE and the rest as the bed lists them (see below), for\n"
      "chains that ignore the channel mask",
      [](Options& o, const Argument& a)
-     {
-         if (a.text != "wav" && a.text != "film")
-             failUsage("--order takes wav or film, not '" + a.text + "'");
-         o.request.order = a.text == "film" ? ChannelOrder::film : ChannelOrder::wav;
-     },
+     { o.request.order = a.isFirstOf("wav", "film") ? ChannelOrder::wav : ChannelOrder::film; },
      [](const RenderRequest& r)
      { return r.order == ChannelOrder::film ? juce::StringArray("film") : juce::StringArray(); }},
     {"--split", nullptr, everywhere, Section::input,
@@ -176,6 +200,58 @@ const OptionRow optionTable[] = {
      [](Options& o, const Argument&) { o.request.split = true; },
      [](const RenderRequest& r)
      { return r.split ? juce::StringArray("on") : juce::StringArray(); }},
+    // Levels of a delivery.
+    {"--dither", "tpdf|none", everywhere, Section::input,
+     "at 16 and 24 bits: TPDF dither of +-1 LSB (default), the\n"
+     "same on every run, or none; full scale and samples of exactly\n"
+     "zero are stored as they are, never dithered",
+     [](Options& o, const Argument& a)
+     { o.request.dither = a.isFirstOf("tpdf", "none") ? Dither::tpdf : Dither::none; },
+     [](const RenderRequest& r)
+     { return r.dither == Dither::tpdf ? juce::StringArray() : juce::StringArray("none"); }},
+    {"--trim", "DB", everywhere, Section::input,
+     "a gain from -60 to +24 dB ahead of the processor: the bed's\n"
+     "fold returns the trimmed source, and the QC reads it",
+     [](Options& o, const Argument& a) { o.request.trimDb = a.decibels(-60.0, 24.0); },
+     [](const RenderRequest& r)
+     { return r.trimDb == 0.0 ? juce::StringArray() : juce::StringArray(juce::String(r.trimDb)); }},
+    {"--headroom", "auto[=CEILING]", everywhere, Section::input,
+     "search for the trim (from --trim down) at which no channel of\n"
+     "the bed or the stems reaches CEILING dBTP (default -1, from -20\n"
+     "to 0) and nothing is clamped; each trim tried is rendered and\n"
+     "measured again, and the QC gives the one kept",
+     [](Options& o, const Argument& a)
+     {
+         const auto ceiling = a.text.fromFirstOccurrenceOf("auto=", false, false);
+         if (a.text != "auto" && (!a.text.startsWith("auto=") || ceiling.isEmpty()))
+             failUsage("--headroom takes auto or auto=CEILING, not '" + a.text + "'");
+         o.request.headroomCeilingDb =
+             a.text == "auto" ? defaultCeilingDb
+                              : Argument{a.option, ceiling, a.base}.decibels(-20.0, 0.0);
+     },
+     [](const RenderRequest& r)
+     {
+         return r.headroomCeilingDb
+                    ? juce::StringArray("auto=" + juce::String(*r.headroomCeilingDb))
+                    : juce::StringArray();
+     }},
+    {"--loudness", "LUFS", everywhere, Section::input,
+     "search for the trim that brings the bed's integrated loudness\n"
+     "(-60 to 0 LUFS) to LUFS, never above the true-peak ceiling of\n"
+     "--headroom (-1 dBTP unless given); a target the ceiling stops\n"
+     "short is a warning in the QC. There is no limiter: it would\n"
+     "break the fold",
+     [](Options& o, const Argument& a) { o.request.loudnessLufs = a.decibels(-60.0, 0.0); },
+     [](const RenderRequest& r)
+     {
+         return r.loudnessLufs ? juce::StringArray(juce::String(*r.loudnessLufs))
+                               : juce::StringArray();
+     }},
+    {"--loudness-of", "bed|fold", everywhere, Section::input,
+     "what --loudness is set on: the bed (default) or its stereo fold",
+     [](Options& o, const Argument& a) { o.request.loudnessOfFold = !a.isFirstOf("bed", "fold"); },
+     [](const RenderRequest& r)
+     { return r.loudnessOfFold ? juce::StringArray("fold") : juce::StringArray(); }},
     {"--block", "N", everywhere, Section::input,
      "host block size in samples, 1 to 65536 (default 512)",
      [](Options& o, const Argument& a) { o.request.blockSize = a.integer(1, maxBlockSize); },
@@ -238,6 +314,10 @@ const OptionRow optionTable[] = {
      [](Options& o, const Argument&) { o.request.snapshotDetail = true; }, nullptr},
     {"-q, --quiet", nullptr, alone | inBatch, Section::report, "print nothing but errors",
      [](Options& o, const Argument&) { o.quiet = true; }, nullptr},
+    {"--strict", nullptr, alone | inBatch, Section::report,
+     "exit with 3 when the QC's verdict is \"check\" (in a batch: any\n"
+     "file's, unless one failed)",
+     [](Options& o, const Argument&) { o.strict = true; }, nullptr},
     {"--list-parameters", nullptr, alone | inBatch, Section::report,
      "index, id, name, default and range of every parameter",
      setAction<Options::Action::listParameters>, nullptr},
@@ -328,9 +408,11 @@ const SectionText sectionTexts[] = {
      "is kept beside it (NAME.714.record.json), and a file is skipped when its outputs are\n"
      "complete and its record matches; the summaries say why each was rendered or skipped.\n"
      "A failed file is reported and the batch goes on; the exit status is then 1. Verdicts:\n"
-     "ok; check (clipped samples, a unity-sum error or a fold difference above -60 dB when\n"
-     "no stem is routed out, or a warning); skipped; failed. On a terminal one line shows\n"
-     "the files done, the hours of audio, the speed and the time left.\n"},
+     "ok; check (samples at full scale in a file or changed by the engine's clamp, a\n"
+     "unity-sum error or a fold difference above -60 dB when no stem is routed out, or a\n"
+     "warning, such as a loudness target the ceiling stops short); skipped; failed. On a\n"
+     "terminal one line shows the files done, the hours of audio, the speed and the time\n"
+     "left.\n"},
 };
 
 juce::StringArray namesOf(const OptionRow& row)
@@ -584,11 +666,16 @@ std::vector<std::pair<juce::String, juce::String>> trailer()
                           wavOrderText() + "Stems: direct and ambience FL FR, LFE as LFE.\n"},
         {"Film order", "Film order (--order film), and the speakers' names of --split files:\n" +
                            filmOrderText() + "Stems: direct and ambience L R, LFE as LFE.\n"},
-        {"QC", R"(QC: loudness (LUFS) and true peak (dBTP) of the source and of the bed's ITU stereo
-fold (L + 0.707 of C and of each left surround and height; the rear heights at 0.5
-when downmix compatibility is "Exact"; the LFE at 0.5 when "Downmix Include LFE" is
-on), the largest difference between the fold and the source, the fold's L/R
-correlation, the channel peaks, clipped samples (at or above full scale) and speed.
+        {"QC", R"(QC, measured on the samples as the files store them: loudness (LUFS) and true peak
+(dBTP) of the source (after --trim) and of the bed's ITU stereo fold (L + 0.707 of C
+and of each left surround and height; the rear heights at 0.5 when downmix
+compatibility is "Exact"; the LFE at 0.5 when "Downmix Include LFE" is on); the bed's
+own loudness (BS.1770-4: every channel but the LFE, the surrounds beside the listener
+at 1.41); the loudness range (EBU Tech 3342) and largest momentary and short-term
+loudness of all three; the largest difference between the fold and the source, the
+fold's L/R correlation, each channel's sample and true peak, clipped samples (at full
+scale in a file, and those the engine's output clamp changed, before the output gain,
+channel by channel) and speed.
 A mono source is measured as one channel; the fold is compared with the stereo the
 processor hears, the mono on both sides. The --json report's layout is versioned and
 described by qc-report.schema.json.
@@ -597,8 +684,9 @@ render leaves existing files alone, and only regular files are ever replaced.
 )"},
         {"Exit status",
          R"(Exit status: 0 done, 1 file problem (in a batch: any file failed), 2 usage problem,
-128 + N stopped by signal N (130 for Ctrl-C and SIGTERM); a stopped run leaves no file
-behind (a stopped batch keeps the files it finished).
+3 rendered with a "check" verdict under --strict (in a batch: a file to check and none
+failed), 128 + N stopped by signal N (130 for Ctrl-C and SIGTERM); a stopped run
+leaves no file behind (a stopped batch keeps the files it finished).
 )"}};
 }
 
@@ -662,6 +750,12 @@ juce::String usageText()
                 left << " " << row.value;
             juce::StringArray lines;
             lines.addLines(row.help);
+            // A name too long for its column has a line of its own.
+            if (left.length() >= helpColumn)
+            {
+                text << left << "\n";
+                left.clear();
+            }
             for (const auto& line : lines)
             {
                 text << left.paddedRight(' ', helpColumn) << line << "\n";

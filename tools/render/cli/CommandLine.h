@@ -29,6 +29,7 @@ struct Options
     RenderRequest request;          // the one-file render; in a batch, what every file shares
     juce::String bedName = "7.1.4"; // --bed as typed, checked once every option is read
     bool quiet = false;
+    bool strict = false; // a "check" verdict exits with ExitCode::toCheck
     // A batch's worker: its request comes on standard input, its progress and QC report go to
     // standard output as lines.
     bool worker = false;

@@ -81,6 +81,14 @@ ExitCode renderOne(const Options& options)
         print("qc " + report.json(true));
     if (!options.quiet)
         print(report.text());
+    if (options.strict)
+        if (const auto verdict = qcVerdict(juce::JSON::parse(report.json()));
+            verdict.verdict == "check")
+        {
+            std::fprintf(stderr, "skyfold-render: the QC says check: %s\n",
+                         verdict.notes.joinIntoString("; ").toRawUTF8());
+            return ExitCode::toCheck;
+        }
     return ExitCode::ok;
 }
 
@@ -133,7 +141,9 @@ ExitCode renderBatch(const Options& options)
                      signalName(stopSignal()).toRawUTF8());
         return static_cast<ExitCode>(exitCodeForStop(stopSignal()));
     }
-    return verdicts["failed"] > 0 ? ExitCode::fileProblem : ExitCode::ok;
+    if (verdicts["failed"] > 0)
+        return ExitCode::fileProblem;
+    return options.strict && verdicts["check"] > 0 ? ExitCode::toCheck : ExitCode::ok;
 }
 
 ExitCode run(const juce::StringArray& args)

@@ -3,6 +3,7 @@
 #include "BedSpeakers.h"
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
 namespace skyfold::render
@@ -42,6 +43,18 @@ namespace
 constexpr const char* kDelivered[] = {"7.1.4", "7.1.2", "7.0.4", "7.0.2", "5.1.4",  "5.1.2",
                                       "7.1",   "7.0",   "5.1",   "5.0",   "Stereo", "Mono"};
 
+// BS.1770-4 weighs a speaker between 60 and 120 degrees from the front at ear height by 1.41,
+// leaves the LFE out and takes every other speaker as it is.
+double loudnessWeightOf(qmsk::Speaker speaker)
+{
+    using S = qmsk::Speaker;
+    constexpr S beside[] = {S::Ls, S::Rs, S::Lss, S::Rss, S::Lw, S::Rw};
+    if (speaker == S::LFE)
+        return 0.0;
+    return std::find(std::begin(beside), std::end(beside), speaker) != std::end(beside) ? 1.41
+                                                                                        : 1.0;
+}
+
 BedFormat formatOf(const qmsk::BedLayoutInfo& layout)
 {
     BedFormat format{juce::String(layout.name).toLowerCase(),
@@ -51,8 +64,8 @@ BedFormat formatOf(const qmsk::BedLayoutInfo& layout)
     for (int k = 0; k < layout.count; ++k)
     {
         const auto& speaker = qmsk::speakerInfo(layout.speakers[static_cast<std::size_t>(k)]);
-        format.channels.push_back(
-            {speaker.name, speaker.waveMask, channelTypeOf(speaker.speaker), speaker.fold});
+        format.channels.push_back({speaker.name, speaker.waveMask, channelTypeOf(speaker.speaker),
+                                   speaker.fold, loudnessWeightOf(speaker.speaker)});
     }
     return format;
 }

@@ -20,6 +20,8 @@ struct BedChannel
     // buffer by this type, not by its position.
     juce::AudioChannelSet::ChannelType onBus;
     FoldRole fold;
+    // Its weight in the loudness of the bed: 1.41 beside the listener, 0 for the LFE.
+    double loudnessWeight;
 };
 
 // A bed the renderer can write: the layout it asks of the processor's main output, and its

@@ -64,14 +64,14 @@ template <int bits> __m128i toPcmFour(__m128 samples)
     {
         const __m128d clipped = _mm_max_pd(_mm_min_pd(x, _mm_set1_pd(1.0)), _mm_set1_pd(-1.0));
         const __m128d rounded =
-            _mm_sub_pd(_mm_add_pd(_mm_mul_pd(clipped, _mm_set1_pd(pcmFullScale)),
+            _mm_sub_pd(_mm_add_pd(_mm_mul_pd(clipped, _mm_set1_pd(pcmScale<bits>)),
                                   _mm_set1_pd(pcmRoundingShift)),
                        _mm_set1_pd(pcmRoundingShift));
-        return _mm_cvttpd_epi32(rounded);
+        return _mm_cvttpd_epi32(_mm_min_pd(rounded, _mm_set1_pd(pcmScale<bits> - 1.0)));
     };
     const __m128i low = half(_mm_cvtps_pd(samples));
     const __m128i high = half(_mm_cvtps_pd(_mm_movehl_ps(samples, samples)));
-    return _mm_srai_epi32(_mm_unpacklo_epi64(low, high), 32 - bits);
+    return _mm_unpacklo_epi64(low, high);
 }
 
 void storeFourFloats(const float* samples, char* dest)

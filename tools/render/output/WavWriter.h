@@ -29,7 +29,8 @@ enum class LargeFile
 
 // Writes a WAVE_FORMAT_EXTENSIBLE file with a channel mask: 16- or 24-bit PCM or 32-bit float.
 // Data beyond the 4 GiB RIFF limit turns the file into RF64 (or BW64) when it is finished.
-// Integer formats round and clip; they are not dithered.
+// Integer formats round half to even to the word length and clip; dither, when any, is added
+// before (see WordLength).
 class WavWriter
 {
 public:

@@ -75,6 +75,53 @@ void primeWithSilence(juce::AudioProcessor& processor, int hostChannels, double 
         processor.processBlock(silence, midi);
     }
 }
+// The word lengths of the bed and of each stem, applied to a chunk in place: the bed's
+// channels in the bed format's order, then each stem's.
+class StoredOutputs
+{
+public:
+    StoredOutputs(juce::AudioProcessor& processor, const std::vector<int>& bedOrder,
+                  const RenderJob& job)
+        : bed(job.bits, job.dither, (int)bedOrder.size(), 0), bedChannels(bedOrder)
+    {
+        for (int s = 0; s < numStems; ++s)
+        {
+            const auto* bus = processor.getBus(false, 1 + s);
+            if (!job.stems[(size_t)s] || bus == nullptr || !bus->isEnabled())
+                continue;
+            const int first = processor.getChannelIndexInProcessBlockBuffer(false, 1 + s, 0);
+            stems.push_back({WordLength(job.bits, job.dither, bus->getNumberOfChannels(),
+                                        static_cast<std::uint32_t>(1 + s)),
+                             {}});
+            for (int c = 0; c < bus->getNumberOfChannels(); ++c)
+                stems.back().channels.push_back(first + c);
+        }
+    }
+
+    void store(juce::AudioBuffer<float>& audio, int numSamples)
+    {
+        if (!bed.changesSamples())
+            return;
+        auto storeAll = [&](WordLength& length, const std::vector<int>& channels)
+        {
+            for (size_t k = 0; k < channels.size(); ++k)
+                length.store(audio.getWritePointer(channels[k]), numSamples, (int)k);
+        };
+        storeAll(bed, bedChannels);
+        for (auto& stem : stems)
+            storeAll(stem.length, stem.channels);
+    }
+
+private:
+    struct Output
+    {
+        WordLength length;
+        std::vector<int> channels; // in the host buffer
+    };
+    WordLength bed;
+    const std::vector<int> bedChannels;
+    std::vector<Output> stems;
+};
 
 } // namespace
 
@@ -100,6 +147,7 @@ juce::int64 renderProgramme(juce::AudioProcessor& processor, juce::AudioFormatRe
     const int chunkLength = blockSize * std::max(1, chunkSamples / blockSize);
     BlockPipeline pipeline(std::move(stages), job.threaded, hostChannels + 2, chunkLength);
     const auto bedOrder = job.bed.bufferOrder();
+    StoredOutputs stored(processor, bedOrder, job);
     std::vector<float*> hostPointers((size_t)hostChannels);
     juce::MidiBuffer midi;
     juce::int64 nonFiniteSamples = 0;
@@ -115,6 +163,8 @@ juce::int64 renderProgramme(juce::AudioProcessor& processor, juce::AudioFormatRe
         juce::AudioBuffer<float> source(audio.getArrayOfWritePointers() + hostChannels, 2, filled);
         for (int ch = 0; ch < 2; ++ch)
             source.copyFrom(ch, 0, chunk.source, ch, 0, filled);
+        if (job.trimGain != 1.0f)
+            source.applyGain(0, filled, job.trimGain);
 
         for (int offset = 0; offset < filled; offset += blockSize)
         {
@@ -133,6 +183,7 @@ juce::int64 renderProgramme(juce::AudioProcessor& processor, juce::AudioFormatRe
             afterBlock(n);
         }
         done += filled;
+        stored.store(audio, filled);
         describeChunk(slot, processor, bedOrder, hostChannels, inputChannels, filled);
         pipeline.publish();
     }

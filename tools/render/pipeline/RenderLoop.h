@@ -2,6 +2,7 @@
 
 #include "output/BedFormats.h"
 #include "output/Stems.h"
+#include "output/WordLength.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -33,6 +34,11 @@ struct RenderJob
     const BedFormat& bed;
     std::array<bool, numStems> stems{};
     int blockSize = 512;
+    // The files' word length: the stages see the samples as the files store them.
+    int bits = 32;
+    Dither dither = Dither::tpdf;
+    // Applied to the programme ahead of the processor; the stages see the source trimmed.
+    float trimGain = 1.0f;
     // Each stage on a thread of its own beside the processor's; otherwise all on the caller's.
     bool threaded = true;
 };
@@ -42,7 +48,8 @@ struct RenderJob
 // enabled only when asked for), prepares it at the programme's sample rate and hands each
 // block to processBlock, calling `afterBlock` with its length on this thread. The rendered
 // audio goes to every stage in chunks of whole blocks; a stage sees the same samples in the
-// same order whatever the chunking. Input samples that are not finite numbers are played, and
+// same order whatever the chunking, rounded (and dithered) to the job's word length as the files
+// store them. Input samples that are not finite numbers are played, and
 // handed to the stages, as silence; returns how many there were. Throws a Failure when the
 // layout is refused, the programme cannot be read or `stop` returns true (it is asked before each
 // block), and rethrows the failure of a stage.

@@ -5,6 +5,7 @@
 #include "qc/TruePeak.h"
 #include "system/ToolVersion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -67,9 +68,8 @@ std::array<double, 2> foldGain(FoldRole role, FoldSettings settings)
 }
 
 void trackPeaks(const float* const* channels, int numChannels, int numSamples,
-                std::vector<float>& peaks, juce::int64& clipped)
+                std::int32_t fullScaleBits, std::vector<float>& peaks, juce::int64& clipped)
 {
-    constexpr std::int32_t fullScaleBits = 0x3f800000; // 1.0f
     peaks.resize((size_t)numChannels, 0.0f);
     for (int ch = 0; ch < numChannels; ++ch)
     {
@@ -111,12 +111,24 @@ struct QcMeter::Loudness
     const int numChannels;
 };
 
-QcMeter::QcMeter(const BedFormat& format, double rate, FoldSettings settings, int sourceChannels)
-    : bed(format), sampleRate(rate)
+QcMeter::QcMeter(const BedFormat& format, double rate, FoldSettings settings, int sourceChannels,
+                 float fullScale)
+    : bed(format), sampleRate(rate), truePeaks{OutputTruePeaks(rate)}
 {
-    source.loudness = std::make_unique<Loudness>(sourceChannels == 1 ? 1 : 2, rate);
-    fold.loudness =
-        std::make_unique<Loudness>(format.channels.front().fold == FoldRole::mono ? 1 : 2, rate);
+    peaks.fullScaleBits = magnitudeBits(fullScale);
+    const int rateHz = juce::roundToInt(rate);
+    const int sourceSides = sourceChannels == 1 ? 1 : 2;
+    source.loudness = std::make_unique<Loudness>(sourceSides, rate);
+    source.spread =
+        std::make_unique<BedLoudness>(std::vector<double>((size_t)sourceSides, 1.0), rateHz);
+    const int foldSides = format.channels.front().fold == FoldRole::mono ? 1 : 2;
+    fold.loudness = std::make_unique<Loudness>(foldSides, rate);
+    fold.spread =
+        std::make_unique<BedLoudness>(std::vector<double>((size_t)foldSides, 1.0), rateHz);
+    std::vector<double> weights;
+    for (const auto& channel : format.channels)
+        weights.push_back(channel.loudnessWeight);
+    bedLoudness.meter = std::make_unique<BedLoudness>(weights, rateHz);
     for (const auto& channel : bed.channels)
         fold.gains.push_back(foldGain(channel.fold, settings));
 }
@@ -132,6 +144,13 @@ void QcMeter::addSource(const RenderedBlock& block)
         for (size_t ch = 0; ch < channels; ++ch)
             source.frames[(size_t)i * channels + ch] = block.source[ch][i];
     source.loudness->add(source.frames, n);
+    source.spread->add(block.source.data(), n);
+}
+
+void QcMeter::addBedLoudness(const RenderedBlock& block)
+{
+    truePeaks.part.addStems(block);
+    bedLoudness.meter->add(block.bed, block.numSamples);
 }
 
 void QcMeter::addFold(const RenderedBlock& block)
@@ -144,6 +163,8 @@ void QcMeter::addFold(const RenderedBlock& block)
     const bool mono = fold.loudness->numChannels == 1;
     const int sides = mono ? 1 : 2;
     fold.frames.resize((size_t)n * (size_t)sides);
+    for (auto& side : fold.sides)
+        side.resize((size_t)n);
     std::array<std::array<double, tile>, 2> sum;
 
     for (int start = 0; start < n; start += tile)
@@ -178,6 +199,7 @@ void QcMeter::addFold(const RenderedBlock& block)
                 fold.maxDifference =
                     std::max(fold.maxDifference, std::abs(foldL[(size_t)i] - heard));
                 frames[i] = static_cast<float>(foldL[(size_t)i]);
+                fold.sides[0][(size_t)(start + i)] = frames[i];
             }
             continue;
         }
@@ -191,20 +213,24 @@ void QcMeter::addFold(const RenderedBlock& block)
             fold.sumLR += left * right;
             frames[2 * i] = static_cast<float>(left);
             frames[2 * i + 1] = static_cast<float>(right);
+            fold.sides[0][(size_t)(start + i)] = frames[2 * i];
+            fold.sides[1][(size_t)(start + i)] = frames[2 * i + 1];
         }
     }
     fold.loudness->add(fold.frames, n);
+    const std::array<const float*, 2> sidePointers{fold.sides[0].data(), fold.sides[1].data()};
+    fold.spread->add(sidePointers.data(), n);
     fold.samples += n;
 }
 
 void QcMeter::addPeaks(const RenderedBlock& block)
 {
     const int n = block.numSamples;
-    trackPeaks(block.bed, block.bedChannels, n, peaks.bed, peaks.bedClipped);
+    trackPeaks(block.bed, block.bedChannels, n, peaks.fullScaleBits, peaks.bed, peaks.bedClipped);
     for (size_t s = 0; s < numStems; ++s)
         if (block.stems[s] != nullptr)
-            trackPeaks(block.stems[s], block.stemChannels[s], n, peaks.stems[s],
-                       peaks.stemClipped[s]);
+            trackPeaks(block.stems[s], block.stemChannels[s], n, peaks.fullScaleBits,
+                       peaks.stems[s], peaks.stemClipped[s]);
 }
 
 juce::String QcMeter::nonFiniteOutput() const
@@ -235,12 +261,26 @@ QcReport QcMeter::finish(const juce::String& sourceName, double renderSeconds, C
     report.foldLufs = fold.loudness->integrated();
     report.foldTruePeakDb = fold.loudness->truePeakDb();
     report.foldMaxDifferenceDb = toDb(fold.maxDifference);
+    auto spreadOf = [](const BedLoudness& meter)
+    {
+        const auto reading = meter.reading();
+        return LoudnessSpread{reading.rangeLu, reading.maxMomentaryLufs, reading.maxShortTermLufs};
+    };
+    report.sourceSpread = spreadOf(*source.spread);
+    report.foldSpread = spreadOf(*fold.spread);
+    report.bedSpread = spreadOf(*bedLoudness.meter);
+    report.bedLufs = bedLoudness.meter->reading().integratedLufs;
+    double bedTruePeak = 0.0;
+    for (const double peak : truePeaks.part.bed())
+        bedTruePeak = std::max(bedTruePeak, peak);
+    report.bedTruePeakDb = toDb(bedTruePeak);
     if (fold.loudness->numChannels == 2)
         report.foldCorrelation = fold.sumLL > 0.0 && fold.sumRR > 0.0
                                      ? fold.sumLR / std::sqrt(fold.sumLL * fold.sumRR)
                                      : 1.0;
 
     // In the order of the files' channels: the WAV order is not the one the processor renders.
+    const auto bedTruePeaks = truePeaks.part.bed();
     auto fileOrder = bed.fileOrder();
     if (order == ChannelOrder::film)
         std::iota(fileOrder.begin(), fileOrder.end(), 0);
@@ -249,7 +289,8 @@ QcReport QcMeter::finish(const juce::String& sourceName, double renderSeconds, C
     {
         const auto& channel = bed.channels[(size_t)fileOrder[index]];
         report.peaks.push_back({"bed", (int)index, channel.label, waveSpeakerName(channel.waveBit),
-                                toDb(peaks.bed[(size_t)fileOrder[index]])});
+                                toDb(peaks.bed[(size_t)fileOrder[index]]),
+                                toDb(bedTruePeaks[(size_t)fileOrder[index]])});
     }
     report.clippedSamples.emplace_back("bed", peaks.bedClipped);
     for (size_t s = 0; s < numStems; ++s)
@@ -259,13 +300,21 @@ QcReport QcMeter::finish(const juce::String& sourceName, double renderSeconds, C
             continue;
         const auto& format = stemFormat(static_cast<Stem>(s));
         const bool stereo = stemPeaks.size() > 1;
+        const auto stemTruePeaks = truePeaks.part.stem(static_cast<Stem>(s));
         auto mask = format.channelMask;
         for (size_t ch = 0; ch < stemPeaks.size(); ++ch, mask &= mask - 1)
             report.peaks.push_back({format.name, (int)ch, stereo ? (ch == 0 ? "L" : "R") : "M",
-                                    waveSpeakerName(mask & (~mask + 1)), toDb(stemPeaks[ch])});
+                                    waveSpeakerName(mask & (~mask + 1)), toDb(stemPeaks[ch]),
+                                    toDb(stemTruePeaks[ch])});
         report.clippedSamples.emplace_back(format.name, peaks.stemClipped[s]);
     }
     return report;
+}
+
+bool QcReport::clipFree() const
+{
+    return clamped.empty() && std::all_of(clippedSamples.begin(), clippedSamples.end(),
+                                          [](const auto& output) { return output.second == 0; });
 }
 
 juce::String QcReport::text() const
@@ -275,11 +324,31 @@ juce::String QcReport::text() const
     { out << "  " << juce::String(title).paddedRight(' ', 18) << value << "\n"; };
 
     out << "QC: " << sourceName << " -> " << bedName << " bed\n";
+    const bool trimmed = trimDb != 0.0 || headroomCeilingDb;
+    if (trimmed)
+        row("trim",
+            juce::String(trimDb, 2) + " dB ahead of the processor" +
+                (headroomCeilingDb
+                     ? " (" +
+                           (loudnessTargetLufs ? "the " + loudnessOf + " to " +
+                                                     formatDb(*loudnessTargetLufs, "LUFS") + " "
+                                               : juce::String("headroom: ")) +
+                           "under " + formatDb(*headroomCeilingDb, "dBTP") + ", " +
+                           juce::String(levelPasses) + " renders)"
+                     : juce::String()));
     row("source", formatDb(sourceLufs, "LUFS") + ", " + formatDb(sourceTruePeakDb, "dBTP") +
-                      (sourceFormat.channels == 1 ? " (mono, measured as one channel)" : ""));
+                      (sourceFormat.channels == 1 ? " (mono, measured as one channel)" : "") +
+                      (trimmed ? " (trimmed)" : ""));
     if (sourceFormat.channels == 1)
         row("", "(the fold is compared with what the plug-in hears: the mono on both sides)");
     row("bed fold", formatDb(foldLufs, "LUFS") + ", " + formatDb(foldTruePeakDb, "dBTP"));
+    row("bed", formatDb(bedLufs, "LUFS") + ", " + formatDb(bedTruePeakDb, "dBTP"));
+    for (const auto& [title, spread] :
+         {std::pair{"source spread", &sourceSpread}, std::pair{"bed fold spread", &foldSpread},
+          std::pair{"bed spread", &bedSpread}})
+        row(title, "LRA " + juce::String(spread->rangeLu, 1) + " LU, max momentary " +
+                       formatLevel(spread->maxMomentaryLufs) + ", max short-term " +
+                       formatDb(spread->maxShortTermLufs, "LUFS"));
     row("fold - source", "max " + formatDb(foldMaxDifferenceDb, "dB"));
     if (stemsRoutedOut)
         row("",
@@ -290,30 +359,39 @@ juce::String QcReport::text() const
     row("fold correlation",
         foldCorrelation ? juce::String(*foldCorrelation, 3) : juce::String("n/a (mono bed)"));
 
-    juce::String lastOutput;
-    juce::String line;
-    auto flushPeaks = [&]
+    // Each output's sample peaks on one row, its true peaks on the next.
+    for (size_t first = 0; first < peaks.size();)
     {
-        if (lastOutput.isNotEmpty())
-            row((lastOutput + " peaks").toRawUTF8(), line.trimEnd());
-    };
-    for (const auto& peak : peaks)
-    {
-        if (peak.output != lastOutput)
+        size_t end = first;
+        juce::String samplePeaks, truePeaks;
+        for (; end < peaks.size() && peaks[end].output == peaks[first].output; ++end)
         {
-            flushPeaks();
-            lastOutput = peak.output;
-            line.clear();
+            const juce::String name = peaks[end].label + "(" + peaks[end].wavLabel + ") ";
+            samplePeaks << name << formatLevel(peaks[end].peakDb) << "  ";
+            truePeaks << name << formatLevel(peaks[end].truePeakDb) << "  ";
         }
-        line << peak.label << "(" << peak.wavLabel << ") " << formatLevel(peak.peakDb) << "  ";
+        row((peaks[first].output + " peaks").toRawUTF8(), samplePeaks.trimEnd());
+        row((peaks[first].output + " true peaks").toRawUTF8(), truePeaks.trimEnd());
+        first = end;
     }
-    flushPeaks();
 
-    juce::StringArray clipped;
+    juce::StringArray atFullScale, clampedText;
     for (const auto& [output, count] : clippedSamples)
         if (count > 0)
-            clipped.add(output + " " + juce::String(count));
-    row("clipped samples", clipped.isEmpty() ? juce::String("none") : clipped.joinIntoString(", "));
+            atFullScale.add(output + " " + juce::String(count));
+    juce::String lastClamped;
+    for (const auto& channel : clamped)
+    {
+        clampedText.add((channel.output != lastClamped ? channel.output + " " : juce::String()) +
+                        channel.label + " " + juce::String(channel.count));
+        lastClamped = channel.output;
+    }
+    juce::StringArray clipped;
+    if (!atFullScale.isEmpty())
+        clipped.add("at full scale " + atFullScale.joinIntoString(", "));
+    if (!clampedText.isEmpty())
+        clipped.add("clamped " + clampedText.joinIntoString(", "));
+    row("clipped samples", clipFree() ? juce::String("none") : clipped.joinIntoString("; "));
     row("speed", juce::String(seconds, 1) + " s in " + juce::String(renderSeconds, 2) + " s, " +
                      juce::String(speed(), 1) + "x real time");
     for (const auto& warning : warnings)
@@ -353,11 +431,29 @@ juce::String QcReport::json(bool oneLine) const
     object->setProperty("settings", settings.release());
     object->setProperty("lfeDropped", lfeDropped);
     object->setProperty("seconds", seconds);
+    object->setProperty("trimDb", trimDb);
+    object->setProperty("headroomCeilingDbtp",
+                        headroomCeilingDb ? juce::var(*headroomCeilingDb) : juce::var());
+    object->setProperty("levelPasses", levelPasses);
+    object->setProperty("loudnessTargetLufs",
+                        loudnessTargetLufs ? juce::var(*loudnessTargetLufs) : juce::var());
+    object->setProperty("loudnessOf", loudnessOf);
     object->setProperty("sourceLoudnessLufs", jsonNumber(sourceLufs));
     object->setProperty("sourceTruePeakDbtp", jsonNumber(sourceTruePeakDb));
     object->setProperty("foldLoudnessLufs", jsonNumber(foldLufs));
     object->setProperty("foldTruePeakDbtp", jsonNumber(foldTruePeakDb));
     object->setProperty("foldMaxDifferenceDb", jsonNumber(foldMaxDifferenceDb));
+    object->setProperty("bedLoudnessLufs", jsonNumber(bedLufs));
+    object->setProperty("bedTruePeakDbtp", jsonNumber(bedTruePeakDb));
+    for (const auto& [name, spread] :
+         {std::pair{"source", &sourceSpread}, std::pair{"fold", &foldSpread},
+          std::pair{"bed", &bedSpread}})
+    {
+        const juce::String prefix(name);
+        object->setProperty(prefix + "LoudnessRangeLu", spread->rangeLu);
+        object->setProperty(prefix + "MaxMomentaryLufs", jsonNumber(spread->maxMomentaryLufs));
+        object->setProperty(prefix + "MaxShortTermLufs", jsonNumber(spread->maxShortTermLufs));
+    }
     object->setProperty("stemsRoutedOut", stemsRoutedOut);
     object->setProperty("unitySumErrorDb", jsonNumber(unitySumErrorDb));
     object->setProperty("foldCorrelation",
@@ -373,6 +469,7 @@ juce::String QcReport::json(bool oneLine) const
         entry->setProperty("wavLabel", peak.wavLabel);
         entry->setProperty("peakDbfs", jsonNumber(peak.peakDb));
         entry->setProperty("silent", peak.peakDb == -std::numeric_limits<double>::infinity());
+        entry->setProperty("truePeakDbtp", jsonNumber(peak.truePeakDb));
         peakList.add(entry.release());
     }
     object->setProperty("peaks", peakList);
@@ -381,6 +478,16 @@ juce::String QcReport::json(bool oneLine) const
     for (const auto& [output, count] : clippedSamples)
         clipped->setProperty(output, count);
     object->setProperty("clippedSamples", clipped.release());
+    juce::Array<juce::var> clampList;
+    for (const auto& channel : clamped)
+    {
+        auto entry = std::make_unique<juce::DynamicObject>();
+        entry->setProperty("output", channel.output);
+        entry->setProperty("channel", channel.label);
+        entry->setProperty("samples", channel.count);
+        clampList.add(entry.release());
+    }
+    object->setProperty("clampedSamples", clampList);
     object->setProperty("warnings", juce::Array<juce::var>(warnings.begin(), warnings.size()));
     object->setProperty("renderSeconds", renderSeconds);
     object->setProperty("speed", speed());

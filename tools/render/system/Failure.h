@@ -13,6 +13,7 @@ enum class ExitCode
     ok = 0,
     fileProblem = 1,  // missing, unreadable, unsupported or unwritable file
     usageProblem = 2, // unknown option, parameter or preset, or a value out of range
+    toCheck = 3,      // with --strict: rendered, and the QC's verdict is "check"
     interrupted = 130
 };
 

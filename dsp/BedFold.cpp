@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 namespace
@@ -63,4 +63,4 @@ void fitToBed(const BedFrame& f, const BedRouting& routing, float* out)
     }
 }
 
-} // namespace qmsk
+} // namespace skyfold::dsp

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 struct StereoPair
@@ -56,4 +56,4 @@ inline DoublePair stereoDownmix(const BedFrame& f, DoublePair share, bool includ
 // min(width, 12) rows (the rest are silent).
 void fitToBed(const BedFrame& frame, const BedRouting& routing, float* out);
 
-} // namespace qmsk
+} // namespace skyfold::dsp

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 // The canonical 7.1.4 frame every sample is computed in, before it is fitted to the host's bed.
@@ -28,4 +28,4 @@ enum Channel : int
 
 using BedFrame = std::array<float, bed::kChannels>;
 
-} // namespace qmsk
+} // namespace skyfold::dsp

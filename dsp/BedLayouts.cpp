@@ -4,7 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 namespace
@@ -214,4 +214,4 @@ const char* bedChannelNameForWidth(int width, int index)
                : "";
 }
 
-} // namespace qmsk
+} // namespace skyfold::dsp

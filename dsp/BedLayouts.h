@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 // Every speaker a host's bed may have. The order is the engine's: a bed's channels leave the
@@ -135,4 +135,4 @@ const char* bedLayoutNameForWidth(int width);
 // The label of channel `index` of a bed of `width` discrete channels, "" outside it.
 const char* bedChannelNameForWidth(int width, int index);
 
-} // namespace qmsk
+} // namespace skyfold::dsp

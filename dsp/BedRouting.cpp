@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 namespace
@@ -171,4 +171,4 @@ BedRouting routeBed(const BedSpeakers& bed, int width)
     return firstChannels(width);
 }
 
-} // namespace qmsk
+} // namespace skyfold::dsp

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 // What one channel of the host's bed carries: frame channels folded in at -3 dB, plus frame
@@ -42,4 +42,4 @@ bool routesBySpeaker(const BedSpeakers& bed, int width);
 // do not match the width or cannot be served, is taken by its width as discrete channels.
 BedRouting routeBed(const BedSpeakers& bed, int width);
 
-} // namespace qmsk
+} // namespace skyfold::dsp

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 void BinauralGuard::reset() noexcept
@@ -54,4 +54,4 @@ bool BinauralGuard::update(double sampleRate) noexcept
     return displayMoved;
 }
 
-} // namespace qmsk
+} // namespace skyfold::dsp

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 // Compares, window by window, a headphone render of the bed with one of the source alone and
@@ -56,4 +56,4 @@ private:
     int windowLength = 16;
 };
 
-} // namespace qmsk
+} // namespace skyfold::dsp

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 void SpeakerLine::prepare(int newLength)
@@ -81,4 +81,4 @@ void BinauralMonitor::reset() noexcept
         path.reset();
 }
 
-} // namespace qmsk
+} // namespace skyfold::dsp

@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 // One speaker's delay line, read once for each ear: whole samples behind the write position
@@ -124,4 +124,4 @@ private:
     std::array<SpeakerPaths, kSpeakers> paths;
 };
 
-} // namespace qmsk
+} // namespace skyfold::dsp

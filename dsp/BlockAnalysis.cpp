@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 namespace
@@ -104,4 +104,4 @@ void analyseBlock(const BlockMeters& meters, int numSamples, int bedWidth, doubl
     analyseFold(meters, a80, a150, frame);
 }
 
-} // namespace qmsk
+} // namespace skyfold::dsp

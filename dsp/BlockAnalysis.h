@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 // Peaks and sums gathered over one block; cleared at the start of every block. The peaks are of
@@ -48,4 +48,4 @@ float levelDb(double magnitude);
 void analyseBlock(const BlockMeters& meters, int numSamples, int bedWidth, double sampleRate,
                   AnalysisState& state, FieldFrame& frame);
 
-} // namespace qmsk
+} // namespace skyfold::dsp

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -25,4 +25,4 @@ inline double onePoleCoefficient(double seconds, double sampleRate)
     return 1.0 - std::exp(-1.0 / (seconds * sampleRate));
 }
 
-} // namespace qmsk
+} // namespace skyfold::dsp

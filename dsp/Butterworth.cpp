@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 template <typename T> void SvfStageOf<T>::design(double frequency, double damping) noexcept
@@ -83,4 +83,4 @@ template struct SvfStageOf<DoublePair>;
 template struct ButterworthOf<double>;
 template struct ButterworthOf<DoublePair>;
 
-} // namespace qmsk
+} // namespace skyfold::dsp

@@ -4,7 +4,7 @@
 #include "DesignMemo.h"
 #include "DoublePair.h"
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 // One second-order state-variable section in the zero-delay-feedback (trapezoidal) form.
@@ -148,4 +148,4 @@ extern template struct SvfStageOf<DoublePair>;
 extern template struct ButterworthOf<double>;
 extern template struct ButterworthOf<DoublePair>;
 
-} // namespace qmsk
+} // namespace skyfold::dsp

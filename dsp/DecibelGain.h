@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 // 10^(dB / 20), recomputed only when the decibel value moves: most smoothed levels sit still.
@@ -24,4 +24,4 @@ private:
     float gain = 1.0f;
 };
 
-} // namespace qmsk
+} // namespace skyfold::dsp

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 void AllpassDecorrelator::prepare(double newSampleRate, const double* delaysMs, int stages)
@@ -61,4 +61,4 @@ void DecorrelatorBank::setGain(float newGain) noexcept
     forEachChain(*this, [newGain](AllpassDecorrelator& chain) { chain.gain = newGain; });
 }
 
-} // namespace qmsk
+} // namespace skyfold::dsp

@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 // A chain of up to four Schroeder allpass stages: flat magnitude, the delay spread over phase.
@@ -177,4 +177,4 @@ struct DecorrelatorBank
     void setGain(float newGain) noexcept;
 };
 
-} // namespace qmsk
+} // namespace skyfold::dsp

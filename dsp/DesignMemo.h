@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <limits>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 // The arguments a filter's coefficients were last worked out from. The engine asks again for
@@ -31,4 +31,4 @@ private:
     std::array<double, N> last;
 };
 
-} // namespace qmsk
+} // namespace skyfold::dsp

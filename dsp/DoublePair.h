@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 // The bits of a and b or'ed together, lane by lane: it is +0 or -0 exactly when both are, so
@@ -157,4 +157,4 @@ inline double laneSum(DoublePair x)
     return x.left() + x.right();
 }
 
-} // namespace qmsk
+} // namespace skyfold::dsp

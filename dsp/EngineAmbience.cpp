@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 namespace
@@ -246,4 +246,4 @@ AmbienceFeeds UpmixEngine::renderFeeds(const PendingSample& pending, int index, 
     return out;
 }
 
-} // namespace qmsk
+} // namespace skyfold::dsp

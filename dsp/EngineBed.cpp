@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 namespace
@@ -152,4 +152,4 @@ void UpmixEngine::meterBass(int length, BlockMeters& meters)
     meters.sourceBassEnergy = sourceEnergy;
 }
 
-} // namespace qmsk
+} // namespace skyfold::dsp

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 ExtractionSignals UpmixEngine::extract(const SourceSignals& s)
@@ -67,4 +67,4 @@ ExtractionSignals UpmixEngine::extract(const SourceSignals& s)
     return e;
 }
 
-} // namespace qmsk
+} // namespace skyfold::dsp

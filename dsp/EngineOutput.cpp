@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 void UpmixEngine::renderOutput(const BlockContext& block, const SourceSignals& s, BedSignals& b,
@@ -156,4 +156,4 @@ void UpmixEngine::closeGuardWindow(const BlockContext& block)
     smoothers[Smoother::guardGain].setTarget(guard.gainTarget(block.guardAmount));
 }
 
-} // namespace qmsk
+} // namespace skyfold::dsp

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 // The choices among the settings, each in the order of its parameter's items.
@@ -119,4 +119,4 @@ struct EngineSettings
     BedSpeakers bed;
 };
 
-} // namespace qmsk
+} // namespace skyfold::dsp

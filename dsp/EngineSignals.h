@@ -6,7 +6,7 @@
 
 #include <array>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 // The values one sample hands from stage to stage inside UpmixEngine::process.
@@ -107,4 +107,4 @@ struct EngineOutputs
     int numLfe;
 };
 
-} // namespace qmsk
+} // namespace skyfold::dsp

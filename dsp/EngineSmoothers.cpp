@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 namespace
@@ -154,4 +154,4 @@ void EngineSmoothers::snapToTargets() noexcept
     (*this)[Smoother::guardGain].jumpTo(1.0);
 }
 
-} // namespace qmsk
+} // namespace skyfold::dsp

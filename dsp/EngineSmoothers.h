@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 // Every control that reaches the signal glides through one of these, in the order of the table.
@@ -101,4 +101,4 @@ private:
     std::array<Moving, 2> moving{};
 };
 
-} // namespace qmsk
+} // namespace skyfold::dsp

@@ -2,7 +2,7 @@
 #include "SignalMath.h"
 #include "UpmixEngine.h"
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 void UpmixEngine::splitAnchorBands(int length)
@@ -79,4 +79,4 @@ SourceSignals UpmixEngine::renderSource(FloatPair src, const Lr4Crossover::Bands
     return s;
 }
 
-} // namespace qmsk
+} // namespace skyfold::dsp

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 namespace detail
@@ -45,4 +45,4 @@ struct FieldFrame
     float guardCombDb = 0.0f;
 };
 
-} // namespace qmsk
+} // namespace skyfold::dsp

@@ -6,7 +6,7 @@
 #include <xmmintrin.h>
 #endif
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 // std::clamp(x[i], lo, hi) for each of n floats, NaN and -0 included, four at a time where the
@@ -26,4 +26,4 @@ inline void clampEach(float* x, int n, float lo, float hi)
         x[i] = std::clamp(x[i], lo, hi);
 }
 
-} // namespace qmsk
+} // namespace skyfold::dsp

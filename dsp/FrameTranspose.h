@@ -7,7 +7,7 @@
 #include <xmmintrin.h>
 #endif
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -58,4 +58,4 @@ void transposeInto(const std::array<float, N>* frames, int n, float* const* out,
             out[c][static_cast<std::size_t>(offset) + i] = frames[i][c];
 }
 
-} // namespace qmsk
+} // namespace skyfold::dsp

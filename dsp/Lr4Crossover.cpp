@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 void Lr4Crossover::prepare(double newSampleRate)
@@ -31,4 +31,4 @@ void Lr4Crossover::design()
                  { stage.design(cutoff, Butterworth::kLinkwitzRileyDamping); });
 }
 
-} // namespace qmsk
+} // namespace skyfold::dsp

@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 // Stereo 4th-order Linkwitz-Riley split: low plus high is an allpass copy of the input.
@@ -56,4 +56,4 @@ private:
     }
 };
 
-} // namespace qmsk
+} // namespace skyfold::dsp

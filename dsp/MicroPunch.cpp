@@ -2,7 +2,7 @@
 
 #include "BlockMath.h"
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 void MicroPunch::prepare(double newSampleRate)
@@ -16,4 +16,4 @@ void MicroPunch::prepare(double newSampleRate)
     reset();
 }
 
-} // namespace qmsk
+} // namespace skyfold::dsp

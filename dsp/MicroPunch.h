@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 // Short transient lift for the front channels. A fast and a slow peak envelope detect attacks;
@@ -69,4 +69,4 @@ private:
     }
 };
 
-} // namespace qmsk
+} // namespace skyfold::dsp

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 // What a smoother hands out of its flushed value: the value itself, the value held to 0 ... 1,
@@ -80,4 +80,4 @@ private:
     float output = 0.0f; // the last value handed out, kept while the control rests
 };
 
-} // namespace qmsk
+} // namespace skyfold::dsp

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 // Every parameter id, named once. Hosts, saved states and the A/B slots know the parameters by
 // these texts, so none may ever change; code names a parameter by its constant, which the
@@ -114,4 +114,4 @@ inline constexpr const char* parameterIds[] = {
 
 inline constexpr int numParameters = static_cast<int>(std::size(parameterIds));
 
-} // namespace qmsk
+} // namespace skyfold::dsp

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 template <typename T> void PeakingSectionOf<T>::prepare(double newSampleRate)
@@ -37,4 +37,4 @@ void PeakingSectionOf<T>::setPeak(double frequency, double q, double gainDb) noe
 template struct PeakingSectionOf<double>;
 template struct PeakingSectionOf<DoublePair>;
 
-} // namespace qmsk
+} // namespace skyfold::dsp

@@ -4,7 +4,7 @@
 #include "DesignMemo.h"
 #include "DoublePair.h"
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 // Second-order peaking equaliser in transposed direct form II. T is double for one channel or
@@ -44,4 +44,4 @@ using PeakingPair = PeakingSectionOf<DoublePair>;
 extern template struct PeakingSectionOf<double>;
 extern template struct PeakingSectionOf<DoublePair>;
 
-} // namespace qmsk
+} // namespace skyfold::dsp

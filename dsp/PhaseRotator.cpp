@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 void PhaseRotator::prepare(double newSampleRate)
@@ -50,4 +50,4 @@ void PhaseRotator::solveCoefficient() noexcept
     coefficient = (lo + hi) / 2.0;
 }
 
-} // namespace qmsk
+} // namespace skyfold::dsp

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 // First-order allpass that shifts the phase by a chosen angle at a chosen frequency, or a
@@ -47,4 +47,4 @@ private:
     void solveCoefficient() noexcept;
 };
 
-} // namespace qmsk
+} // namespace skyfold::dsp

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 // Signals travel between stages as float; the filters compute in double.
@@ -40,4 +40,4 @@ inline FloatPair crossfade(FloatPair x, FloatPair processed, float amount)
     return {crossfade(x.left, processed.left, amount), crossfade(x.right, processed.right, amount)};
 }
 
-} // namespace qmsk
+} // namespace skyfold::dsp

@@ -2,7 +2,7 @@
 
 #include "BedLayout.h"
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 // The full upmix of one sample and the three stems it is made of, each in the canonical frame.
@@ -16,4 +16,4 @@ struct StemFrame
     BedFrame lfeStem{};
 };
 
-} // namespace qmsk
+} // namespace skyfold::dsp

@@ -2,7 +2,7 @@
 
 #include "BlockMath.h"
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 namespace
@@ -24,4 +24,4 @@ void TransientDetector::prepare(double newSampleRate)
     reset();
 }
 
-} // namespace qmsk
+} // namespace skyfold::dsp

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 // Attack measure from a fast and a slow envelope of the summed level, with a held release so
@@ -38,4 +38,4 @@ private:
     float held = 0.0f;
 };
 
-} // namespace qmsk
+} // namespace skyfold::dsp

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 namespace
@@ -310,4 +310,4 @@ void UpmixEngine::process(const float* const* in, int numIn, float* const* bed, 
     frame.guardPulling = block.guardOn && guard.getMeasure() > 0.02f;
 }
 
-} // namespace qmsk
+} // namespace skyfold::dsp

@@ -20,7 +20,7 @@
 #include <array>
 #include <cstdint>
 
-namespace qmsk
+namespace skyfold::dsp
 {
 
 // The per-sample signal graph from the stereo source to the 12-channel bed, stems and monitors.
@@ -184,4 +184,4 @@ private:
     void closeGuardWindow(const BlockContext& block);
 };
 
-} // namespace qmsk
+} // namespace skyfold::dsp

@@ -5,8 +5,9 @@
 
 #include <algorithm>
 
-namespace qmui
+namespace skyfold::plugin
 {
+
 namespace
 {
 
@@ -58,7 +59,7 @@ void ABState::select(juce::AudioProcessorValueTreeState& tree, int index)
     for (const auto& [id, value] : slots[to])
     {
         auto* parameter = tree.getParameter(id);
-        if (parameter == nullptr || !qmsk::differsFrom(*parameter, value))
+        if (parameter == nullptr || !differsFrom(*parameter, value))
             continue;
         parameter->beginChangeGesture();
         parameter->setValueNotifyingHost(value);
@@ -105,7 +106,7 @@ void ABState::restore(const juce::ValueTree& ab)
             const auto name = slotTree.getPropertyName(i);
             // A value that is not a finite number is left out: recalling the slot then leaves
             // that parameter as it is. Any other is held to the normalised travel.
-            const auto value = qmsk::savedNumber(slotTree[name]);
+            const auto value = savedNumber(slotTree[name]);
             if (name != indexId && name != validId && value)
                 pairs.emplace_back(name.toString(),
                                    static_cast<float>(std::clamp(*value, 0.0, 1.0)));
@@ -120,4 +121,4 @@ void ABState::forget()
     active = 0;
 }
 
-} // namespace qmui
+} // namespace skyfold::plugin

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace qmui
+namespace skyfold::plugin
 {
 
 // Two comparison slots, A (0) and B (1), each a snapshot of the normalised parameter values in
@@ -56,4 +56,4 @@ private:
     int active = 0;
 };
 
-} // namespace qmui
+} // namespace skyfold::plugin

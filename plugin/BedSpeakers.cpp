@@ -2,11 +2,14 @@
 
 #include <utility>
 
+namespace skyfold::plugin
+{
+
 namespace
 {
 
 using Set = juce::AudioChannelSet;
-using qmsk::Speaker;
+using dsp::Speaker;
 
 // One type per speaker. A mono bed's one speaker is the framework's centre.
 constexpr std::pair<Speaker, Set::ChannelType> kTypes[] = {
@@ -33,7 +36,7 @@ constexpr std::pair<Speaker, Set::ChannelType> kTypes[] = {
     {Speaker::Lw, Set::wideLeft},
     {Speaker::Rw, Set::wideRight},
 };
-static_assert(std::size(kTypes) == qmsk::kSpeakers, "every speaker has a channel type");
+static_assert(std::size(kTypes) == dsp::kSpeakers, "every speaker has a channel type");
 
 bool speakerOf(Set::ChannelType type, Speaker& speaker)
 {
@@ -57,13 +60,13 @@ Set::ChannelType channelTypeOf(Speaker speaker)
     return Set::unknown;
 }
 
-bool bedSpeakersOf(const Set& set, qmsk::BedSpeakers& bed)
+bool bedSpeakersOf(const Set& set, dsp::BedSpeakers& bed)
 {
     bed = {};
     const int size = set.size();
     if (size == 0 || set.isDiscreteLayout())
-        return size <= qmsk::kMaxBedSpeakers;
-    if (size > qmsk::kMaxBedSpeakers)
+        return size <= dsp::kMaxBedSpeakers;
+    if (size > dsp::kMaxBedSpeakers)
         return false;
     if (set == Set::mono())
     {
@@ -80,14 +83,16 @@ bool bedSpeakersOf(const Set& set, qmsk::BedSpeakers& bed)
 
 bool servesBed(const Set& set)
 {
-    qmsk::BedSpeakers bed;
-    return bedSpeakersOf(set, bed) && (bed.count == 0 || qmsk::canServe(bed));
+    dsp::BedSpeakers bed;
+    return bedSpeakersOf(set, bed) && (bed.count == 0 || dsp::canServe(bed));
 }
 
-Set channelSetOf(const qmsk::BedLayoutInfo& layout)
+Set channelSetOf(const dsp::BedLayoutInfo& layout)
 {
     juce::Array<Set::ChannelType> types;
     for (int k = 0; k < layout.count; ++k)
         types.add(channelTypeOf(layout.speakers[static_cast<std::size_t>(k)]));
     return Set::channelSetWithChannels(types);
 }
+
+} // namespace skyfold::plugin

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+namespace skyfold::plugin
+{
+
 namespace
 {
 
@@ -129,3 +132,5 @@ void BypassFade::advance(int numSamples) noexcept
     position = std::clamp(position + direction * numSamples, 0, length);
     direction = 0;
 }
+
+} // namespace skyfold::plugin

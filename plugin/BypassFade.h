@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <vector>
 
+namespace skyfold::plugin
+{
+
 // Bypass as a short crossfade between what the engine renders and the bypass outputs: the input
 // on the first bed channels (a mono bed takes the input's sum at -3 dB, as the processed fold
 // does), every other bed channel and every stem silent. The engine keeps running under the
@@ -54,3 +57,5 @@ private:
     int capacity = 0;
     std::vector<float> kept; // bed channel k's bypass output at k * capacity
 };
+
+} // namespace skyfold::plugin

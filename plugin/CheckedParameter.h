@@ -7,7 +7,7 @@
 #include <cmath>
 #include <utility>
 
-namespace qmsk
+namespace skyfold::plugin
 {
 
 // The framework stores whatever normalised value it is handed, and a host, an automation lane
@@ -49,4 +49,4 @@ using CheckedFloat = CheckedParameter<juce::AudioParameterFloat, float>;
 using CheckedChoice = CheckedParameter<juce::AudioParameterChoice, int>;
 using CheckedBool = CheckedParameter<juce::AudioParameterBool, bool>;
 
-} // namespace qmsk
+} // namespace skyfold::plugin

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace qmsk
+namespace skyfold::plugin
 {
 
 // A value written from code that lands this close to the current normalised value is not sent,
@@ -23,4 +23,4 @@ inline bool differsFrom(const juce::RangedAudioParameter& parameter, float norma
     return std::abs(parameter.getValue() - normalised) > writeTolerance;
 }
 
-} // namespace qmsk
+} // namespace skyfold::plugin

@@ -12,8 +12,11 @@
 #include <limits>
 #include <vector>
 
-namespace qmsk
+namespace skyfold::plugin
 {
+
+namespace pid = skyfold::dsp::pid;
+
 namespace
 {
 
@@ -409,7 +412,7 @@ const FactoryPreset* factoryPreset(int presetIndex)
 
 const char* outputChannelName(int numChannels, int index)
 {
-    return bedChannelNameForWidth(numChannels, index);
+    return dsp::bedChannelNameForWidth(numChannels, index);
 }
 
-} // namespace qmsk
+} // namespace skyfold::plugin

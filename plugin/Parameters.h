@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace qmsk
+namespace skyfold::plugin
 {
 
 // The host parameters, in their binding order (that of parameterIds).
@@ -53,4 +53,4 @@ const FactoryPreset* factoryPreset(int presetIndex);
 // Short label of bed channel `index` for a main output of `numChannels` channels.
 const char* outputChannelName(int numChannels, int index);
 
-} // namespace qmsk
+} // namespace skyfold::plugin

@@ -16,6 +16,9 @@
 #include "UpmixProduct.h"
 #include "WindowFit.h"
 
+namespace skyfold::plugin
+{
+
 namespace
 {
 const juce::Identifier hintIdProperty{"hintId"};
@@ -33,7 +36,7 @@ void setGuideTooltips(juce::Component& component, bool japanese)
 {
     const auto id = component.getProperties()[hintIdProperty].toString();
     if (id.isNotEmpty())
-        setTooltipBelow(component, qmui::guideTooltip(id, japanese));
+        setTooltipBelow(component, ui::guideTooltip(id, japanese));
     for (auto* child : component.getChildren())
         setGuideTooltips(*child, japanese);
 }
@@ -65,11 +68,11 @@ juce::BorderSize<int> chromeAround(const juce::Component& editor, juce::Rectangl
 
 QuillmoorSkyfoldEditor::QuillmoorSkyfoldEditor(QuillmoorSkyfoldProcessor& p)
     : juce::AudioProcessorEditor(p), processor(p), tree(p.parameters),
-      lookAndFeel(qmui::Colours::upmix, qmui::Colours::cream), brandPanel(qmui::upmixProduct()),
-      bypassToggle(tree, qmsk::pid::bypass, "BYPASS", "danger")
+      lookAndFeel(ui::Colours::upmix, ui::Colours::cream), brandPanel(ui::upmixProduct()),
+      bypassToggle(tree, dsp::pid::bypass, "BYPASS", "danger")
 {
-    for (const auto& entry : qmui::kPageControls)
-        pageControls.add(qmui::makeControl(tree, entry));
+    for (const auto& entry : ui::kPageControls)
+        pageControls.add(ui::makeControl(tree, entry));
 
     setLookAndFeel(&lookAndFeel);
 
@@ -77,19 +80,19 @@ QuillmoorSkyfoldEditor::QuillmoorSkyfoldEditor(QuillmoorSkyfoldProcessor& p)
     addAndMakeVisible(topBar);
     addAndMakeVisible(hintBar);
 
-    presetBox.addItemList(qmsk::presetChoices(), 1);
+    presetBox.addItemList(presetChoices(), 1);
     presetAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment>(
-        tree, qmsk::pid::preset, presetBox);
+        tree, dsp::pid::preset, presetBox);
     topBar.setSlots(presetBox, bypassToggle);
     wireTopBar();
 
     for (auto* control : pageControls)
     {
         addChildComponent(control);
-        control->setVisible(qmui::layout::isInCompactView(control->getComponentID()));
+        control->setVisible(ui::layout::isInCompactView(control->getComponentID()));
         attachHint(*control, control->getComponentID());
     }
-    attachHint(presetBox, qmsk::pid::preset);
+    attachHint(presetBox, dsp::pid::preset);
     attachHint(bypassToggle, "act:bypass");
     const std::pair<juce::Component*, const char*> buttons[] = {
         {&topBar.aButton, "act:a"},
@@ -118,17 +121,17 @@ QuillmoorSkyfoldEditor::QuillmoorSkyfoldEditor(QuillmoorSkyfoldProcessor& p)
     scrollHost.page.paintCallback = [this](juce::Graphics& g)
     {
         const auto view = pageView();
-        pageBackdrop.paint(g, {pageWidth, pageHeight}, qmui::Colours::cream,
+        pageBackdrop.paint(g, {pageWidth, pageHeight}, ui::Colours::cream,
                            [&view](juce::Graphics& backdrop)
-                           { qmui::paintPageBackdrop(backdrop, view); });
-        qmui::paintPageStatus(g, status, view);
+                           { ui::paintPageBackdrop(backdrop, view); });
+        ui::paintPageStatus(g, status, view);
     };
     addAndMakeVisible(scrollHost);
     // Above the scrolling page, so that a tip stays inside the window, which stays on screen.
     tooltipWindow = std::make_unique<juce::TooltipWindow>(this, 250);
 
-    const auto& english = qmui::guidePhrases(false);
-    const auto& japanese = qmui::guidePhrases(true);
+    const auto& english = ui::guidePhrases(false);
+    const auto& japanese = ui::guidePhrases(true);
     hintBar.setIdleTexts(juce::String::fromUTF8(english.idle),
                          juce::String::fromUTF8(japanese.idle));
     hintBar.repaint();
@@ -143,7 +146,7 @@ QuillmoorSkyfoldEditor::QuillmoorSkyfoldEditor(QuillmoorSkyfoldProcessor& p)
     setResizeLimits(720, 300, 2400, 1800);
     setOpaque(true);
 
-    zoomPercent = qmui::offeredZoom(userZoom->getPercent());
+    zoomPercent = ui::offeredZoom(userZoom->getPercent());
     scrollHost.setZoom(static_cast<float>(zoomPercent) / 100.0f);
     lookAndFeel.setTooltipScale(scrollHost.getZoom());
     setExpanded(processor.isUiExpanded());
@@ -192,11 +195,11 @@ void QuillmoorSkyfoldEditor::setExpanded(bool shouldBeExpanded)
     setTextIfChanged(topBar.detailButton, expanded ? "COMPACT" : "DETAIL");
 
     for (auto* control : pageControls)
-        if (!qmui::layout::isInCompactView(control->getComponentID()))
+        if (!ui::layout::isInCompactView(control->getComponentID()))
             control->setVisible(expanded);
 
-    pageWidth = expanded ? qmui::layout::detailPageWidth : qmui::layout::compactPageWidth;
-    pageHeight = expanded ? qmui::layout::detailPageHeight : qmui::layout::compactPageHeight;
+    pageWidth = expanded ? ui::layout::detailPageWidth : ui::layout::compactPageWidth;
+    pageHeight = expanded ? ui::layout::detailPageHeight : ui::layout::compactPageHeight;
 
     // Lay out even when the size stays: the controls and the backdrop must follow the view.
     pageBackdrop.invalidate();
@@ -207,7 +210,7 @@ void QuillmoorSkyfoldEditor::setExpanded(bool shouldBeExpanded)
 
 void QuillmoorSkyfoldEditor::setZoomPercent(int percent)
 {
-    zoomPercent = qmui::offeredZoom(percent);
+    zoomPercent = ui::offeredZoom(percent);
     userZoom->setPercent(zoomPercent);
     scrollHost.setZoom(static_cast<float>(zoomPercent) / 100.0f);
     lookAndFeel.setTooltipScale(scrollHost.getZoom());
@@ -219,8 +222,8 @@ void QuillmoorSkyfoldEditor::setZoomPercent(int percent)
 void QuillmoorSkyfoldEditor::fitWindow()
 {
     const float zoom = scrollHost.getZoom();
-    const juce::Point<int> page{qmui::ScrollHost::zoomedLength(pageWidth, zoom),
-                                qmui::ScrollHost::zoomedLength(pageHeight, zoom)};
+    const juce::Point<int> page{ui::ScrollHost::zoomedLength(pageWidth, zoom),
+                                ui::ScrollHost::zoomedLength(pageHeight, zoom)};
 
     auto* window = getTopLevelComponent();
     const bool onScreen = window->isOnDesktop();
@@ -240,13 +243,13 @@ void QuillmoorSkyfoldEditor::fitWindow()
         onScreen ? displays.getDisplayForRect(outer) : displays.getPrimaryDisplay();
     if (display == nullptr)
     {
-        const auto size = qmui::layout::windowSizeFor(page.x, page.y, std::nullopt);
+        const auto size = ui::layout::windowSizeFor(page.x, page.y, std::nullopt);
         setResizeLimits(720, 300, juce::jmax(2400, size.x), juce::jmax(1800, size.y));
         setBounds(getX(), getY(), size.x, size.y);
         return;
     }
 
-    const auto fit = qmui::layout::fitWindow(page, display->userArea, chrome, outer.getTopLeft());
+    const auto fit = ui::layout::fitWindow(page, display->userArea, chrome, outer.getTopLeft());
     // Dragged larger the window would leave the screen; smaller it may get on a small screen.
     const int roomWidth = juce::jmax(display->userArea.getWidth() - chrome.getLeftAndRight(), 1);
     const int roomHeight = juce::jmax(display->userArea.getHeight() - chrome.getTopAndBottom(), 1);
@@ -281,7 +284,7 @@ void QuillmoorSkyfoldEditor::resized()
 {
     scrollHost.setContentMinimumSize(juce::jmax(pageWidth, 1), juce::jmax(pageHeight, 1));
     scrollHost.setBounds(0, 0, getWidth(),
-                         juce::jmax(getHeight() - qmui::layout::bottomStripHeight, 0));
+                         juce::jmax(getHeight() - ui::layout::bottomStripHeight, 0));
     scrollHost.resized();
 
     const int barWidth = juce::jmax(pageWidth - 288, 0);
@@ -294,9 +297,9 @@ void QuillmoorSkyfoldEditor::resized()
             if (auto* control = findControl(entry.id))
                 control->setBounds(entry.bounds());
     };
-    place(qmui::layout::kCompact);
+    place(ui::layout::kCompact);
     if (expanded)
-        place(qmui::layout::kDetail);
+        place(ui::layout::kDetail);
     placeHintBar();
     setFocusOrder();
 }
@@ -318,7 +321,7 @@ void QuillmoorSkyfoldEditor::setFocusOrder()
     for (auto* control : pageControls)
         if (control->isVisible())
             shown.push_back(control);
-    hintBar.setExplicitFocusOrder(qmui::setReadingFocusOrder(shown, 2));
+    hintBar.setExplicitFocusOrder(ui::setReadingFocusOrder(shown, 2));
 }
 
 void QuillmoorSkyfoldEditor::mouseDown(const juce::MouseEvent& e)
@@ -335,7 +338,7 @@ void QuillmoorSkyfoldEditor::showZoomMenu()
     menu.setLookAndFeel(&lookAndFeel);
     menu.addSectionHeader("Zoom");
     juce::Component::SafePointer<QuillmoorSkyfoldEditor> editor(this);
-    for (const int percent : qmui::kZoomPercents)
+    for (const int percent : ui::kZoomPercents)
         menu.addItem(juce::String(percent) + " %", true, percent == zoomPercent,
                      [editor, percent]
                      {
@@ -351,9 +354,9 @@ bool QuillmoorSkyfoldEditor::keyPressed(const juce::KeyPress& key)
         return false;
     const int code = key.getKeyCode();
     if (code == '+' || code == '=' || code == juce::KeyPress::numberPadAdd)
-        setZoomPercent(qmui::steppedZoom(zoomPercent, 1));
+        setZoomPercent(ui::steppedZoom(zoomPercent, 1));
     else if (code == '-' || code == juce::KeyPress::numberPadSubtract)
-        setZoomPercent(qmui::steppedZoom(zoomPercent, -1));
+        setZoomPercent(ui::steppedZoom(zoomPercent, -1));
     else if (code == '0' || code == juce::KeyPress::numberPad0)
         setZoomPercent(100);
     else
@@ -363,10 +366,10 @@ bool QuillmoorSkyfoldEditor::keyPressed(const juce::KeyPress& key)
 
 void QuillmoorSkyfoldEditor::paint(juce::Graphics& g)
 {
-    g.fillAll(qmui::Colours::paper);
+    g.fillAll(ui::Colours::paper);
 }
 
-qmui::PageView QuillmoorSkyfoldEditor::pageView() const
+ui::PageView QuillmoorSkyfoldEditor::pageView() const
 {
     return {expanded, pageWidth, pageHeight, lookAndFeel.getAccent()};
 }
@@ -380,18 +383,18 @@ void QuillmoorSkyfoldEditor::refresh()
 {
     copyPublished(processor.published, status);
     const auto parameters = statusParameters.read();
-    const auto stems = qmui::stemsLeftOutOfBed(parameters);
+    const auto stems = ui::stemsLeftOutOfBed(parameters);
     status.stemsToAux = stems.toAux;
     status.stemList = stems.list;
 
     const int mainBusChannels =
         processor.getBusCount(false) > 0 ? processor.getChannelCountOfBus(false, 0) : 0;
-    status.bedChannels = qmui::displayedBedChannels(
+    status.bedChannels = ui::displayedBedChannels(
         processor.published.bedChannelCount.load(std::memory_order_relaxed), mainBusChannels);
     showBedNames();
 
     const auto qc =
-        qmui::topBarQcStatus(parameters, status.frame.signalPresent, status.frame.foldInRange);
+        ui::topBarQcStatus(parameters, status.frame.signalPresent, status.frame.foldInRange);
     topBar.setStatus(qc.text, qc.warning);
 
     // A restore by the host may have changed the active slot.
@@ -401,19 +404,19 @@ void QuillmoorSkyfoldEditor::refresh()
 
 void QuillmoorSkyfoldEditor::showBedNames()
 {
-    brandPanel.setTagline(qmui::taglineFor(status.bedChannels, status.bedSpeakers));
+    brandPanel.setTagline(ui::taglineFor(status.bedChannels, status.bedSpeakers));
 
-    const auto label = qmui::monitorBedLabelFor(status.bedChannels, status.bedSpeakers);
+    const auto label = ui::monitorBedLabelFor(status.bedChannels, status.bedSpeakers);
     if (label == status.monitorBedLabel)
         return;
     status.monitorBedLabel = label;
 
     // The first choice is the bed itself: name the one the host actually gives.
-    auto* monitor = dynamic_cast<qmui::ChoiceSegment*>(findControl(qmsk::pid::monitor));
+    auto* monitor = dynamic_cast<ui::ChoiceSegment*>(findControl(dsp::pid::monitor));
     if (monitor == nullptr || monitor->getNumSegments() == 0)
         return;
     auto& first = monitor->getSegment(0);
-    const auto text = qmui::monitorSegmentText(label);
+    const auto text = ui::monitorSegmentText(label);
     if (first.getButtonText() == text)
         return;
     first.setButtonText(text);
@@ -454,7 +457,7 @@ void QuillmoorSkyfoldEditor::showHint(const juce::String& id)
 {
     currentHintId = id;
     juce::String english, japanese;
-    if (qmui::hintFor(id, english, japanese))
+    if (ui::hintFor(id, english, japanese))
         hintBar.setHint(english, japanese);
     else
         hintBar.setHint({}, {});
@@ -465,3 +468,5 @@ void QuillmoorSkyfoldEditor::refreshHintTooltips()
 {
     setGuideTooltips(*this, hintBar.isJapanese());
 }
+
+} // namespace skyfold::plugin

@@ -15,6 +15,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace skyfold::plugin
+{
+
 class QuillmoorSkyfoldProcessor;
 
 // The plug-in window: one scrolling page with the brand panel, the top bar, the status band,
@@ -40,7 +43,7 @@ public:
     void setExpanded(bool shouldBeExpanded);
     bool isExpanded() const noexcept { return expanded; }
 
-    // Draws the whole page at one of qmui::kZoomPercents (anything else reads as 100), remembers
+    // Draws the whole page at one of ui::kZoomPercents (anything else reads as 100), remembers
     // it for the user and sizes the window for it.
     void setZoomPercent(int percent);
     int getZoomPercent() const noexcept { return zoomPercent; }
@@ -60,18 +63,18 @@ public:
     // The page control for a parameter id, or null.
     juce::Component* findControl(const juce::String& paramId) const;
 
-    qmui::TopBar& getTopBar() noexcept { return topBar; }
-    qmui::HintBar& getHintBar() noexcept { return hintBar; }
-    qmui::ScrollHost& getScrollHost() noexcept { return scrollHost; }
-    qmui::PresetBox& getPresetBox() noexcept { return presetBox; }
-    qmui::Toggle& getBypassToggle() noexcept { return bypassToggle; }
-    qmui::BrandPanel& getBrandPanel() noexcept { return brandPanel; }
+    ui::TopBar& getTopBar() noexcept { return topBar; }
+    ui::HintBar& getHintBar() noexcept { return hintBar; }
+    ui::ScrollHost& getScrollHost() noexcept { return scrollHost; }
+    ui::PresetBox& getPresetBox() noexcept { return presetBox; }
+    ui::Toggle& getBypassToggle() noexcept { return bypassToggle; }
+    ui::BrandPanel& getBrandPanel() noexcept { return brandPanel; }
 
     // Copies what the processor published into the status, brings the tagline, the "monitor"
     // segment's bed label, the top bar's QC text and the A/B lights up to date, and repaints.
     // The timer runs it every 41 ms; a snapshot runs it once to show the current state.
     void refresh();
-    const qmui::StatusState& getStatus() const noexcept { return status; }
+    const ui::StatusState& getStatus() const noexcept { return status; }
 
 private:
     void timerCallback() override;
@@ -81,7 +84,7 @@ private:
     void setFocusOrder();
     void showZoomMenu();
     // What the page painters need to know about the current view.
-    qmui::PageView pageView() const;
+    ui::PageView pageView() const;
     void showBedNames();
 
     void wireTopBar();
@@ -89,27 +92,29 @@ private:
 
     QuillmoorSkyfoldProcessor& processor;
     juce::AudioProcessorValueTreeState& tree;
-    qmui::LookAndFeel lookAndFeel;
+    ui::LookAndFeel lookAndFeel;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
-    qmui::BrandPanel brandPanel;
-    qmui::TopBar topBar;
-    qmui::ScrollHost scrollHost;
-    qmui::HintBar hintBar;
+    ui::BrandPanel brandPanel;
+    ui::TopBar topBar;
+    ui::ScrollHost scrollHost;
+    ui::HintBar hintBar;
     int pageWidth = 0;
     int pageHeight = 0;
     juce::String currentHintId;
-    qmui::PresetBox presetBox;
+    ui::PresetBox presetBox;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> presetAttachment;
-    qmui::Toggle bypassToggle;
+    ui::Toggle bypassToggle;
     // The page controls in stacking order; each drops its attachment before its component.
     juce::OwnedArray<juce::Component> pageControls;
     bool expanded = false;
-    juce::SharedResourcePointer<qmui::UserZoom> userZoom;
+    juce::SharedResourcePointer<ui::UserZoom> userZoom;
     int zoomPercent = 100;
-    qmui::StatusState status;
+    ui::StatusState status;
     // The page's rules, headers and captions, which change only with the view.
-    qmui::InkStrips pageBackdrop;
-    const qmui::StatusParameterReader statusParameters{tree};
+    ui::InkStrips pageBackdrop;
+    const ui::StatusParameterReader statusParameters{tree};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuillmoorSkyfoldEditor)
 };
+
+} // namespace skyfold::plugin

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 
+namespace skyfold::plugin
+{
+
 namespace
 {
 
@@ -31,19 +34,19 @@ juce::AudioProcessor::BusesProperties QuillmoorSkyfoldProcessor::busLayout()
 
 QuillmoorSkyfoldProcessor::QuillmoorSkyfoldProcessor()
     : juce::AudioProcessor(busLayout()),
-      parameters(*this, nullptr, "PARAMETERS", qmsk::createParameterLayout())
+      parameters(*this, nullptr, "PARAMETERS", createParameterLayout())
 {
-    bypass = parameters.getRawParameterValue(qmsk::pid::bypass);
-    bypassParameter = parameters.getParameter(qmsk::pid::bypass);
+    bypass = parameters.getRawParameterValue(dsp::pid::bypass);
+    bypassParameter = parameters.getParameter(dsp::pid::bypass);
     processorLayoutsChanged();
     primeEngineSettings();
-    parameters.addParameterListener(qmsk::pid::preset, this);
+    parameters.addParameterListener(dsp::pid::preset, this);
     startTimer(83);
 }
 
 QuillmoorSkyfoldProcessor::~QuillmoorSkyfoldProcessor()
 {
-    parameters.removeParameterListener(qmsk::pid::preset, this);
+    parameters.removeParameterListener(dsp::pid::preset, this);
     stopTimer();
 }
 
@@ -202,7 +205,7 @@ bool QuillmoorSkyfoldProcessor::isBusesLayoutSupported(const BusesLayout& layout
                        [](const auto& set) { return set.size() <= maxBusChannels; });
 }
 
-qmsk::EngineSettings QuillmoorSkyfoldProcessor::readParameters() const
+dsp::EngineSettings QuillmoorSkyfoldProcessor::readParameters() const
 {
     auto settings = snapshot.read();
     auto busActive = [this](int b)
@@ -270,12 +273,12 @@ void QuillmoorSkyfoldProcessor::getStateInformation(juce::MemoryBlock& destData)
     const juce::ScopedLock lock(stateLock);
     auto state = parameters.copyState();
     abState.captureActive(parameters);
-    qmsk::writeStateBlob(std::move(state), abState, uiExpanded, destData);
+    writeStateBlob(std::move(state), abState, uiExpanded, destData);
 }
 
 void QuillmoorSkyfoldProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    auto contents = qmsk::readStateBlob(data, sizeInBytes, parameters.state.getType());
+    auto contents = readStateBlob(data, sizeInBytes, parameters.state.getType());
     if (!contents)
         return;
 
@@ -344,13 +347,15 @@ int QuillmoorSkyfoldProcessor::getActiveSlot() const
     return abState.activeSlot();
 }
 
-qmui::ABState QuillmoorSkyfoldProcessor::getSlots() const
+ABState QuillmoorSkyfoldProcessor::getSlots() const
 {
     const juce::ScopedLock lock(stateLock);
     return abState;
 }
 
+} // namespace skyfold::plugin
+
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new QuillmoorSkyfoldProcessor();
+    return new skyfold::plugin::QuillmoorSkyfoldProcessor();
 }

@@ -10,6 +10,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace skyfold::plugin
+{
+
 // The host-facing plug-in: parameters, buses, preparation and block processing around the
 // upmix engine, factory presets, the saved state and the A/B comparison slots.
 class QuillmoorSkyfoldProcessor : public juce::AudioProcessor,
@@ -76,20 +79,20 @@ public:
     void selectSlot(int index);
     void copyActiveSlotToOther();
     int getActiveSlot() const;
-    qmui::ABState getSlots() const;
+    ABState getSlots() const;
 
     // Whether the editor shows its detail view; saved with the state.
     bool isUiExpanded() const noexcept { return uiExpanded; }
     void setUiExpanded(bool expanded) noexcept { uiExpanded = expanded; }
 
     // The per-block settings record: parameters plus which auxiliary buses are active.
-    qmsk::EngineSettings readParameters() const;
+    dsp::EngineSettings readParameters() const;
 
     double getHostSampleRate() const noexcept { return hostSampleRate; }
     // Whether the engine works out the measures only the editor shows (on unless an offline
     // render turns them off); call it while not processing.
     void setEditorMeasures(bool on) { engine.setEditorMeasures(on); }
-    const qmsk::UpmixEngine& getEngine() const noexcept { return engine; }
+    const dsp::UpmixEngine& getEngine() const noexcept { return engine; }
 
     juce::AudioProcessorValueTreeState parameters;
     // The analysis of the latest block for the editor, safe to read from any thread.
@@ -107,16 +110,16 @@ private:
     void parameterChanged(const juce::String& parameterID, float newValue) override;
     void timerCallback() override;
 
-    qmsk::UpmixEngine engine;
+    dsp::UpmixEngine engine;
     double hostSampleRate = 48000.0;
     SettingsSnapshot snapshot{parameters};
     std::atomic<float>* bypass = nullptr;
     juce::AudioProcessorParameter* bypassParameter = nullptr;
     BypassFade bypassFade;
     // The speakers of the main output's layout, as the engine routes them.
-    qmsk::BedSpeakers bedSpeakers;
+    dsp::BedSpeakers bedSpeakers;
 
-    qmui::ABState abState{juce::StringArray{qmsk::pid::bypass}};
+    ABState abState{juce::StringArray{dsp::pid::bypass}};
     PresetManager presets{parameters};
     std::atomic<bool> uiExpanded{false};
     // Serialises the slots, the preset bookkeeping and the engine refresh of a restore between
@@ -126,3 +129,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuillmoorSkyfoldProcessor)
 };
+
+} // namespace skyfold::plugin

@@ -6,11 +6,13 @@
 
 #include <cmath>
 
+namespace skyfold::plugin
+{
+
 namespace
 {
 
-namespace pid = qmsk::pid;
-using qmsk::FactoryPreset;
+namespace pid = dsp::pid;
 
 // One parameter a factory preset writes, with its plain value taken from the record.
 struct PresetField
@@ -76,7 +78,7 @@ int PresetManager::currentIndex() const noexcept
 
 void PresetManager::apply(int presetIndex)
 {
-    const auto* values = qmsk::factoryPreset(presetIndex);
+    const auto* values = factoryPreset(presetIndex);
     if (values == nullptr)
         return;
     applying = true;
@@ -91,8 +93,8 @@ void PresetManager::setParameterValue(const char* id, float plainValue)
     // Not a number, nothing to clamp to: the parameter keeps its value.
     if (parameter == nullptr || !std::isfinite(plainValue))
         return;
-    const float normalised = qmsk::normalisedFromPlain(*parameter, plainValue);
-    if (qmsk::differsFrom(*parameter, normalised))
+    const float normalised = normalisedFromPlain(*parameter, plainValue);
+    if (differsFrom(*parameter, normalised))
         parameter->setValueNotifyingHost(normalised);
 }
 
@@ -135,13 +137,14 @@ void PresetManager::poll()
 
 bool PresetManager::matches(int presetIndex) const
 {
-    const auto* values = qmsk::factoryPreset(presetIndex);
+    const auto* values = factoryPreset(presetIndex);
     if (values == nullptr)
         return false;
     for (const auto& field : presetFields)
         if (const auto* parameter = tree.getParameter(field.id))
-            if (qmsk::differsFrom(*parameter,
-                                  qmsk::normalisedFromPlain(*parameter, field.value(*values))))
+            if (differsFrom(*parameter, normalisedFromPlain(*parameter, field.value(*values))))
                 return false;
     return true;
 }
+
+} // namespace skyfold::plugin

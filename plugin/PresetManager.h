@@ -4,6 +4,9 @@
 
 #include <atomic>
 
+namespace skyfold::plugin
+{
+
 // Keeps "preset" and the values the factory presets write in step. A new "preset" value, from
 // whatever thread, is applied by the message thread's poll, or, while the host renders offline,
 // by the block it arrives in; once the values part from the selected preset the selector returns
@@ -64,3 +67,5 @@ private:
     // restore state from its own thread.
     std::atomic<int> lastApplied{0};
 };
+
+} // namespace skyfold::plugin

@@ -6,12 +6,15 @@
 
 #include <atomic>
 
+namespace skyfold::plugin
+{
+
 // The engine's analysis as the editor sees it: the whole frame of one block, published by the
 // audio thread after every block and read on the editor's timer, plus the few values the
 // processor fills in itself.
 struct PublishedFrame
 {
-    SeqLock<qmsk::FieldFrame> frame;
+    SeqLock<dsp::FieldFrame> frame;
 
     // Filled by the processor itself, not from the engine.
     std::atomic<bool> directBusActive{false};
@@ -21,5 +24,7 @@ struct PublishedFrame
     std::atomic<int> bedChannelCount{0};
     // The speakers of the main output as the host last set them (a count of 0: discrete
     // channels), published where the layout changes so the editor names them.
-    SeqLock<qmsk::BedSpeakers> bedSpeakers;
+    SeqLock<dsp::BedSpeakers> bedSpeakers;
 };
+
+} // namespace skyfold::plugin

@@ -1,6 +1,9 @@
 #include "PublishedStatus.h"
 
-void copyPublished(const PublishedFrame& p, qmui::StatusState& s)
+namespace skyfold::plugin
+{
+
+void copyPublished(const PublishedFrame& p, ui::StatusState& s)
 {
     p.frame.read(s.frame);
     s.directBusActive = p.directBusActive.load(std::memory_order_relaxed);
@@ -9,3 +12,5 @@ void copyPublished(const PublishedFrame& p, qmui::StatusState& s)
     s.hostSampleRate = p.hostSampleRate.load(std::memory_order_relaxed);
     p.bedSpeakers.read(s.bedSpeakers);
 }
+
+} // namespace skyfold::plugin

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <optional>
 
-namespace qmsk
+namespace skyfold::plugin
 {
 
 // The number a saved attribute holds: the whole text must be one finite number (spaces around
@@ -37,4 +37,4 @@ inline std::optional<double> savedNumber(const juce::var& value)
     return number;
 }
 
-} // namespace qmsk
+} // namespace skyfold::plugin

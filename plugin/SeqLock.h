@@ -8,6 +8,9 @@
 #include <thread>
 #include <type_traits>
 
+namespace skyfold::plugin
+{
+
 // A value one thread publishes whole and others copy out whole. The writer never waits, locks
 // or allocates, so it may be the audio thread; a reader that overlaps a write tries again, so
 // every copy it gets comes from a single write. The value travels as its bytes, so a field
@@ -70,3 +73,5 @@ private:
     std::atomic<std::uint32_t> sequence{0};
     std::array<std::atomic<Word>, kWords> slots{};
 };
+
+} // namespace skyfold::plugin

@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <type_traits>
 
+namespace skyfold::plugin
+{
+
 namespace
 {
 
-namespace pid = qmsk::pid;
-using qmsk::EngineSettings;
+namespace pid = dsp::pid;
+using dsp::EngineSettings;
 
 enum class Conversion
 {
@@ -138,7 +141,7 @@ juce::StringArray SettingsSnapshot::unresolvedIds(juce::AudioProcessorValueTreeS
     return missing;
 }
 
-qmsk::EngineSettings SettingsSnapshot::read() const noexcept
+dsp::EngineSettings SettingsSnapshot::read() const noexcept
 {
     EngineSettings settings;
     for (std::size_t i = 0; i < values.size(); ++i)
@@ -158,3 +161,5 @@ qmsk::EngineSettings SettingsSnapshot::read() const noexcept
     }
     return settings;
 }
+
+} // namespace skyfold::plugin

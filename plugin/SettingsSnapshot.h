@@ -8,6 +8,9 @@
 #include <array>
 #include <atomic>
 
+namespace skyfold::plugin
+{
+
 // Reads the parameters that shape the sound into an engine settings record. The parameters'
 // atomic values are looked up once, so a block's snapshot costs only atomic loads.
 class SettingsSnapshot
@@ -17,14 +20,14 @@ public:
 
     // The parameter part of the record; the bus flags are the processor's to fill. A value
     // that is not finite reads as the parameter's default, any other is held to its range.
-    qmsk::EngineSettings read() const noexcept;
+    dsp::EngineSettings read() const noexcept;
 
     // The ids the record reads that `tree` has no parameter for: empty unless the table and
     // the parameter set have drifted apart, which is a programming error.
     static juce::StringArray unresolvedIds(juce::AudioProcessorValueTreeState& tree);
 
     // Every parameter but "preset" and "bypass", which the processor acts on itself.
-    static constexpr int numFields = qmsk::numParameters - 2;
+    static constexpr int numFields = dsp::numParameters - 2;
 
 private:
     // What a parameter's value may be, looked up with it so a block pays only for the compare.
@@ -38,3 +41,5 @@ private:
     std::array<std::atomic<float>*, numFields> values{};
     std::array<Legal, numFields> legal{};
 };
+
+} // namespace skyfold::plugin

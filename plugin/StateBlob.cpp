@@ -3,8 +3,9 @@
 #include "SavedNumber.h"
 #include "XmlNesting.h"
 
-namespace qmsk
+namespace skyfold::plugin
 {
+
 namespace
 {
 
@@ -47,10 +48,10 @@ StateBlobFault checkStateBlob(const void* data, int sizeInBytes)
     return StateBlobFault::notXml;
 }
 
-void writeStateBlob(juce::ValueTree parameterState, const qmui::ABState& slots, bool detailView,
+void writeStateBlob(juce::ValueTree parameterState, const ABState& slots, bool detailView,
                     juce::MemoryBlock& destination)
 {
-    parameterState.removeChild(parameterState.getChildWithName(qmui::ABState::treeType), nullptr);
+    parameterState.removeChild(parameterState.getChildWithName(ABState::treeType), nullptr);
     parameterState.appendChild(slots.toValueTree(), nullptr);
     parameterState.setProperty(detailViewId, detailView, nullptr);
     if (const auto xml = parameterState.createXml())
@@ -68,7 +69,7 @@ std::optional<StateContents> readStateBlob(const void* data, int sizeInBytes,
 
     StateContents contents;
     contents.parameters = juce::ValueTree::fromXml(*xml);
-    contents.slots = contents.parameters.getChildWithName(qmui::ABState::treeType);
+    contents.slots = contents.parameters.getChildWithName(ABState::treeType);
     contents.detailView = contents.parameters.getProperty(detailViewId, false);
     contents.parameters.removeChild(contents.slots, nullptr);
     for (int i = contents.parameters.getNumChildren(); --i >= 0;)
@@ -81,4 +82,4 @@ std::optional<StateContents> readStateBlob(const void* data, int sizeInBytes,
     return contents;
 }
 
-} // namespace qmsk
+} // namespace skyfold::plugin

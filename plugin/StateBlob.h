@@ -6,10 +6,11 @@
 
 #include <optional>
 
+namespace skyfold::plugin
+{
+
 // The saved state: the parameter tree as XML in the framework's binary wrapper, with the
 // A/B slots as its last child and the editor's detail flag on its root.
-namespace qmsk
-{
 
 // Bounds far beyond any state the plug-in writes (about 4 KB, three levels deep), checked
 // before the XML is parsed: the parser recurses once per level, so a deeply nested blob from a
@@ -29,7 +30,7 @@ enum class StateBlobFault
 StateBlobFault checkStateBlob(const void* data, int sizeInBytes);
 
 // `parameterState` is a copy of the parameter tree's state; any slots it carries are replaced.
-void writeStateBlob(juce::ValueTree parameterState, const qmui::ABState& slots, bool detailView,
+void writeStateBlob(juce::ValueTree parameterState, const ABState& slots, bool detailView,
                     juce::MemoryBlock& destination);
 
 struct StateContents
@@ -45,4 +46,4 @@ struct StateContents
 std::optional<StateContents> readStateBlob(const void* data, int sizeInBytes,
                                            const juce::Identifier& rootType);
 
-} // namespace qmsk
+} // namespace skyfold::plugin

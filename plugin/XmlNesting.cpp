@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-namespace qmsk
+namespace skyfold::plugin
 {
+
 namespace
 {
 
@@ -257,4 +258,4 @@ XmlShape measureXmlNesting(const juce::String& text, int maxDepth)
     return Scanner(text).measure(maxDepth);
 }
 
-} // namespace qmsk
+} // namespace skyfold::plugin

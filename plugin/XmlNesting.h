@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace qmsk
+namespace skyfold::plugin
 {
 
 enum class XmlShape
@@ -22,4 +22,4 @@ enum class XmlShape
 // cannot bound, and the plug-in never writes it.
 XmlShape measureXmlNesting(const juce::String& text, int maxDepth);
 
-} // namespace qmsk
+} // namespace skyfold::plugin

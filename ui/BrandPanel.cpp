@@ -2,7 +2,7 @@
 
 #include "Fonts.h"
 
-namespace qmui
+namespace skyfold::ui
 {
 namespace
 {
@@ -100,4 +100,4 @@ void BrandPanel::paintInk(juce::Graphics& g) const
     drawLine(g, kClosingLine, fonts.sans(10.5f, false, 0.16f),
              {22.0f, h - 35.0f, w - 52.0f, 15.0f});
 }
-} // namespace qmui
+} // namespace skyfold::ui

@@ -5,7 +5,7 @@
 #include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace qmui
+namespace skyfold::ui
 {
 // What the brand panel shows for one product.
 struct Product
@@ -43,4 +43,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BrandPanel)
 };
-} // namespace qmui
+} // namespace skyfold::ui

@@ -3,7 +3,7 @@
 #include "Colours.h"
 #include "Fonts.h"
 
-namespace qmui
+namespace skyfold::ui
 {
 
 void drawCaption(juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
@@ -51,4 +51,4 @@ void drawSectionHeader(juce::Graphics& g, const juce::String& title, juce::Recta
     }
 }
 
-} // namespace qmui
+} // namespace skyfold::ui

@@ -2,7 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-namespace qmui
+namespace skyfold::ui
 {
 // A small upper-case caption in the sans face, lightly spaced, never ellipsised.
 void drawCaption(juce::Graphics&, const juce::String& text, juce::Rectangle<float> area,
@@ -23,4 +23,4 @@ private:
 
 // A bold upper-case section title followed by a faint rule to the area's right edge.
 void drawSectionHeader(juce::Graphics&, const juce::String& title, juce::Rectangle<float> area);
-} // namespace qmui
+} // namespace skyfold::ui

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace qmui
+namespace skyfold::ui
 {
 
 bool FocusGate::accept(bool focused, double nowMs)
@@ -126,4 +126,4 @@ void ChoiceSegment::resized()
     }
 }
 
-} // namespace qmui
+} // namespace skyfold::ui

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace qmui
+namespace skyfold::ui
 {
 // Refuses presses that only bring the window to the front: nothing is accepted while the window
 // or the host is not focused, nor within 200 ms of the focus arriving. It learns of focus
@@ -59,4 +59,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ChoiceSegment)
 };
-} // namespace qmui
+} // namespace skyfold::ui

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-namespace qmui::layout
+namespace skyfold::ui::layout
 {
 
-namespace pid = qmsk::pid;
+namespace pid = dsp::pid;
 
 // clang-format off
 const std::array<Place, 20> kCompact{{
@@ -133,4 +133,4 @@ juce::Point<int> windowSizeFor(int pageWidth, int pageHeight,
             juce::jmin(viewHeight + bottomStripHeight, userArea->getHeight())};
 }
 
-} // namespace qmui::layout
+} // namespace skyfold::ui::layout

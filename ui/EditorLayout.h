@@ -7,7 +7,7 @@
 #include <array>
 #include <optional>
 
-namespace qmui::layout
+namespace skyfold::ui::layout
 {
 // Where one page control sits, in page pixels.
 struct Place
@@ -54,4 +54,4 @@ inline constexpr int bottomStripHeight = 26;
 // across but not down. Without a display the window shows the whole page.
 juce::Point<int> windowSizeFor(int pageWidth, int pageHeight,
                                std::optional<juce::Rectangle<int>> userArea);
-} // namespace qmui::layout
+} // namespace skyfold::ui::layout

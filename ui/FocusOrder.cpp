@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace qmui
+namespace skyfold::ui
 {
 int setReadingFocusOrder(std::vector<juce::Component*> components, int firstOrder)
 {
@@ -26,4 +26,4 @@ int setReadingFocusOrder(std::vector<juce::Component*> components, int firstOrde
     }
     return order;
 }
-} // namespace qmui
+} // namespace skyfold::ui

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace qmui
+namespace skyfold::ui
 {
 // Controls whose tops lie within this many pixels of a line's first control read as one line.
 inline constexpr int kLineTolerance = 20;
@@ -14,4 +14,4 @@ inline constexpr int kLineTolerance = 20;
 // alone, which sends a row whose controls sit a few pixels apart back and forth across the page.
 // Returns the next free number.
 int setReadingFocusOrder(std::vector<juce::Component*> components, int firstOrder);
-} // namespace qmui
+} // namespace skyfold::ui

@@ -2,7 +2,7 @@
 
 #include <QmFontData.h>
 
-namespace qmui
+namespace skyfold::ui
 {
 namespace
 {
@@ -62,4 +62,4 @@ juce::Font Fonts::grotesk(float height, bool bold, float kerning) const
 {
     return makeFont(bold ? groteskBold : groteskMedium, height, kerning);
 }
-} // namespace qmui
+} // namespace skyfold::ui

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace qmui
+namespace skyfold::ui
 {
 // The one place a juce::Font is built from a typeface: height in pixels (ascent plus descent),
 // kerning as extra letter spacing relative to the height. Fallback for missing glyphs stays on.
@@ -33,4 +33,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE(Fonts)
 };
-} // namespace qmui
+} // namespace skyfold::ui

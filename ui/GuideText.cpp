@@ -2,7 +2,7 @@
 
 #include "SkyfoldHints.h"
 
-namespace qmui
+namespace skyfold::ui
 {
 
 const GuidePhrases& guidePhrases(bool japanese)
@@ -28,4 +28,4 @@ juce::String guideTooltip(const juce::String& hintId, bool japanese)
     return tip + juce::String::fromUTF8(guidePhrases(japanese).mouseHelp);
 }
 
-} // namespace qmui
+} // namespace skyfold::ui

@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace qmui
+namespace skyfold::ui
 {
 // The guide's fixed phrases in one language (UTF-8).
 struct GuidePhrases
@@ -19,4 +19,4 @@ inline constexpr const char* kTooltipSeparator = "  |  ";
 
 // A hinted control's tooltip: its description (when the id has one) and the mouse help.
 juce::String guideTooltip(const juce::String& hintId, bool japanese);
-} // namespace qmui
+} // namespace skyfold::ui

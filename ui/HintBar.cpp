@@ -6,7 +6,7 @@
 #include "LookAndFeel.h"
 #include "SkyfoldHints.h"
 
-namespace qmui
+namespace skyfold::ui
 {
 namespace
 {
@@ -119,4 +119,4 @@ void HintBar::resized()
     languageButton.setBounds(languageRight - languageWidth + 8, 4, languageWidth, buttonHeight);
 }
 
-} // namespace qmui
+} // namespace skyfold::ui

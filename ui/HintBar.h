@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace qmui
+namespace skyfold::ui
 {
 // The one-line guide strip at the foot of the page: the description of the last control the
 // pointer entered, a language button (EN/JP) and a guide button (GUIDE ON/OFF).
@@ -47,4 +47,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(HintBar)
 };
-} // namespace qmui
+} // namespace skyfold::ui

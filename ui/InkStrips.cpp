@@ -1,6 +1,6 @@
 #include "InkStrips.h"
 
-namespace qmui
+namespace skyfold::ui
 {
 namespace
 {
@@ -69,4 +69,4 @@ void InkStrips::paint(juce::Graphics& g, juce::Point<int> size, juce::Colour bac
         g.drawImageTransformed(
             strip.pixels, juce::AffineTransform::translation(strip.position).scaled(1.0f / scale));
 }
-} // namespace qmui
+} // namespace skyfold::ui

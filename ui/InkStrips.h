@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-namespace qmui
+namespace skyfold::ui
 {
 // A still drawing over a plain background, kept as the strips of its picture that carry ink.
 // Painting copies just those strips over the background the caller has laid down, so text and
@@ -34,4 +34,4 @@ private:
     juce::Point<int> renderedSize;
     float renderedScale = 0.0f; // 0 until the first paint and after invalidate()
 };
-} // namespace qmui
+} // namespace skyfold::ui

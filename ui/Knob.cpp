@@ -5,7 +5,7 @@
 #include "GuideText.h"
 #include "TypedValue.h"
 
-namespace qmui
+namespace skyfold::ui
 {
 namespace
 {
@@ -159,7 +159,7 @@ Knob::Knob(juce::AudioProcessorValueTreeState& tree, const juce::String& paramId
         // shows it again.
         slider.valueFromTextFunction = [parameter, this](const juce::String& text)
         {
-            const auto normalised = qmui::normalisedForTypedText(*parameter, text);
+            const auto normalised = skyfold::ui::normalisedForTypedText(*parameter, text);
             return normalised ? static_cast<double>(parameter->convertFrom0to1(*normalised))
                               : slider.getValue();
         };
@@ -192,4 +192,4 @@ void Knob::resized()
     slider.setBounds(0, 0, getWidth(), getHeight() - juce::jmin(getHeight(), captionHeight + 1));
 }
 
-} // namespace qmui
+} // namespace skyfold::ui

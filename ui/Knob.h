@@ -4,7 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-namespace qmui
+namespace skyfold::ui
 {
 // The framework's slider with a fine mode: while Shift is held a drag covers the range over
 // 1320 pixels instead of 220. From the keyboard the arrows move it by 1 % of its travel (0.1 %
@@ -68,4 +68,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Knob)
 };
-} // namespace qmui
+} // namespace skyfold::ui

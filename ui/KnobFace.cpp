@@ -2,7 +2,7 @@
 
 #include "Colours.h"
 
-namespace qmui::knobs
+namespace skyfold::ui::knobs
 {
 namespace
 {
@@ -129,8 +129,8 @@ void knurledSage(juce::Graphics& g, juce::Rectangle<float> area, float sliderPos
         g.setGradientFill(dome);
         g.fillAll();
         g.setGradientFill(juce::ColourGradient(capTop.withAlpha(juce::uint8(0x2E)), light,
-                                               capTop.withAlpha(juce::uint8(0)),
-                                               light + sheenReach, true));
+                                               capTop.withAlpha(juce::uint8(0)), light + sheenReach,
+                                               true));
         g.fillRect(circle(light, sheenReach.getDistanceFromOrigin()).getSmallestIntegerContainer());
     }
 
@@ -148,4 +148,4 @@ void knurledSage(juce::Graphics& g, juce::Rectangle<float> area, float sliderPos
 
     ring(g, c, bodyR, kOutline, 0.7f * k);
 }
-} // namespace qmui::knobs
+} // namespace skyfold::ui::knobs

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace qmui
+namespace skyfold::ui
 {
 namespace
 {
@@ -329,4 +329,4 @@ void LookAndFeel::drawTooltip(juce::Graphics& g, const juce::String& text, int w
         g.drawText(lines[i], kTooltipPadX, kTooltipPadY + i * lineHeight, width - 2 * kTooltipPadX,
                    lineHeight, juce::Justification::centredLeft, false);
 }
-} // namespace qmui
+} // namespace skyfold::ui

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace qmui
+namespace skyfold::ui
 {
 // Flat, outlined widgets in the palette. Buttons take their colours from the component property
 // "qmRole": "accent" and "danger" light up in the accent ("danger" with a bold caption), anything
@@ -61,4 +61,4 @@ private:
     const juce::Colour accent, accentText;
     float tooltipScale = 1.0f;
 };
-} // namespace qmui
+} // namespace skyfold::ui

@@ -5,7 +5,7 @@
 #include "Colours.h"
 #include "StatusState.h"
 
-namespace qmui
+namespace skyfold::ui
 {
 namespace
 {
@@ -17,13 +17,13 @@ constexpr float auxGap = 6.0f; // pitch beyond a full meter width
 
 // Bed meter `index` shows the engine's bed row of that index, which plays on the host channel
 // the routing gives it: that channel's speaker names the meter.
-const char* bedMeterLabel(const StatusState& s, const qmsk::BedRouting& routing, bool bySpeaker,
+const char* bedMeterLabel(const StatusState& s, const dsp::BedRouting& routing, bool bySpeaker,
                           int index)
 {
     const int channel = routing.hostChannel[static_cast<std::size_t>(index)];
     if (bySpeaker)
-        return qmsk::speakerInfo(s.bedSpeakers.speakers[static_cast<std::size_t>(channel)]).name;
-    return qmsk::bedChannelNameForWidth(s.bedChannels, channel);
+        return dsp::speakerInfo(s.bedSpeakers.speakers[static_cast<std::size_t>(channel)]).name;
+    return dsp::bedChannelNameForWidth(s.bedChannels, channel);
 }
 } // namespace
 
@@ -65,8 +65,8 @@ MeterBank meterBank(const StatusState& s, const PageView& view)
     add(inputLeft + geo.width + geo.inputGap, geo.width, s.frame.inputPeakDb[1], view.accent);
 
     const int bedMeters = juce::jlimit(1, maxBedMeters, s.bedChannels);
-    const auto routing = qmsk::routeBed(s.bedSpeakers, s.bedChannels);
-    const bool bySpeaker = qmsk::routesBySpeaker(s.bedSpeakers, s.bedChannels);
+    const auto routing = dsp::routeBed(s.bedSpeakers, s.bedChannels);
+    const bool bySpeaker = dsp::routesBySpeaker(s.bedSpeakers, s.bedChannels);
     for (int i = 0; i < bedMeters; ++i)
         add(bedLeft + static_cast<float>(i) * geo.outputPitch, geo.width,
             s.frame.outputPeakDb[static_cast<std::size_t>(i)], view.accent,
@@ -105,4 +105,4 @@ void paintMeters(juce::Graphics& g, const MeterBank& bank, const PageView& view)
                         juce::Justification::centred, Colours::mute, 9.5f);
     }
 }
-} // namespace qmui
+} // namespace skyfold::ui

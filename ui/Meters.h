@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace qmui
+namespace skyfold::ui
 {
 struct StatusState;
 
@@ -51,4 +51,4 @@ float auxMetersLeft(const PageView&);
 juce::Rectangle<float> meterBar(juce::Rectangle<float> frame, float levelDb);
 
 void paintMeters(juce::Graphics&, const MeterBank&, const PageView&);
-} // namespace qmui
+} // namespace skyfold::ui

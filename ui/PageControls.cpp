@@ -4,10 +4,10 @@
 #include "Knob.h"
 #include "Toggle.h"
 
-namespace qmui
+namespace skyfold::ui
 {
 
-namespace pid = qmsk::pid;
+namespace pid = dsp::pid;
 
 // clang-format off
 const std::array<ControlSpec, numPageControls> kPageControls{{
@@ -82,4 +82,4 @@ std::unique_ptr<juce::Component> makeControl(juce::AudioProcessorValueTreeState&
     return control;
 }
 
-} // namespace qmui
+} // namespace skyfold::ui

@@ -6,7 +6,7 @@
 
 #include <array>
 
-namespace qmui
+namespace skyfold::ui
 {
 enum class ControlKind
 {
@@ -27,7 +27,7 @@ struct ControlSpec
 
 // A control for every parameter but "preset" and "bypass", whose box and toggle sit in the top
 // bar.
-inline constexpr auto numPageControls = static_cast<std::size_t>(qmsk::numParameters - 2);
+inline constexpr auto numPageControls = static_cast<std::size_t>(dsp::numParameters - 2);
 
 // The page controls in stacking order, later ones on top.
 extern const std::array<ControlSpec, numPageControls> kPageControls;
@@ -35,4 +35,4 @@ extern const std::array<ControlSpec, numPageControls> kPageControls;
 // Builds the control bound to its parameter, with the parameter id as its component id.
 std::unique_ptr<juce::Component> makeControl(juce::AudioProcessorValueTreeState&,
                                              const ControlSpec&);
-} // namespace qmui
+} // namespace skyfold::ui

@@ -7,7 +7,7 @@
 
 #include <array>
 
-namespace qmui
+namespace skyfold::ui
 {
 namespace
 {
@@ -105,4 +105,4 @@ void paintDecor(juce::Graphics& g, const PageView& view)
                                    : juce::Justification::centredLeft,
                     c.ink ? Colours::ink : Colours::mute, c.size);
 }
-} // namespace qmui
+} // namespace skyfold::ui

@@ -4,7 +4,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-namespace qmui
+namespace skyfold::ui
 {
 struct PageView;
 
@@ -38,4 +38,4 @@ struct PageDecor
 PageDecor pageDecor(bool expanded);
 
 void paintDecor(juce::Graphics&, const PageView&);
-} // namespace qmui
+} // namespace skyfold::ui

@@ -2,7 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-namespace qmui
+namespace skyfold::ui
 {
 // What the status painters need to know about the page besides the status itself.
 struct PageView
@@ -21,4 +21,4 @@ struct PageView
     }
     float contentRight() const { return left + contentWidth(); }
 };
-} // namespace qmui
+} // namespace skyfold::ui

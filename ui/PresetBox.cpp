@@ -1,6 +1,6 @@
 #include "PresetBox.h"
 
-namespace qmui
+namespace skyfold::ui
 {
 PresetBox::PresetBox()
 {
@@ -18,4 +18,4 @@ bool PresetBox::keyPressed(const juce::KeyPress& key)
     return key.isKeyCode(juce::KeyPress::upKey) || key.isKeyCode(juce::KeyPress::downKey) ||
            key.isKeyCode(juce::KeyPress::leftKey) || key.isKeyCode(juce::KeyPress::rightKey);
 }
-} // namespace qmui
+} // namespace skyfold::ui

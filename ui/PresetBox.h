@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace qmui
+namespace skyfold::ui
 {
 // The preset box. Closed, it changes nothing from the keyboard: Return or Space opens the list,
 // where the arrows choose and Return loads. The framework's box loads the next preset on every
@@ -14,4 +14,4 @@ public:
 
     bool keyPressed(const juce::KeyPress&) override;
 };
-} // namespace qmui
+} // namespace skyfold::ui

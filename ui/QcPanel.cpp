@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace qmui
+namespace skyfold::ui
 {
 namespace
 {
@@ -187,4 +187,4 @@ void paintQc(juce::Graphics& g, const StatusState& s, const PageView& view)
         drawCaption(g, content.statusLine, {PageView::left, 126.0f, view.contentWidth(), 15.0f},
                     juce::Justification::centredLeft, view.accent, 10.5f);
 }
-} // namespace qmui
+} // namespace skyfold::ui

@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace qmui
+namespace skyfold::ui
 {
 struct StatusState;
 
@@ -46,4 +46,4 @@ float qcTileLabelSize(const PageView&);
 
 // The verdict box, the six tiles and the status line, in y 73 to 141.
 void paintQc(juce::Graphics&, const StatusState&, const PageView&);
-} // namespace qmui
+} // namespace skyfold::ui

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace qmui
+namespace skyfold::ui
 {
 namespace
 {
@@ -90,4 +90,4 @@ void ScrollHost::resized()
     canvas.setSize(width, height);
 }
 
-} // namespace qmui
+} // namespace skyfold::ui

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace qmui
+namespace skyfold::ui
 {
 // The editor's page: a cream surface that hands the rest of its painting to a callback.
 class ScrollPage : public juce::Component
@@ -59,4 +59,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ScrollHost)
 };
-} // namespace qmui
+} // namespace skyfold::ui

@@ -1,9 +1,9 @@
 #include "SkyfoldHints.h"
 
-namespace qmui
+namespace skyfold::ui
 {
 
-namespace pid = qmsk::pid;
+namespace pid = dsp::pid;
 
 const std::array<HintRow, numHints> kSkyfoldHints{{
     {pid::preset, u8"Factory preset. Moving any control afterwards switches to Custom.",
@@ -365,4 +365,4 @@ bool& guideJapanese()
     return japanese;
 }
 
-} // namespace qmui
+} // namespace skyfold::ui

@@ -6,7 +6,7 @@
 
 #include <array>
 
-namespace qmui
+namespace skyfold::ui
 {
 // One guide entry: the control's hint id and its description in English and Japanese (UTF-8).
 struct HintRow
@@ -19,7 +19,7 @@ struct HintRow
 // The editor's action buttons described under "act:" ids, "act:bypass" among them.
 inline constexpr std::size_t numActionHints = 7;
 
-inline constexpr auto numHints = static_cast<std::size_t>(qmsk::numParameters - 1) + numActionHints;
+inline constexpr auto numHints = static_cast<std::size_t>(dsp::numParameters - 1) + numActionHints;
 
 // Every described control of the editor: the parameters (except "bypass", whose toggle is
 // described as "act:bypass") and the editor's action buttons.
@@ -32,4 +32,4 @@ bool hintFor(const juce::String& id, juce::String& english, juce::String& japane
 // The guide's language for the whole process: true for Japanese. Every new editor starts in
 // the language last chosen in any editor; a new process starts in English.
 bool& guideJapanese();
-} // namespace qmui
+} // namespace skyfold::ui

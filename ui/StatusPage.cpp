@@ -9,7 +9,7 @@
 #include "StatusState.h"
 #include "StatusText.h"
 
-namespace qmui
+namespace skyfold::ui
 {
 namespace
 {
@@ -83,4 +83,4 @@ void paintPage(juce::Graphics& g, const StatusState& s, const PageView& view)
     paintPageBackdrop(g, view);
     paintPageStatus(g, s, view);
 }
-} // namespace qmui
+} // namespace skyfold::ui

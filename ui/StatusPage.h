@@ -2,7 +2,7 @@
 
 #include "PageView.h"
 
-namespace qmui
+namespace skyfold::ui
 {
 struct StatusState;
 
@@ -15,4 +15,4 @@ void paintPage(juce::Graphics&, const StatusState&, const PageView&);
 // changes with the view, so the editor keeps it in an image; the status layer goes over it.
 void paintPageBackdrop(juce::Graphics&, const PageView&);
 void paintPageStatus(juce::Graphics&, const StatusState&, const PageView&);
-} // namespace qmui
+} // namespace skyfold::ui

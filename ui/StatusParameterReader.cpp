@@ -1,7 +1,7 @@
 #include "StatusParameterReader.h"
 #include "ParameterIds.h"
 
-namespace qmui
+namespace skyfold::ui
 {
 namespace
 {
@@ -12,11 +12,11 @@ float rawOrZero(const std::atomic<float>* value)
 } // namespace
 
 StatusParameterReader::StatusParameterReader(juce::AudioProcessorValueTreeState& tree)
-    : stemMode(tree.getRawParameterValue(qmsk::pid::stemMode)),
-      excludeDirect(tree.getRawParameterValue(qmsk::pid::excludeDirect)),
-      excludeAmbience(tree.getRawParameterValue(qmsk::pid::excludeAmbience)),
-      excludeLfe(tree.getRawParameterValue(qmsk::pid::excludeLfe)),
-      bypass(tree.getRawParameterValue(qmsk::pid::bypass))
+    : stemMode(tree.getRawParameterValue(dsp::pid::stemMode)),
+      excludeDirect(tree.getRawParameterValue(dsp::pid::excludeDirect)),
+      excludeAmbience(tree.getRawParameterValue(dsp::pid::excludeAmbience)),
+      excludeLfe(tree.getRawParameterValue(dsp::pid::excludeLfe)),
+      bypass(tree.getRawParameterValue(dsp::pid::bypass))
 {
 }
 
@@ -25,4 +25,4 @@ StatusParameters StatusParameterReader::read() const
     return {rawOrZero(stemMode), rawOrZero(excludeDirect), rawOrZero(excludeAmbience),
             rawOrZero(excludeLfe), rawOrZero(bypass)};
 }
-} // namespace qmui
+} // namespace skyfold::ui

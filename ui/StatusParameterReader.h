@@ -4,7 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-namespace qmui
+namespace skyfold::ui
 {
 // Reads the raw values the status refresh needs, 24 times a second. The tree lookups happen
 // once here; a parameter the tree lacks reads 0, i.e. "off".
@@ -22,4 +22,4 @@ private:
     std::atomic<float>* const excludeLfe;
     std::atomic<float>* const bypass;
 };
-} // namespace qmui
+} // namespace skyfold::ui

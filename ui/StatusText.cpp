@@ -6,7 +6,7 @@
 #include <array>
 #include <utility>
 
-namespace qmui
+namespace skyfold::ui
 {
 namespace
 {
@@ -24,12 +24,12 @@ const juce::String& separator()
 }
 } // namespace
 
-juce::String bedLayoutName(int channels, const qmsk::BedSpeakers& speakers)
+juce::String bedLayoutName(int channels, const dsp::BedSpeakers& speakers)
 {
     // Named the way the engine fits it, so the name and the meters agree.
-    if (!qmsk::routesBySpeaker(speakers, channels))
-        return qmsk::bedLayoutNameForWidth(channels);
-    const auto* layout = qmsk::findBedLayout(speakers);
+    if (!dsp::routesBySpeaker(speakers, channels))
+        return dsp::bedLayoutNameForWidth(channels);
+    const auto* layout = dsp::findBedLayout(speakers);
     return layout != nullptr ? layout->name : kGenericBed;
 }
 
@@ -56,7 +56,7 @@ int displayedBedChannels(int publishedCount, int mainBusChannels)
     return publishedCount >= 1 ? publishedCount : juce::jmax(mainBusChannels, 0);
 }
 
-juce::String taglineFor(int bedChannels, const qmsk::BedSpeakers& speakers)
+juce::String taglineFor(int bedChannels, const dsp::BedSpeakers& speakers)
 {
     const auto name = bedLayoutName(bedChannels, speakers);
     const juce::String head(juce::CharPointer_UTF8("Stereo · "));
@@ -65,7 +65,7 @@ juce::String taglineFor(int bedChannels, const qmsk::BedSpeakers& speakers)
     return head + "bed + objects";
 }
 
-juce::String monitorBedLabelFor(int bedChannels, const qmsk::BedSpeakers& speakers)
+juce::String monitorBedLabelFor(int bedChannels, const dsp::BedSpeakers& speakers)
 {
     return bedChannels > 2 ? bedLayoutName(bedChannels, speakers) : juce::String(kGenericBed);
 }
@@ -90,7 +90,7 @@ QcStatus topBarQcStatus(const StatusParameters& p, bool signalPresent, bool fold
     return status;
 }
 
-juce::String bedMeterCaption(int bedChannels, const qmsk::BedSpeakers& speakers)
+juce::String bedMeterCaption(int bedChannels, const dsp::BedSpeakers& speakers)
 {
     return bedLayoutName(bedChannels, speakers) + " out";
 }
@@ -108,4 +108,4 @@ const char* clipWarningText(const StatusState& s)
         return "CLIP IN";
     return s.frame.outputClipped ? "CLIP OUT" : nullptr;
 }
-} // namespace qmui
+} // namespace skyfold::ui

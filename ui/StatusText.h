@@ -4,7 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace qmui
+namespace skyfold::ui
 {
 struct StatusState;
 
@@ -12,7 +12,7 @@ struct StatusState;
 // "Quad", "Bed" for speakers no layout names), else by its channel count: "7.1.4" for 12, "Bed"
 // for a count with no common name. The bed texts below name it the same way; a bed of discrete
 // channels has no speakers.
-juce::String bedLayoutName(int channels, const qmsk::BedSpeakers& speakers = {});
+juce::String bedLayoutName(int channels, const dsp::BedSpeakers& speakers = {});
 
 // Raw values of the parameters the status page reads. A parameter the tree lacks reads 0.
 struct StatusParameters
@@ -37,10 +37,10 @@ StemSelection stemsLeftOutOfBed(const StatusParameters&);
 int displayedBedChannels(int publishedCount, int mainBusChannels);
 
 // Brand panel tagline for the bed the host gives.
-juce::String taglineFor(int bedChannels, const qmsk::BedSpeakers& speakers = {});
+juce::String taglineFor(int bedChannels, const dsp::BedSpeakers& speakers = {});
 
 // Layout name the "monitor" segment's first choice stands for, and that segment's text.
-juce::String monitorBedLabelFor(int bedChannels, const qmsk::BedSpeakers& speakers = {});
+juce::String monitorBedLabelFor(int bedChannels, const dsp::BedSpeakers& speakers = {});
 juce::String monitorSegmentText(const juce::String& bedLabel);
 
 // What the top bar shows about the downmix check.
@@ -58,7 +58,7 @@ struct QcStatus
 QcStatus topBarQcStatus(const StatusParameters&, bool signalPresent, bool foldInRange);
 
 // Texts of the status band and footer.
-juce::String bedMeterCaption(int bedChannels, const qmsk::BedSpeakers& speakers = {});
+juce::String bedMeterCaption(int bedChannels, const dsp::BedSpeakers& speakers = {});
 juce::String footerText(const StatusState&);
 const char* clipWarningText(const StatusState&); // nullptr when nothing clipped
-} // namespace qmui
+} // namespace skyfold::ui

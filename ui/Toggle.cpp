@@ -2,7 +2,7 @@
 
 #include "GuideText.h"
 
-namespace qmui
+namespace skyfold::ui
 {
 
 Toggle::Toggle(juce::AudioProcessorValueTreeState& tree, const juce::String& paramId,
@@ -18,4 +18,4 @@ Toggle::Toggle(juce::AudioProcessorValueTreeState& tree, const juce::String& par
             tree, paramId, *this);
 }
 
-} // namespace qmui
+} // namespace skyfold::ui

@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-namespace qmui
+namespace skyfold::ui
 {
 // A boxed on/off button bound to a boolean parameter. The role ("ink", "danger", ...) picks the
 // colour it lights up in.
@@ -17,4 +17,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Toggle)
 };
-} // namespace qmui
+} // namespace skyfold::ui

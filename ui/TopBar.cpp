@@ -4,7 +4,7 @@
 #include "Fonts.h"
 #include "LookAndFeel.h"
 
-namespace qmui
+namespace skyfold::ui
 {
 namespace
 {
@@ -146,4 +146,4 @@ void TopBar::paintPlain(juce::Graphics& g) const
     g.setFont(font);
     g.drawText(status, labelArea, juce::Justification::centredRight, false);
 }
-} // namespace qmui
+} // namespace skyfold::ui

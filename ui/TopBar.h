@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace qmui
+namespace skyfold::ui
 {
 // The strip across the top of the editor: preset box, A/B slots, COPY, a status label, the
 // bypass toggle and the view switch. The editor wires the buttons and owns the two slotted
@@ -41,4 +41,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TopBar)
 };
-} // namespace qmui
+} // namespace skyfold::ui

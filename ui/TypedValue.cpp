@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace qmui
+namespace skyfold::ui
 {
 namespace
 {
@@ -57,4 +57,4 @@ std::optional<float> normalisedForTypedText(const juce::RangedAudioParameter& pa
         return std::nullopt;
     return normalisedForText(parameter, trimmed);
 }
-} // namespace qmui
+} // namespace skyfold::ui

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace qmui
+namespace skyfold::ui
 {
 // The normalised value a typed text gives `parameter`, or nothing for a text it refuses: a
 // number that is not finite ("nan", "inf", "-Infinity" in any case). The value box and the
@@ -17,4 +17,4 @@ std::optional<float> normalisedForText(const juce::RangedAudioParameter& paramet
 // or one that starts with anything but a number, gives nothing, so the old value stays.
 std::optional<float> normalisedForTypedText(const juce::RangedAudioParameter& parameter,
                                             const juce::String& text);
-} // namespace qmui
+} // namespace skyfold::ui

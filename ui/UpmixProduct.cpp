@@ -2,7 +2,7 @@
 
 #include "Colours.h"
 
-namespace qmui
+namespace skyfold::ui
 {
 namespace
 {
@@ -34,4 +34,4 @@ Product upmixProduct()
             juce::String::fromUTF8("Stereo · 7.1.4 bed + objects"),
             drawSkyfoldGlyph};
 }
-} // namespace qmui
+} // namespace skyfold::ui

@@ -2,8 +2,8 @@
 
 #include "BrandPanel.h"
 
-namespace qmui
+namespace skyfold::ui
 {
 // Skyfold as the brand panel presents it.
 Product upmixProduct();
-} // namespace qmui
+} // namespace skyfold::ui

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace qmui
+namespace skyfold::ui
 {
 namespace
 {
@@ -60,4 +60,4 @@ void UserZoom::useFile(const juce::File& file)
 {
     settings = std::make_unique<juce::PropertiesFile>(file, userOptions());
 }
-} // namespace qmui
+} // namespace skyfold::ui

@@ -5,7 +5,7 @@
 #include <array>
 #include <memory>
 
-namespace qmui
+namespace skyfold::ui
 {
 // The zooms the editor offers, in per cent of the page's own size.
 inline constexpr std::array<int, 5> kZoomPercents{75, 100, 125, 150, 200};
@@ -36,4 +36,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE(UserZoom)
 };
-} // namespace qmui
+} // namespace skyfold::ui

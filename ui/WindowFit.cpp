@@ -2,7 +2,7 @@
 
 #include "EditorLayout.h"
 
-namespace qmui::layout
+namespace skyfold::ui::layout
 {
 
 juce::Rectangle<int> keptInside(juce::Rectangle<int> window, juce::Rectangle<int> area)
@@ -28,4 +28,4 @@ WindowFit fitWindow(juce::Point<int> pageSize, juce::Rectangle<int> userArea,
     return {editorSize, keptInside(window, userArea)};
 }
 
-} // namespace qmui::layout
+} // namespace skyfold::ui::layout

@@ -2,7 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-namespace qmui::layout
+namespace skyfold::ui::layout
 {
 // Where the editor's window goes on a display: the editor's size and the window's outer bounds
 // (frame, title bar and anything else the window adds around the editor included).
@@ -21,4 +21,4 @@ juce::Rectangle<int> keptInside(juce::Rectangle<int> window, juce::Rectangle<int
 // `windowTopLeft` back inside that area where it would stick out.
 WindowFit fitWindow(juce::Point<int> pageSize, juce::Rectangle<int> userArea,
                     juce::BorderSize<int> chrome, juce::Point<int> windowTopLeft);
-} // namespace qmui::layout
+} // namespace skyfold::ui::layout

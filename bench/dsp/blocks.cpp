@@ -45,7 +45,7 @@ template <typename PerSample> void runPerSample(benchmark::State& state, PerSamp
 
 void butterworthOrder24(benchmark::State& state)
 {
-    qmsk::Butterworth filter;
+    skyfold::dsp::Butterworth filter;
     filter.cutoff = 110.0;
     filter.order = 24;
     filter.prepare(kRate);
@@ -55,7 +55,7 @@ void butterworthOrder24(benchmark::State& state)
 
 void crossoverStereo(benchmark::State& state)
 {
-    qmsk::Lr4Crossover crossover;
+    skyfold::dsp::Lr4Crossover crossover;
     crossover.prepare(kRate);
     crossover.setCutoff(200.0);
     runPerSample(state, [&](const float* in, int n)
@@ -64,7 +64,7 @@ void crossoverStereo(benchmark::State& state)
 
 void phaseRotator(benchmark::State& state)
 {
-    qmsk::PhaseRotator rotator;
+    skyfold::dsp::PhaseRotator rotator;
     rotator.prepare(kRate);
     rotator.setTarget(80.0, -90.0);
     runPerSample(state,
@@ -73,16 +73,16 @@ void phaseRotator(benchmark::State& state)
 
 void decorrelator(benchmark::State& state, bool micro)
 {
-    qmsk::DecorrelatorBank bank;
+    skyfold::dsp::DecorrelatorBank bank;
     bank.prepare(kRate, 0.0);
-    qmsk::AllpassDecorrelator& chain = micro ? bank.micro[0] : bank.main[0];
+    skyfold::dsp::AllpassDecorrelator& chain = micro ? bank.micro[0] : bank.main[0];
     runPerSample(state,
                  [&](const float* in, int n) { benchmark::DoNotOptimize(chain.process(in[n])); });
 }
 
 void microPunch(benchmark::State& state)
 {
-    qmsk::MicroPunch punch;
+    skyfold::dsp::MicroPunch punch;
     punch.prepare(kRate);
     punch.setAmountDb(2.0);
     punch.setEnabled(true);
@@ -97,7 +97,7 @@ void microPunch(benchmark::State& state)
 
 void binauralTwelveSpeakers(benchmark::State& state)
 {
-    qmsk::BinauralMonitor monitor;
+    skyfold::dsp::BinauralMonitor monitor;
     monitor.prepare(kRate);
     float left = 0.0f;
     float right = 0.0f;

@@ -68,8 +68,8 @@ struct Outputs
 };
 
 // One second of audio in host-sized blocks, as the processor drives the engine.
-__attribute__((noinline)) void renderOneSecond(qmsk::UpmixEngine& engine,
-                                               const qmsk::EngineSettings& settings,
+__attribute__((noinline)) void renderOneSecond(skyfold::dsp::UpmixEngine& engine,
+                                               const skyfold::dsp::EngineSettings& settings,
                                                const Programme& in, Outputs& out, bool stems)
 {
     float* const* bed = out.pointers.data();
@@ -85,15 +85,15 @@ __attribute__((noinline)) void renderOneSecond(qmsk::UpmixEngine& engine,
     }
 }
 
-void runEngine(benchmark::State& state, const qmsk::EngineSettings& settings,
+void runEngine(benchmark::State& state, const skyfold::dsp::EngineSettings& settings,
                bool editorMeasures = true)
 {
     static const Programme programme;
-    auto engine = std::make_unique<qmsk::UpmixEngine>();
+    auto engine = std::make_unique<skyfold::dsp::UpmixEngine>();
     engine->prepare(kRate, settings);
     engine->setEditorMeasures(editorMeasures);
     Outputs outputs;
-    const bool stems = settings.stemMode == qmsk::StemMode::complementaryObject;
+    const bool stems = settings.stemMode == skyfold::dsp::StemMode::complementaryObject;
     for (auto _ : state)
     {
         renderOneSecond(*engine, settings, programme, outputs, stems);
@@ -108,7 +108,7 @@ void runEngine(benchmark::State& state, const qmsk::EngineSettings& settings,
 
 void Defaults(benchmark::State& state)
 {
-    runEngine(state, qmsk::EngineSettings{});
+    runEngine(state, skyfold::dsp::EngineSettings{});
 }
 void EveryFeature(benchmark::State& state)
 {
@@ -117,7 +117,7 @@ void EveryFeature(benchmark::State& state)
 // The offline renderer's case: the defaults without the measures only the editor shows.
 void RenderDefaults(benchmark::State& state)
 {
-    runEngine(state, qmsk::EngineSettings{}, false);
+    runEngine(state, skyfold::dsp::EngineSettings{}, false);
 }
 
 // Memory of one engine at 48 kHz: the object itself plus what preparation allocates.
@@ -126,17 +126,17 @@ void Memory(benchmark::State& state)
     std::size_t prepared = 0;
     for (auto _ : state)
     {
-        auto engine = std::make_unique<qmsk::UpmixEngine>();
+        auto engine = std::make_unique<skyfold::dsp::UpmixEngine>();
         heapBytes = 0;
         countingHeap = true;
-        engine->prepare(kRate, qmsk::EngineSettings{});
+        engine->prepare(kRate, skyfold::dsp::EngineSettings{});
         countingHeap = false;
         prepared = heapBytes;
         benchmark::DoNotOptimize(engine.get());
     }
-    state.counters["sizeof_bytes"] = double(sizeof(qmsk::UpmixEngine));
+    state.counters["sizeof_bytes"] = double(sizeof(skyfold::dsp::UpmixEngine));
     state.counters["prepare_heap_bytes"] = double(prepared);
-    state.counters["total_bytes"] = double(sizeof(qmsk::UpmixEngine) + prepared);
+    state.counters["total_bytes"] = double(sizeof(skyfold::dsp::UpmixEngine) + prepared);
 }
 
 BENCHMARK(Defaults)->Unit(benchmark::kMillisecond);

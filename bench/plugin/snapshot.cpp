@@ -13,14 +13,14 @@ namespace
 
 void BM_SettingsSnapshot(benchmark::State& state)
 {
-    QuillmoorSkyfoldProcessor processor;
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
     for (auto _ : state)
         benchmark::DoNotOptimize(processor.readParameters());
 }
 
 void BM_ProcessBlock512(benchmark::State& state)
 {
-    QuillmoorSkyfoldProcessor processor;
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
     processor.prepareToPlay(48000.0, 512);
     juce::AudioBuffer<float> buffer(processor.getTotalNumOutputChannels(), 512);
     juce::MidiBuffer midi;

@@ -31,7 +31,7 @@ enum class Measures
 // One render's wall time in milliseconds.
 double renderMs(Measures measures, int bits)
 {
-    QuillmoorSkyfoldProcessor processor;
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
     processor.setEditorMeasures(false);
     const auto programme = createDemoProgramme();
     const auto& bed = *findBedFormat("7.1.4");

@@ -15,9 +15,9 @@
 namespace
 {
 // A busy programme: every meter moving, a warning tile and the status line showing.
-qmui::StatusState busyStatus()
+skyfold::ui::StatusState busyStatus()
 {
-    qmui::StatusState s;
+    skyfold::ui::StatusState s;
     s.frame.signalPresent = true;
     s.frame.foldInRange = true;
     s.frame.foldLevelDb = -0.03f;
@@ -41,26 +41,26 @@ qmui::StatusState busyStatus()
 
 void paintStatusPage(benchmark::State& state, bool expanded)
 {
-    const qmui::PageView view{expanded, expanded ? 1200 : 980, expanded ? 1160 : 782,
-                              qmui::Colours::upmix};
+    const skyfold::ui::PageView view{expanded, expanded ? 1200 : 980, expanded ? 1160 : 782,
+                                     skyfold::ui::Colours::upmix};
     const auto status = busyStatus();
-    qmui::InkStrips backdrop;
+    skyfold::ui::InkStrips backdrop;
     juce::Image image(juce::Image::ARGB, view.pageWidth, view.pageHeight, true,
                       juce::SoftwareImageType());
     for (auto _ : state)
     {
         juce::Graphics g(image);
-        g.fillAll(qmui::Colours::cream);
-        backdrop.paint(g, {view.pageWidth, view.pageHeight}, qmui::Colours::cream,
-                       [&view](juce::Graphics& b) { qmui::paintPageBackdrop(b, view); });
-        qmui::paintPageStatus(g, status, view);
+        g.fillAll(skyfold::ui::Colours::cream);
+        backdrop.paint(g, {view.pageWidth, view.pageHeight}, skyfold::ui::Colours::cream,
+                       [&view](juce::Graphics& b) { skyfold::ui::paintPageBackdrop(b, view); });
+        skyfold::ui::paintPageStatus(g, status, view);
         benchmark::ClobberMemory();
     }
 }
 
 void paintWholePage(benchmark::State& state, bool expanded, float zoom = 1.0f)
 {
-    QuillmoorSkyfoldProcessor processor;
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
     processor.prepareToPlay(48000.0, 512);
     juce::AudioBuffer<float> buffer(processor.getTotalNumOutputChannels(), 512);
     juce::Random random(7);
@@ -74,7 +74,7 @@ void paintWholePage(benchmark::State& state, bool expanded, float zoom = 1.0f)
         processor.processBlock(buffer, midi);
     }
 
-    QuillmoorSkyfoldEditor editor(processor);
+    skyfold::plugin::QuillmoorSkyfoldEditor editor(processor);
     editor.setExpanded(expanded);
     editor.refresh();
     auto& page = editor.getScrollHost().page;

@@ -25,7 +25,7 @@ namespace
 {
 
 using Set = juce::AudioChannelSet;
-constexpr double minus3dB = qmsk::kInvSqrt2;
+constexpr double minus3dB = skyfold::dsp::kInvSqrt2;
 constexpr float largestOutput = 4.0f; // full scale after +12 dB of output gain
 constexpr double foldTolerance = 1.0e-5;
 

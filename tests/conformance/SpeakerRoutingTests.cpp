@@ -18,7 +18,7 @@ namespace
 using Set = juce::AudioChannelSet;
 using Type = Set::ChannelType;
 
-constexpr double h = qmsk::kInvSqrt2; // -3 dB
+constexpr double h = skyfold::dsp::kInvSqrt2; // -3 dB
 constexpr int renderLength = 2048;
 constexpr double speakerTolerance = 2.0e-6;
 constexpr double foldTolerance = 1.0e-5;

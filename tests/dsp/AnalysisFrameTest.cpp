@@ -6,8 +6,8 @@
 namespace
 {
 using namespace skyfold::test;
-using qmsk::EngineSettings;
-using qmsk::FieldFrame;
+using skyfold::dsp::EngineSettings;
+using skyfold::dsp::FieldFrame;
 
 double peakDb(const std::vector<float>& x, int from = 0)
 {
@@ -54,7 +54,7 @@ TEST(AnalysisFrame, SignalPresentFollowsTheSilenceTimer)
 TEST(AnalysisFrame, InputClipLatchesUntilResetAndOutputClipFollowsTheBlock)
 {
     EngineSettings s;
-    s.monitor = qmsk::Monitor::exactSource;
+    s.monitor = skyfold::dsp::Monitor::exactSource;
     s.outputGain = 6.0f;
     EngineRig rig(s);
     const FieldFrame& f = rig.engine().getFrame();
@@ -87,8 +87,8 @@ TEST(AnalysisFrame, OutputPeaksCoverTheHostBedOnly)
 TEST(AnalysisFrame, AuxPeaksReadEachStemBeforeTheGain)
 {
     EngineSettings s;
-    s.stemMode = qmsk::StemMode::complementaryObject;
-    s.lfeMode = qmsk::LfeMode::parallelSend;
+    s.stemMode = skyfold::dsp::StemMode::complementaryObject;
+    s.lfeMode = skyfold::dsp::LfeMode::parallelSend;
     s.outputGain = -12.0f;
     s.directBusActive = s.ambienceBusActive = s.lfeBusActive = true;
     EngineRig rig(s);
@@ -109,7 +109,7 @@ TEST(AnalysisFrame, AuxPeaksReadEachStemBeforeTheGain)
 TEST(AnalysisFrame, RoutedStemsShowInTheMainOnlyFoldWhileTheFullFoldStaysExact)
 {
     EngineSettings s;
-    s.stemMode = qmsk::StemMode::complementaryObject;
+    s.stemMode = skyfold::dsp::StemMode::complementaryObject;
     s.directBusActive = s.ambienceBusActive = s.lfeBusActive = true;
     EngineRig rig(s);
     rig.render(musicLike(2 * 48000, 48000.0));
@@ -122,7 +122,7 @@ TEST(AnalysisFrame, RoutedStemsShowInTheMainOnlyFoldWhileTheFullFoldStaysExact)
 TEST(AnalysisFrame, BassSplitShowsInTheFoldMatchAndTheBassSum)
 {
     EngineSettings s;
-    s.lfeMode = qmsk::LfeMode::bassSplit;
+    s.lfeMode = skyfold::dsp::LfeMode::bassSplit;
     EngineRig rig(s);
     rig.render(musicLike(2 * 48000, 48000.0));
     const FieldFrame& f = rig.engine().getFrame();
@@ -161,18 +161,19 @@ TEST(AnalysisFrame, PhaseLockEngagesBelowACorrelationOfPointFour)
         s.phaseLock = c.phaseLock;
         EngineRig rig(s);
         rig.render(correlatedNoise(48000, c.correlation));
-        qmsk::UpmixEngine& engine = rig.engine();
+        skyfold::dsp::UpmixEngine& engine = rig.engine();
         const float estimate = engine.getFrame().foldCorrelation;
         ASSERT_NEAR(estimate, c.correlation, 0.04) << "the estimate sits on the case's side";
         engine.setSettings(s);
         const double lock = c.engaged ? 0.35 : 1.0;
-        const qmsk::EngineSmoothers& smoothers = engine.getSmoothers();
+        const skyfold::dsp::EngineSmoothers& smoothers = engine.getSmoothers();
         EXPECT_EQ(engine.getFrame().phaseLockEngaged, c.engaged) << estimate;
         EXPECT_FLOAT_EQ(engine.getFrame().phaseLockReductionDb, c.engaged ? -9.1186390f : 0.0f);
-        EXPECT_DOUBLE_EQ(smoothers[qmsk::Smoother::surroundLevel].getTarget(), 0.75 * lock);
-        EXPECT_DOUBLE_EQ(smoothers[qmsk::Smoother::offPhase].getTarget(), 0.35 * lock);
-        EXPECT_DOUBLE_EQ(smoothers[qmsk::Smoother::directWidth].getTarget(), 0.25 * lock);
-        EXPECT_DOUBLE_EQ(smoothers[qmsk::Smoother::rearLevel].getTarget(), double(70.0f * 0.01));
+        EXPECT_DOUBLE_EQ(smoothers[skyfold::dsp::Smoother::surroundLevel].getTarget(), 0.75 * lock);
+        EXPECT_DOUBLE_EQ(smoothers[skyfold::dsp::Smoother::offPhase].getTarget(), 0.35 * lock);
+        EXPECT_DOUBLE_EQ(smoothers[skyfold::dsp::Smoother::directWidth].getTarget(), 0.25 * lock);
+        EXPECT_DOUBLE_EQ(smoothers[skyfold::dsp::Smoother::rearLevel].getTarget(),
+                         double(70.0f * 0.01));
     }
 }
 
@@ -196,9 +197,9 @@ StereoSignal bassAndTreble(double bass)
 TEST(AnalysisFrame, FoldInRangeWithinThreeDecibelsAndACorrelationOfPointFour)
 {
     EngineSettings split;
-    split.lfeMode = qmsk::LfeMode::bassSplit;
+    split.lfeMode = skyfold::dsp::LfeMode::bassSplit;
     EngineSettings returned;
-    returned.lfeMode = qmsk::LfeMode::parallelSend;
+    returned.lfeMode = skyfold::dsp::LfeMode::parallelSend;
     returned.downmixIncludeLfe = true;
     returned.lfeGain = 6.0f;
     struct Case
@@ -257,7 +258,7 @@ TEST(AnalysisFrame, OppositePolaritySourceEngagesPhaseLock)
 TEST(AnalysisFrame, ResetRestoresTheFrameButKeepsTheFoldLevelAndCorrelation)
 {
     EngineSettings s;
-    s.stemMode = qmsk::StemMode::complementaryObject;
+    s.stemMode = skyfold::dsp::StemMode::complementaryObject;
     s.directBusActive = true;
     s.binauralGuard = 100.0f;
     s.separation = 100.0f;
@@ -265,7 +266,7 @@ TEST(AnalysisFrame, ResetRestoresTheFrameButKeepsTheFoldLevelAndCorrelation)
     StereoSignal input = stereoNoise(48000, 1.2f, 6);
     EngineRig rig(s);
     rig.render(input);
-    qmsk::UpmixEngine& e = rig.engine();
+    skyfold::dsp::UpmixEngine& e = rig.engine();
     const float foldLevel = e.getFrame().foldLevelDb;
     const float foldCorrelation = e.getFrame().foldCorrelation;
     ASSERT_NE(foldLevel, 0.0f);

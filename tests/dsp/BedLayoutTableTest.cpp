@@ -10,23 +10,23 @@
 namespace
 {
 
-using qmsk::Speaker;
+using skyfold::dsp::Speaker;
 
 // The one table every part of the product reads bed layouts from: each speaker and each layout
 // must be complete, or a host, a file or the status would be told something missing.
 TEST(BedLayoutTable, EverySpeakerHasANameAFoldAndItsRow)
 {
     std::set<std::string> names;
-    for (int s = 0; s < qmsk::kSpeakers; ++s)
+    for (int s = 0; s < skyfold::dsp::kSpeakers; ++s)
     {
-        const auto& info = qmsk::speakerInfo(static_cast<Speaker>(s));
+        const auto& info = skyfold::dsp::speakerInfo(static_cast<Speaker>(s));
         EXPECT_EQ(static_cast<int>(info.speaker), s) << "rows out of order at " << s;
         ASSERT_NE(info.name, nullptr);
         EXPECT_TRUE(names.insert(info.name).second) << "two speakers called " << info.name;
         const bool silent = info.channel < 0 && info.speaker != Speaker::M &&
                             info.speaker != Speaker::Ls && info.speaker != Speaker::Rs &&
                             info.speaker != Speaker::Ltm && info.speaker != Speaker::Rtm;
-        EXPECT_EQ(info.fold == qmsk::StereoFold::none, silent) << info.name;
+        EXPECT_EQ(info.fold == skyfold::dsp::StereoFold::none, silent) << info.name;
         // Only the wide pair has no speaker of its own in a WAV channel mask.
         EXPECT_EQ(info.waveMask == 0, info.speaker == Speaker::Lw || info.speaker == Speaker::Rw)
             << info.name;
@@ -39,15 +39,15 @@ TEST(BedLayoutTable, EveryLayoutHasANameServableSpeakersAndAMaskWhereWavCanNameT
     // These have a top-side pair beside the top-front one, or a wide pair: WAVE masks cannot
     // tell those speakers apart.
     const std::set<std::string> withoutMask{"Octagonal", "7.1.6", "9.1.6"};
-    for (const auto& layout : qmsk::bedLayouts())
+    for (const auto& layout : skyfold::dsp::bedLayouts())
     {
         ASSERT_NE(layout.name, nullptr);
         SCOPED_TRACE(layout.name);
         EXPECT_TRUE(names.insert(layout.name).second) << "named twice";
-        EXPECT_TRUE(qmsk::canServe(layout.bed()));
+        EXPECT_TRUE(skyfold::dsp::canServe(layout.bed()));
         for (int k = 0; k < layout.count; ++k)
             EXPECT_LT(static_cast<int>(layout.speakers[static_cast<std::size_t>(k)]),
-                      qmsk::kSpeakers);
+                      skyfold::dsp::kSpeakers);
         const std::uint32_t mask = layout.waveMask();
         EXPECT_EQ(mask == 0, withoutMask.count(layout.name) == 1) << std::hex << mask;
         if (mask != 0)
@@ -61,11 +61,11 @@ TEST(BedLayoutTable, EveryLayoutHasANameServableSpeakersAndAMaskWhereWavCanNameT
 // without one; the engine's speakers a layout has play nothing but their own channel.
 TEST(BedLayoutTable, EveryFrameChannelLandsSomewhere)
 {
-    for (const auto& layout : qmsk::bedLayouts())
+    for (const auto& layout : skyfold::dsp::bedLayouts())
     {
         SCOPED_TRACE(layout.name);
-        const auto routing = qmsk::routeBed(layout.bed(), layout.count);
-        std::array<int, qmsk::bed::kChannels> landings{};
+        const auto routing = skyfold::dsp::routeBed(layout.bed(), layout.count);
+        std::array<int, skyfold::dsp::bed::kChannels> landings{};
         for (const auto& row : routing.rows)
         {
             for (std::size_t k = 0; k < row.numPlays; ++k)
@@ -74,10 +74,10 @@ TEST(BedLayoutTable, EveryFrameChannelLandsSomewhere)
                 ++landings[row.folded[k]];
         }
         const bool hasLfe = layout.hasSpeaker(Speaker::LFE);
-        for (int c = 0; c < qmsk::bed::kChannels; ++c)
+        for (int c = 0; c < skyfold::dsp::bed::kChannels; ++c)
         {
-            const int expected = c == qmsk::bed::LFE ? (hasLfe ? 1 : 0)
-                                 : c == qmsk::bed::C && !layout.hasSpeaker(Speaker::C)
+            const int expected = c == skyfold::dsp::bed::LFE ? (hasLfe ? 1 : 0)
+                                 : c == skyfold::dsp::bed::C && !layout.hasSpeaker(Speaker::C)
                                      ? 2 // a phantom centre, on both front speakers
                                      : 1;
             EXPECT_EQ(landings[static_cast<std::size_t>(c)], expected) << "frame channel " << c;
@@ -91,24 +91,24 @@ TEST(BedLayoutTable, NamesByWidth)
                                                  {8, "7.1"},    {10, "7.1.2"}, {12, "7.1.4"},
                                                  {14, "7.1.6"}, {16, "Bed"},   {3, "Bed"}};
     for (const auto& [width, name] : cases)
-        EXPECT_STREQ(qmsk::bedLayoutNameForWidth(width), name) << width;
+        EXPECT_STREQ(skyfold::dsp::bedLayoutNameForWidth(width), name) << width;
 }
 
 // A host lists a layout's speakers in its own order: each is found as itself whatever the
 // order, and a set no layout has is found as none.
 TEST(BedLayoutTable, FindsALayoutByItsSpeakersInAnyOrder)
 {
-    for (const auto& layout : qmsk::bedLayouts())
+    for (const auto& layout : skyfold::dsp::bedLayouts())
     {
         auto bed = layout.bed();
         std::reverse(bed.speakers.begin(), bed.speakers.begin() + bed.count);
-        EXPECT_EQ(qmsk::findBedLayout(bed), &layout) << layout.name;
+        EXPECT_EQ(skyfold::dsp::findBedLayout(bed), &layout) << layout.name;
     }
-    qmsk::BedSpeakers unnamed;
+    skyfold::dsp::BedSpeakers unnamed;
     unnamed.speakers = {Speaker::L, Speaker::R, Speaker::LFE};
     unnamed.count = 3;
-    EXPECT_EQ(qmsk::findBedLayout(unnamed), nullptr);
-    EXPECT_EQ(qmsk::findBedLayout(qmsk::BedSpeakers{}), nullptr);
+    EXPECT_EQ(skyfold::dsp::findBedLayout(unnamed), nullptr);
+    EXPECT_EQ(skyfold::dsp::findBedLayout(skyfold::dsp::BedSpeakers{}), nullptr);
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 
 namespace
 {
-using qmsk::BinauralMonitor;
+using skyfold::dsp::BinauralMonitor;
 using namespace skyfold::test;
 
 constexpr int kLength = 256;
@@ -87,8 +87,8 @@ TEST(BinauralMonitor, EverySpeakerReachesEachEarWithItsLevelAndDelay)
     const Case cases[] = {
         {0, 0.8292, 0.5590, 7, 23},
         {1, 0.5590, 0.8292, 23, 7},
-        {2, qmsk::kInvSqrt2, qmsk::kInvSqrt2, 15, 15},
-        {3, qmsk::kInvSqrt2, qmsk::kInvSqrt2, 15, 15},
+        {2, skyfold::dsp::kInvSqrt2, skyfold::dsp::kInvSqrt2, 15, 15},
+        {3, skyfold::dsp::kInvSqrt2, skyfold::dsp::kInvSqrt2, 15, 15},
         {4, 0.9253, 0.3791, 1, 30},
         {5, 0.3791, 0.9253, 30, 1},
         {6, 0.8292, 0.5590, 7, 23},
@@ -113,8 +113,8 @@ TEST(BinauralMonitor, CentreArrivesAfter15Point6SamplesOnBothEars)
 {
     const EarResponses r = impulseResponses(2);
     std::vector<double> expected(kLength, 0.0);
-    expected[15] = 0.62 * qmsk::kInvSqrt2 * 0.4;
-    expected[16] = 0.62 * qmsk::kInvSqrt2 * 0.6;
+    expected[15] = 0.62 * skyfold::dsp::kInvSqrt2 * 0.4;
+    expected[16] = 0.62 * skyfold::dsp::kInvSqrt2 * 0.6;
     expectNear(r.left, expected);
     EXPECT_EQ(r.left, r.right);
 

@@ -19,12 +19,12 @@ using namespace skyfold::test;
 // One of each block, prepared at a rate, with everything the engine calls per sample or block.
 struct Blocks
 {
-    qmsk::Butterworth filter;
-    qmsk::Lr4Crossover crossover;
-    qmsk::PhaseRotator rotator;
-    qmsk::DecorrelatorBank bank;
-    qmsk::MicroPunch punch;
-    qmsk::BinauralMonitor monitor;
+    skyfold::dsp::Butterworth filter;
+    skyfold::dsp::Lr4Crossover crossover;
+    skyfold::dsp::PhaseRotator rotator;
+    skyfold::dsp::DecorrelatorBank bank;
+    skyfold::dsp::MicroPunch punch;
+    skyfold::dsp::BinauralMonitor monitor;
 
     explicit Blocks(double sampleRate)
     {

@@ -11,7 +11,7 @@
 
 namespace
 {
-using qmsk::Butterworth;
+using skyfold::dsp::Butterworth;
 using namespace skyfold::test;
 
 enum class Design
@@ -201,7 +201,7 @@ TEST(Butterworth, LoudInputDecaysToExactZero)
             tail.push_back(step(filter, 0.0));
         EXPECT_FALSE(anySubnormal(tail));
         EXPECT_EQ(tail.back(), 0.0);
-        for (const qmsk::SvfStage* stage : {&filter.stageA, &filter.stageB})
+        for (const skyfold::dsp::SvfStage* stage : {&filter.stageA, &filter.stageB})
         {
             EXPECT_EQ(stage->ic1eq, 0.0);
             EXPECT_EQ(stage->ic2eq, 0.0);
@@ -228,7 +228,7 @@ TEST(Butterworth, RetuningKeepsTheStateSoASweepDoesNotClick)
     EXPECT_LT(largestStep, 0.14);
 
     // And the design calls leave the integrators exactly where they were.
-    const qmsk::SvfStage before = swept.stageA;
+    const skyfold::dsp::SvfStage before = swept.stageA;
     swept.setSecondOrder(500.0);
     EXPECT_EQ(swept.stageA.ic1eq, before.ic1eq);
     EXPECT_EQ(swept.stageA.ic2eq, before.ic2eq);
@@ -251,14 +251,14 @@ TEST(Butterworth, DesigningAgainGivesWhatAFreshSectionGives)
         {48000.0, 1000.0, lr},      {48000.0, 1000.0, second},  {44100.0, 1000.0, second},
         {44100.0, 30000.0, second}, {96000.0, 30000.0, second}, {96000.0, 2.0, second},
     };
-    qmsk::SvfStage reused;
+    skyfold::dsp::SvfStage reused;
     for (const Step& step : steps)
     {
         SCOPED_TRACE(testing::Message()
                      << step.rate << " Hz, " << step.cutoff << " Hz, " << step.damping);
         reused.sampleRate = step.rate;
         reused.design(step.cutoff, step.damping);
-        qmsk::SvfStage fresh;
+        skyfold::dsp::SvfStage fresh;
         fresh.sampleRate = step.rate;
         fresh.design(step.cutoff, step.damping);
         EXPECT_EQ(reused.a1, fresh.a1);
@@ -295,7 +295,7 @@ TEST(Butterworth, PairLanesAndRestShortcutsMatchTheScalarFilterBitForBit)
                 Butterworth l = designed(design, cutoff, 48000.0);
                 Butterworth r = l;
                 Butterworth shortcut = l;
-                qmsk::ButterworthPair pair;
+                skyfold::dsp::ButterworthPair pair;
                 pair.cutoff = l.cutoff;
                 pair.order = l.order;
                 pair.prepare(48000.0);
@@ -303,8 +303,8 @@ TEST(Butterworth, PairLanesAndRestShortcutsMatchTheScalarFilterBitForBit)
                     pair.setLinkwitzRiley(cutoff, l.order);
                 for (std::size_t n = 0; n < left.size(); ++n)
                 {
-                    const qmsk::DoublePair x{left[n], right[n]};
-                    const qmsk::DoublePair y =
+                    const skyfold::dsp::DoublePair x{left[n], right[n]};
+                    const skyfold::dsp::DoublePair y =
                         high ? pair.highpassFromRest(x) : pair.lowpassFromRest(x);
                     const double expectedL = high ? l.highpass(left[n]) : l.lowpass(left[n]);
                     const double expectedR = high ? r.highpass(right[n]) : r.lowpass(right[n]);

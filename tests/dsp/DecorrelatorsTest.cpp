@@ -9,8 +9,8 @@
 
 namespace
 {
-using qmsk::AllpassDecorrelator;
-using qmsk::DecorrelatorBank;
+using skyfold::dsp::AllpassDecorrelator;
+using skyfold::dsp::DecorrelatorBank;
 using namespace skyfold::test;
 
 std::vector<std::size_t> lineLengths(const AllpassDecorrelator& chain)

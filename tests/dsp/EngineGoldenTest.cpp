@@ -58,12 +58,12 @@ private:
 };
 
 // The fields only the editor shows, which a render may leave out.
-std::array<float, 4> editorMeasures(const qmsk::FieldFrame& f)
+std::array<float, 4> editorMeasures(const skyfold::dsp::FieldFrame& f)
 {
     return {f.foldMatchPercent, f.foldShapePercent, f.mainOnlyFoldDb, f.bassSumDb};
 }
 
-void addFrame(Fnv1a& h, const qmsk::FieldFrame& f, bool withEditorMeasures = true)
+void addFrame(Fnv1a& h, const skyfold::dsp::FieldFrame& f, bool withEditorMeasures = true)
 {
     h.add(f.inputPeakDb);
     h.add(f.outputPeakDb);
@@ -87,16 +87,16 @@ void addFrame(Fnv1a& h, const qmsk::FieldFrame& f, bool withEditorMeasures = tru
 
 // The tests' random settings, plus what they leave out: Low Anchor, "Bass Split", LFE in the
 // downmix, the monitors and Kill, and features switched fully off.
-qmsk::EngineSettings everySetting(unsigned seed)
+skyfold::dsp::EngineSettings everySetting(unsigned seed)
 {
-    qmsk::EngineSettings s = skyfold::test::randomSettings(seed);
+    skyfold::dsp::EngineSettings s = skyfold::test::randomSettings(seed);
     std::mt19937 g(seed + 1000);
     auto coin = [&] { return std::bernoulli_distribution(0.5)(g); };
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(g); };
     s.lowAnchor = coin() ? std::uniform_real_distribution<float>(40, 300)(g) : 0.0f;
-    s.lfeMode = static_cast<qmsk::LfeMode>(pick(3));
+    s.lfeMode = static_cast<skyfold::dsp::LfeMode>(pick(3));
     s.downmixIncludeLfe = coin();
-    s.monitor = static_cast<qmsk::Monitor>(pick(4));
+    s.monitor = static_cast<skyfold::dsp::Monitor>(pick(4));
     s.kill = pick(8) == 0;
     for (float* feature : {&s.microPunch, &s.decoPrecision, &s.midProtect, &s.binauralGuard})
         if (coin())
@@ -121,15 +121,15 @@ StereoSignal programme(double rate)
 struct GoldenCase
 {
     const char* name;
-    std::function<qmsk::EngineSettings()> first;  // from the start
-    std::function<qmsk::EngineSettings()> second; // from the block holding the midpoint on
+    std::function<skyfold::dsp::EngineSettings()> first;  // from the start
+    std::function<skyfold::dsp::EngineSettings()> second; // from the block holding the midpoint on
     double rate;
     int bedWidth;
     int blockSize;
     std::uint64_t expected;
 };
 
-qmsk::EngineSettings defaults()
+skyfold::dsp::EngineSettings defaults()
 {
     return {};
 }
@@ -165,8 +165,8 @@ std::uint64_t renderHash(const GoldenCase& c, Measures measures = Measures::hash
                    if (start <= midpoint && midpoint < start + length)
                    {
                        // The host's buses stay as they are; everything else moves.
-                       qmsk::EngineSettings next = c.second();
-                       const qmsk::EngineSettings& now = rig.settings();
+                       skyfold::dsp::EngineSettings next = c.second();
+                       const skyfold::dsp::EngineSettings& now = rig.settings();
                        next.directBusActive = now.directBusActive;
                        next.ambienceBusActive = now.ambienceBusActive;
                        next.lfeBusActive = now.lfeBusActive;
@@ -234,7 +234,7 @@ TEST(EngineGolden, HashSeesEveryChange)
     EXPECT_EQ(renderHash(c), reference) << "renders are repeatable";
     c.second = []
     {
-        qmsk::EngineSettings s;
+        skyfold::dsp::EngineSettings s;
         s.outputGain = -0.1f;
         return s;
     };

@@ -89,23 +89,24 @@ inline StereoSignal silence(int length)
 class EngineRig
 {
 public:
-    explicit EngineRig(const qmsk::EngineSettings& settings, double sampleRate = 48000.0,
+    explicit EngineRig(const skyfold::dsp::EngineSettings& settings, double sampleRate = 48000.0,
                        int bedWidth = 12)
-        : engine_(std::make_unique<qmsk::UpmixEngine>()), settings_(settings), bedWidth_(bedWidth)
+        : engine_(std::make_unique<skyfold::dsp::UpmixEngine>()), settings_(settings),
+          bedWidth_(bedWidth)
     {
         engine_->prepare(sampleRate, settings);
     }
 
-    qmsk::UpmixEngine& engine() { return *engine_; }
+    skyfold::dsp::UpmixEngine& engine() { return *engine_; }
     // The settings each block of render() hands the engine first.
-    qmsk::EngineSettings& settings() { return settings_; }
+    skyfold::dsp::EngineSettings& settings() { return settings_; }
 
     // Renders `input` in blocks, the way the processor calls the engine; afterBlock(start, length)
     // runs after each block.
     template <typename AfterBlock>
     void render(const StereoSignal& input, int blockSize, AfterBlock afterBlock)
     {
-        const qmsk::EngineSettings& s = settings_;
+        const skyfold::dsp::EngineSettings& s = settings_;
         for (int start = 0; start < input.length(); start += blockSize)
         {
             const int length = std::min(blockSize, input.length() - start);
@@ -166,8 +167,8 @@ private:
             to[c].insert(to[c].end(), block[c].begin(), block[c].end());
     }
 
-    std::unique_ptr<qmsk::UpmixEngine> engine_;
-    qmsk::EngineSettings settings_;
+    std::unique_ptr<skyfold::dsp::UpmixEngine> engine_;
+    skyfold::dsp::EngineSettings settings_;
     int bedWidth_;
     Channels bed_, direct_, ambience_, lfe_;
 };
@@ -175,15 +176,15 @@ private:
 // Every parameter anywhere in its range, except the three that give up the exact fold (Low
 // Anchor, "Bass Split", LFE in the downmix). The main output shows the bed; odd seeds route the
 // stems to all three aux outputs.
-inline qmsk::EngineSettings randomSettings(unsigned seed)
+inline skyfold::dsp::EngineSettings randomSettings(unsigned seed)
 {
     std::mt19937 g(seed);
     auto uniform = [&](float lo, float hi)
     { return std::uniform_real_distribution<float>(lo, hi)(g); };
     auto coin = [&] { return std::bernoulli_distribution(0.5)(g); };
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(g); };
-    qmsk::EngineSettings s;
-    s.centerMode = static_cast<qmsk::CenterMode>(pick(3));
+    skyfold::dsp::EngineSettings s;
+    s.centerMode = static_cast<skyfold::dsp::CenterMode>(pick(3));
     s.dropVox = coin();
     s.directWidth = uniform(0, 100);
     s.onPhase = uniform(0, 100);
@@ -201,13 +202,13 @@ inline qmsk::EngineSettings randomSettings(unsigned seed)
     s.ambienceLevel = uniform(0, 150);
     s.surroundLevel = uniform(0, 100);
     s.rearLevel = uniform(0, 100);
-    s.lfeMode = static_cast<qmsk::LfeMode>(pick(2));
+    s.lfeMode = static_cast<skyfold::dsp::LfeMode>(pick(2));
     s.lfeLpf = uniform(40, 120);
-    s.lfeSlope = static_cast<qmsk::LfeSlope>(coin() ? 24 : 12);
+    s.lfeSlope = static_cast<skyfold::dsp::LfeSlope>(coin() ? 24 : 12);
     s.lfeGain = uniform(-24, 6);
     s.lfePhase = uniform(-180, 180);
     s.verticalLfeExclude = coin();
-    s.stemMode = static_cast<qmsk::StemMode>(seed % 2 == 1 ? 1 : pick(2));
+    s.stemMode = static_cast<skyfold::dsp::StemMode>(seed % 2 == 1 ? 1 : pick(2));
     s.excludeDirect = coin();
     s.excludeAmbience = coin();
     s.excludeLfe = coin();
@@ -217,24 +218,24 @@ inline qmsk::EngineSettings randomSettings(unsigned seed)
     s.directBusActive = seed % 2 == 1 || coin();
     s.ambienceBusActive = seed % 2 == 1 || coin();
     s.lfeBusActive = seed % 2 == 1 || coin();
-    s.compatibility = static_cast<qmsk::Compatibility>(pick(2));
+    s.compatibility = static_cast<skyfold::dsp::Compatibility>(pick(2));
     s.phaseLock = coin();
     s.decoPrecision = uniform(0, 100);
     s.midProtect = uniform(0, 100);
     s.anchorTrim = uniform(-3, 3);
-    s.anchorTarget = static_cast<qmsk::AnchorTarget>(pick(2));
+    s.anchorTarget = static_cast<skyfold::dsp::AnchorTarget>(pick(2));
     s.anchorMono = coin();
     s.anchorLfe = coin();
-    s.anchorStem = static_cast<qmsk::AnchorStem>(pick(2));
+    s.anchorStem = static_cast<skyfold::dsp::AnchorStem>(pick(2));
     s.binauralGuard = uniform(0, 100);
     s.outputGain = uniform(-24, 12);
     return s;
 }
 
 // Settings with every feature of the engine in use and all three stems on their own outputs.
-inline qmsk::EngineSettings everyFeature()
+inline skyfold::dsp::EngineSettings everyFeature()
 {
-    qmsk::EngineSettings s;
+    skyfold::dsp::EngineSettings s;
     s.binauralGuard = 100.0f;
     s.decoPrecision = 100.0f;
     s.midProtect = 100.0f;
@@ -242,9 +243,9 @@ inline qmsk::EngineSettings everyFeature()
     s.anchorMono = true;
     s.anchorLfe = true;
     s.microPunch = 100.0f;
-    s.monitor = qmsk::Monitor::binaural;
-    s.lfeMode = qmsk::LfeMode::parallelSend;
-    s.stemMode = qmsk::StemMode::complementaryObject;
+    s.monitor = skyfold::dsp::Monitor::binaural;
+    s.lfeMode = skyfold::dsp::LfeMode::parallelSend;
+    s.stemMode = skyfold::dsp::StemMode::complementaryObject;
     s.directBusActive = s.ambienceBusActive = s.lfeBusActive = true;
     return s;
 }

@@ -10,7 +10,7 @@
 
 namespace
 {
-using qmsk::clampEach;
+using skyfold::dsp::clampEach;
 
 bool sameBits(float a, float b)
 {

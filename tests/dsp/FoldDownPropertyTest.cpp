@@ -8,10 +8,10 @@
 namespace
 {
 using namespace skyfold::test;
-using qmsk::EngineSettings;
-using namespace qmsk::bed;
+using skyfold::dsp::EngineSettings;
+using namespace skyfold::dsp::bed;
 
-using qmsk::kInvSqrt2;
+using skyfold::dsp::kInvSqrt2;
 
 struct Pair
 {
@@ -20,7 +20,7 @@ struct Pair
 };
 
 // The ITU fold of a 7.1.4 frame to 2.0; "Exact" takes the rear heights at 0.5.
-Pair ituDownmix(const qmsk::BedFrame& f, bool exact)
+Pair ituDownmix(const skyfold::dsp::BedFrame& f, bool exact)
 {
     const double rearHeight = exact ? 0.5 : kInvSqrt2;
     return {f[L] + kInvSqrt2 * (double(f[C]) + f[Lss] + f[Lrs] + f[Ltf]) + rearHeight * f[Ltr],
@@ -38,8 +38,8 @@ EngineSettings preset(int centerMode, int compatibility, bool dropVox, bool vert
                       int lfeSlope)
 {
     EngineSettings s;
-    s.centerMode = static_cast<qmsk::CenterMode>(centerMode);
-    s.compatibility = static_cast<qmsk::Compatibility>(compatibility);
+    s.centerMode = static_cast<skyfold::dsp::CenterMode>(centerMode);
+    s.compatibility = static_cast<skyfold::dsp::Compatibility>(compatibility);
     s.dropVox = dropVox;
     s.verticalLfeExclude = verticalLfeExclude;
     s.excludeLfe = excludeLfe;
@@ -57,7 +57,7 @@ EngineSettings preset(int centerMode, int compatibility, bool dropVox, bool vert
     s.rearHighCut = cuts[0];
     s.heightHighCut = cuts[1];
     s.lfeLpf = cuts[2];
-    s.lfeSlope = static_cast<qmsk::LfeSlope>(lfeSlope);
+    s.lfeSlope = static_cast<skyfold::dsp::LfeSlope>(lfeSlope);
     return s;
 }
 
@@ -127,9 +127,9 @@ TEST_P(FoldDownProperty, FullBedFoldsToTheSourceAndBedPlusStemsIsTheFullBed)
     const StereoSignal input =
         c.music ? musicLike(length, c.sampleRate, 0.4f) : stereoNoise(length, 0.4f, 11);
     EngineRig rig(s, c.sampleRate);
-    const qmsk::StemFrame& stems = rig.engine().getStems();
+    const skyfold::dsp::StemFrame& stems = rig.engine().getStems();
 
-    const bool complementary = s.stemMode == qmsk::StemMode::complementaryObject;
+    const bool complementary = s.stemMode == skyfold::dsp::StemMode::complementaryObject;
     const bool directToAux = complementary && s.excludeDirect && s.directBusActive;
     const bool ambienceToAux = complementary && s.excludeAmbience && s.ambienceBusActive;
     const bool lfeToAux = complementary && s.excludeLfe && s.lfeBusActive;
@@ -147,7 +147,8 @@ TEST_P(FoldDownProperty, FullBedFoldsToTheSourceAndBedPlusStemsIsTheFullBed)
         input, 1,
         [&](int n, int)
         {
-            const Pair dm = ituDownmix(stems.full, s.compatibility == qmsk::Compatibility::exact);
+            const Pair dm =
+                ituDownmix(stems.full, s.compatibility == skyfold::dsp::Compatibility::exact);
             worstFold = std::max({worstFold, std::abs(dm.left - input.left[idx(n)]),
                                   std::abs(dm.right - input.right[idx(n)])});
             heightEnergy += double(stems.full[Ltf]) * stems.full[Ltf];
@@ -219,11 +220,11 @@ EngineSettings anchorSettings(const AnchorCase& c)
 {
     EngineSettings s;
     s.lowAnchor = c.lowAnchor;
-    s.anchorTarget = static_cast<qmsk::AnchorTarget>(c.target);
-    s.anchorStem = static_cast<qmsk::AnchorStem>(c.stem);
+    s.anchorTarget = static_cast<skyfold::dsp::AnchorTarget>(c.target);
+    s.anchorStem = static_cast<skyfold::dsp::AnchorStem>(c.stem);
     s.anchorLfe = c.anchorLfe;
-    s.lfeMode = static_cast<qmsk::LfeMode>(c.lfeMode);
-    s.monitor = qmsk::Monitor::ituDownmix; // the fold on L and R
+    s.lfeMode = static_cast<skyfold::dsp::LfeMode>(c.lfeMode);
+    s.monitor = skyfold::dsp::Monitor::ituDownmix; // the fold on L and R
     s.separation = 80.0f;
     s.offPhase = 80.0f;
     return s;
@@ -268,13 +269,13 @@ TEST(AnchorMonoFold, LowsOfOneSideReachBothSidesAtHalfLevel)
 TEST(BassSplitFold, FoldLacksExactlyTheBandSentToTheLfe)
 {
     EngineSettings s;
-    s.lfeMode = qmsk::LfeMode::bassSplit;
+    s.lfeMode = skyfold::dsp::LfeMode::bassSplit;
     s.lfeLpf = 100.0f;
-    s.monitor = qmsk::Monitor::ituDownmix;
+    s.monitor = skyfold::dsp::Monitor::ituDownmix;
     const StereoSignal input = musicLike(9600, 48000.0);
     EngineRig rig(s);
     rig.render(input);
-    qmsk::Butterworth highpass;
+    skyfold::dsp::Butterworth highpass;
     highpass.setSampleRate(48000.0);
     highpass.setLinkwitzRiley(100.0, 24);
     double worst = 0.0;

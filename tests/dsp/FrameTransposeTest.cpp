@@ -30,7 +30,7 @@ TEST(FrameTranspose, WritesEachChannelOfEachFrameAndNothingElse)
             std::vector<float*> pointers;
             for (auto& channel : out)
                 pointers.push_back(channel.data());
-            qmsk::transposeInto(frames.data(), n, pointers.data(), width, kOffset);
+            skyfold::dsp::transposeInto(frames.data(), n, pointers.data(), width, kOffset);
             for (int c = 0; c < int(kChannels); ++c)
                 for (int k = 0; k < kBuffer; ++k)
                 {

@@ -5,7 +5,7 @@
 
 namespace
 {
-using qmsk::Lr4Crossover;
+using skyfold::dsp::Lr4Crossover;
 using namespace skyfold::test;
 
 Lr4Crossover preparedAt(double sampleRate, double cutoff)

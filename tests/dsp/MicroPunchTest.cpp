@@ -8,7 +8,7 @@
 
 namespace
 {
-using qmsk::MicroPunch;
+using skyfold::dsp::MicroPunch;
 using namespace skyfold::test;
 
 MicroPunch enabledPunch(double amountDb)

@@ -4,7 +4,7 @@
 
 namespace
 {
-using qmsk::PeakingSection;
+using skyfold::dsp::PeakingSection;
 
 // Cleared copies of the two sections answer an impulse alike, sample for sample: a stale
 // coefficient shows in the first few samples.

@@ -5,7 +5,7 @@
 
 namespace
 {
-using qmsk::PhaseRotator;
+using skyfold::dsp::PhaseRotator;
 using namespace skyfold::test;
 
 PhaseRotator targeted(double sampleRate, double frequency, double angle)

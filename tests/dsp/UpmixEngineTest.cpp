@@ -7,10 +7,10 @@
 namespace
 {
 using namespace skyfold::test;
-using qmsk::EngineSettings;
-using namespace qmsk::bed;
+using skyfold::dsp::EngineSettings;
+using namespace skyfold::dsp::bed;
 
-using qmsk::kInvSqrt2;
+using skyfold::dsp::kInvSqrt2;
 
 float dbToGain(float db)
 {
@@ -26,7 +26,7 @@ EngineSettings busyBed()
     s.heightRear = 90.0f;
     s.separation = 70.0f;
     s.directWidth = 60.0f;
-    s.centerMode = qmsk::CenterMode::composite;
+    s.centerMode = skyfold::dsp::CenterMode::composite;
     s.outputGain = -3.0f;
     return s;
 }
@@ -62,7 +62,7 @@ TEST_P(BedWidthFold, FoldOfTheHostBedIsTheSource)
 {
     const WidthCase& c = GetParam();
     EngineSettings s = busyBed();
-    s.compatibility = static_cast<qmsk::Compatibility>(c.compatibility);
+    s.compatibility = static_cast<skyfold::dsp::Compatibility>(c.compatibility);
     const StereoSignal input = musicLike(9600, 48000.0, 0.3f);
     EngineRig rig(s, 48000.0, c.width);
     rig.render(input);
@@ -125,7 +125,7 @@ TEST(BedWidth, MonoBedIsTheFoldedStereoPair)
 TEST(BedWidth, ExactStereoBedCarriesTheRearHeightDifference)
 {
     EngineSettings s = busyBed();
-    s.compatibility = qmsk::Compatibility::exact;
+    s.compatibility = skyfold::dsp::Compatibility::exact;
     const StereoSignal input = musicLike(9600, 48000.0, 0.3f);
     EngineRig stereo(s, 48000.0, 2);
     EngineRig full(s, 48000.0, 12);
@@ -163,8 +163,8 @@ TEST(BedWidth, FiveChannelBedIsTheFirstFiveCanonicalChannels)
 EngineSettings routedStems()
 {
     EngineSettings s;
-    s.stemMode = qmsk::StemMode::complementaryObject;
-    s.lfeMode = qmsk::LfeMode::parallelSend;
+    s.stemMode = skyfold::dsp::StemMode::complementaryObject;
+    s.lfeMode = skyfold::dsp::LfeMode::parallelSend;
     s.directBusActive = s.ambienceBusActive = s.lfeBusActive = true;
     return s;
 }
@@ -178,7 +178,7 @@ void expectSilent(const std::vector<float>& channel, const char* what)
 TEST(Monitor, ExactSourcePutsTheSourceOnLeftAndRightAndSilencesTheRest)
 {
     EngineSettings s = routedStems();
-    s.monitor = qmsk::Monitor::exactSource;
+    s.monitor = skyfold::dsp::Monitor::exactSource;
     s.outputGain = -6.0f;
     const StereoSignal input = musicLike(4800, 48000.0);
     EngineRig rig(s);
@@ -199,7 +199,7 @@ TEST(Monitor, ExactSourcePutsTheSourceOnLeftAndRightAndSilencesTheRest)
 TEST(Monitor, ItuDownmixPutsTheFoldOnLeftAndRight)
 {
     EngineSettings s = busyBed();
-    s.monitor = qmsk::Monitor::ituDownmix;
+    s.monitor = skyfold::dsp::Monitor::ituDownmix;
     const StereoSignal input = musicLike(4800, 48000.0, 0.3f);
     EngineRig rig(s);
     rig.render(input);
@@ -220,16 +220,16 @@ TEST(Monitor, BinauralRendersTheBed)
     s.outputGain = 0.0f;
     const StereoSignal input = musicLike(9600, 48000.0, 0.3f);
     EngineRig bedRig(s);
-    s.monitor = qmsk::Monitor::binaural;
+    s.monitor = skyfold::dsp::Monitor::binaural;
     EngineRig binauralRig(s);
     bedRig.render(input);
     binauralRig.render(input);
-    qmsk::BinauralMonitor head;
+    skyfold::dsp::BinauralMonitor head;
     head.prepare(48000.0);
     double level = 0.0;
     for (int n = 0; n < input.length(); ++n)
     {
-        qmsk::BedFrame frame;
+        skyfold::dsp::BedFrame frame;
         for (int ch = 0; ch < kChannels; ++ch)
             frame[idx(ch)] = bedRig.bed()[idx(ch)][idx(n)];
         float left = 0.0f;
@@ -275,7 +275,7 @@ TEST(OutputStage, KillRampsEveryOutputToExactSilenceAndHoldsIt)
 TEST(OutputStage, GainActsAfterTheClip)
 {
     EngineSettings s;
-    s.monitor = qmsk::Monitor::exactSource;
+    s.monitor = skyfold::dsp::Monitor::exactSource;
     s.outputGain = 12.0f;
     StereoSignal input = silence(512);
     std::fill(input.left.begin(), input.left.end(), 1.5f);
@@ -299,7 +299,7 @@ struct DirectCall
 
 DirectCall renderWithDirectBuffer(const EngineSettings& s, const StereoSignal& input)
 {
-    qmsk::UpmixEngine engine;
+    skyfold::dsp::UpmixEngine engine;
     engine.prepare(48000.0, s);
     const int length = input.length();
     DirectCall out{Channels(12, std::vector<float>(idx(length))),
@@ -322,7 +322,7 @@ TEST(StemRouting, AbsentBusKeepsItsStemInTheBed)
     EngineSettings fullBed;
     const DirectCall reference = renderWithDirectBuffer(fullBed, input);
     EngineSettings s = fullBed;
-    s.stemMode = qmsk::StemMode::complementaryObject;
+    s.stemMode = skyfold::dsp::StemMode::complementaryObject;
     s.directBusActive = false;
     const DirectCall routed = renderWithDirectBuffer(s, input);
     EXPECT_EQ(routed.bed, reference.bed);
@@ -338,7 +338,7 @@ TEST(StemRouting, TrimTakesTheStemOutAtTheTrimmedLevel)
     s.onPhase = 30.0f;
     s.directWidth = 50.0f;
     EngineRig full(s);
-    s.stemMode = qmsk::StemMode::complementaryObject;
+    s.stemMode = skyfold::dsp::StemMode::complementaryObject;
     s.directBusActive = true;
     s.excludeAmbience = s.excludeLfe = false;
     EngineRig atUnity(s);
@@ -364,9 +364,9 @@ TEST(StemRouting, TrimTakesTheStemOutAtTheTrimmedLevel)
     EXPECT_GT(stemPeak, 0.05);
 }
 
-bool monitorUntouched(const qmsk::BinauralMonitor& monitor)
+bool monitorUntouched(const skyfold::dsp::BinauralMonitor& monitor)
 {
-    for (const qmsk::SpeakerPaths& path : monitor.getPaths())
+    for (const skyfold::dsp::SpeakerPaths& path : monitor.getPaths())
         if (path.line.writeIndex != 0 ||
             std::any_of(path.line.buffer.begin(), path.line.buffer.end(),
                         [](float x) { return x != 0.0f; }))
@@ -381,7 +381,7 @@ TEST(BinauralGuard, OffLeavesTheMonitorsIdleAndTheGainAtOne)
     rig.render(input);
     EXPECT_TRUE(monitorUntouched(rig.engine().getSourceMonitor()));
     EXPECT_TRUE(monitorUntouched(rig.engine().getBedMonitor()));
-    EXPECT_EQ(rig.engine().getSmoothers()[qmsk::Smoother::guardGain].getCurrent(), 1.0);
+    EXPECT_EQ(rig.engine().getSmoothers()[skyfold::dsp::Smoother::guardGain].getCurrent(), 1.0);
     EXPECT_EQ(rig.engine().getFrame().guardGain, 1.0f);
     EXPECT_FALSE(rig.engine().getFrame().guardPulling);
 }
@@ -412,7 +412,7 @@ TEST(BinauralGuard, BedEqualToTheSourceDrivesTheMeasureToZero)
     s.binauralGuard = 100.0f;
     rig.settings() = s;
     rig.render(stereoNoise(5 * 48000, 0.3f, 5));
-    const qmsk::UpmixEngine& e = rig.engine();
+    const skyfold::dsp::UpmixEngine& e = rig.engine();
     EXPECT_LT(e.getGuard().getMeasure(), 0.001f);
     EXPECT_FALSE(e.getFrame().guardPulling);
     EXPECT_GT(e.getFrame().guardGain, 0.999f);
@@ -424,7 +424,7 @@ TEST(BinauralGuard, StronglyDiffusedBedPullsTheGuardGainDown)
 {
     EngineRig rig(diffusedBed());
     rig.render(stereoNoise(48000, 0.3f, 8));
-    const qmsk::UpmixEngine& e = rig.engine();
+    const skyfold::dsp::UpmixEngine& e = rig.engine();
     EXPECT_LT(e.getFrame().guardGain, 0.8f);
     EXPECT_TRUE(e.getFrame().guardPulling);
     EXPECT_LT(e.getFrame().guardCorrelation, 0.9f);
@@ -436,7 +436,7 @@ TEST(Lifecycle, ResetLeavesNoRampInAnySmoothedGain)
 {
     EngineSettings s = routedStems();
     s.outputGain = 6.0f;
-    s.monitor = qmsk::Monitor::exactSource;
+    s.monitor = skyfold::dsp::Monitor::exactSource;
     s.lfeGain = -3.0f;
     s.auxDirectTrim = -4.0f;
     s.lowAnchor = 120.0f;
@@ -449,11 +449,11 @@ TEST(Lifecycle, ResetLeavesNoRampInAnySmoothedGain)
     rig.engine().reset();
     const StereoSignal input = musicLike(512, 48000.0, 0.3f, 4);
     rig.render(input);
-    const qmsk::UpmixEngine& e = rig.engine();
-    for (int i = 0; i < qmsk::kSmootherCount; ++i)
+    const skyfold::dsp::UpmixEngine& e = rig.engine();
+    for (int i = 0; i < skyfold::dsp::kSmootherCount; ++i)
     {
-        const auto id = static_cast<qmsk::Smoother>(i);
-        if (id != qmsk::Smoother::effectiveSeparation)
+        const auto id = static_cast<skyfold::dsp::Smoother>(i);
+        if (id != skyfold::dsp::Smoother::effectiveSeparation)
         {
             EXPECT_EQ(e.getSmoothers()[id].getCurrent(), e.getSmoothers()[id].getTarget()) << i;
         }
@@ -463,7 +463,7 @@ TEST(Lifecycle, ResetLeavesNoRampInAnySmoothedGain)
 
 TEST(Lifecycle, UnpreparedEngineWritesNothing)
 {
-    qmsk::UpmixEngine engine;
+    skyfold::dsp::UpmixEngine engine;
     const StereoSignal input = musicLike(256, 48000.0);
     Channels out(16, std::vector<float>(256, 3.0f));
     std::vector<float*> p;
@@ -481,7 +481,7 @@ TEST(Lifecycle, SilenceAfterLoudSignalReachesExactZeroEverywhere)
     for (int monitor : {0, 3})
     {
         EngineSettings s = everyFeature();
-        s.monitor = static_cast<qmsk::Monitor>(monitor);
+        s.monitor = static_cast<skyfold::dsp::Monitor>(monitor);
         const int rate = 48000;
         EngineRig rig(s);
         rig.render(concatenate(musicLike(rate, rate, 0.9f), silence(12 * rate)));
@@ -522,7 +522,7 @@ TEST(ProcessInterface, MonoInputFeedsBothSidesAndTheBedMayShareTheInput)
 {
     const int length = 2048;
     const StereoSignal music = musicLike(length, 48000.0);
-    qmsk::UpmixEngine separate, inPlace, mono;
+    skyfold::dsp::UpmixEngine separate, inPlace, mono;
     for (auto* e : {&separate, &inPlace, &mono})
         e->prepare(48000.0, EngineSettings{});
     Channels a(12, std::vector<float>(length));
@@ -556,7 +556,7 @@ TEST(ProcessInterface, ProcessNeverAllocates)
     std::vector<float*> p;
     for (auto& c : out)
         p.push_back(c.data());
-    qmsk::UpmixEngine& engine = rig.engine();
+    skyfold::dsp::UpmixEngine& engine = rig.engine();
     AllocationCounter counter;
     for (int block = 0; block < 20; ++block)
     {

@@ -7,7 +7,7 @@ using namespace skyfold::test;
 namespace
 {
 
-float slotValue(const qmui::ABState& slots, int index, const juce::String& id)
+float slotValue(const skyfold::plugin::ABState& slots, int index, const juce::String& id)
 {
     for (const auto& [slotId, value] : slots.slot(index))
         if (slotId == id)

@@ -39,11 +39,11 @@ std::vector<std::vector<float>> noise(int seed)
 }
 
 // Renders the block with a freshly prepared engine holding the processor's settings.
-Reference renderDirectly(const QuillmoorSkyfoldProcessor& processor,
+Reference renderDirectly(const skyfold::plugin::QuillmoorSkyfoldProcessor& processor,
                          const std::vector<std::vector<float>>& input, int bedWidth,
                          const int (&stemChannels)[3])
 {
-    qmsk::UpmixEngine engine;
+    skyfold::dsp::UpmixEngine engine;
     engine.prepare(48000.0, processor.readParameters());
 
     Reference r;
@@ -96,7 +96,7 @@ TEST(BedRouting, EverySpeakerOfTheBedLandsOnItsOwnChannelType)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        QuillmoorSkyfoldProcessor processor;
+        skyfold::plugin::QuillmoorSkyfoldProcessor processor;
         ASSERT_TRUE(processor.setBusesLayout(makeLayout(S::stereo(), c.layout)));
         setParameter(processor, "centerMode", 1.0f); // Discrete: the centre carries signal
         setParameter(processor, "lfeMode", 1.0f);    // and so does the LFE
@@ -130,7 +130,7 @@ TEST(BedRouting, StemsReachTheirBusesAndAnAbsentBusGetsNoView)
     using S = juce::AudioChannelSet;
     // Direct and LFE on, ambience off: the direct stem is buffer channels 12-13, the LFE 14,
     // and the engine keeps the ambience in the bed.
-    QuillmoorSkyfoldProcessor processor;
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
     ASSERT_TRUE(processor.setBusesLayout(
         makeLayout(S::stereo(), S::create7point1point4(), S::stereo(), S::disabled(), S::mono())));
     setParameter(processor, "stemMode", 1.0f);

@@ -46,34 +46,36 @@ TEST(BedSpeakers, EveryTableLayoutIsTheFrameworksSetOfItsName)
     for (const auto& [name, set] : named)
     {
         SCOPED_TRACE(name);
-        const auto* layout = qmsk::findBedLayout(name);
+        const auto* layout = skyfold::dsp::findBedLayout(name);
         ASSERT_NE(layout, nullptr);
         covered.insert(name);
-        EXPECT_EQ(channelSetOf(*layout), set) << channelSetOf(*layout).getDescription();
-        EXPECT_TRUE(servesBed(set));
+        EXPECT_EQ(skyfold::plugin::channelSetOf(*layout), set)
+            << skyfold::plugin::channelSetOf(*layout).getDescription();
+        EXPECT_TRUE(skyfold::plugin::servesBed(set));
 
         // Back from the host's set: the same speakers, in the host's channel order.
-        qmsk::BedSpeakers bed;
-        ASSERT_TRUE(bedSpeakersOf(set, bed));
+        skyfold::dsp::BedSpeakers bed;
+        ASSERT_TRUE(skyfold::plugin::bedSpeakersOf(set, bed));
         ASSERT_EQ(bed.count, set.size());
         for (int ch = 0; ch < bed.count; ++ch)
-            EXPECT_EQ(channelTypeOf(bed.speakers[static_cast<std::size_t>(ch)]),
+            EXPECT_EQ(skyfold::plugin::channelTypeOf(bed.speakers[static_cast<std::size_t>(ch)]),
                       set.getTypeOfChannel(ch));
     }
-    EXPECT_EQ(covered.size(), qmsk::bedLayouts().size()) << "a table layout without a set";
+    EXPECT_EQ(covered.size(), skyfold::dsp::bedLayouts().size()) << "a table layout without a set";
 }
 
 TEST(BedSpeakers, DiscreteSetsGoByWidthAndStrangeSetsAreRefused)
 {
-    qmsk::BedSpeakers bed;
-    EXPECT_TRUE(bedSpeakersOf(Set::discreteChannels(6), bed));
+    skyfold::dsp::BedSpeakers bed;
+    EXPECT_TRUE(skyfold::plugin::bedSpeakersOf(Set::discreteChannels(6), bed));
     EXPECT_EQ(bed.count, 0);
-    EXPECT_TRUE(servesBed(Set::discreteChannels(16)));
-    EXPECT_TRUE(servesBed(Set::disabled()));
-    EXPECT_FALSE(servesBed(Set::discreteChannels(17)));
-    EXPECT_FALSE(servesBed(Set::ambisonic(1)));
-    EXPECT_FALSE(servesBed(Set::channelSetWithChannels({Set::left, Set::centre})));
-    EXPECT_FALSE(servesBed(Set::channelSetWithChannels({Set::left, Set::right, Set::topMiddle})));
+    EXPECT_TRUE(skyfold::plugin::servesBed(Set::discreteChannels(16)));
+    EXPECT_TRUE(skyfold::plugin::servesBed(Set::disabled()));
+    EXPECT_FALSE(skyfold::plugin::servesBed(Set::discreteChannels(17)));
+    EXPECT_FALSE(skyfold::plugin::servesBed(Set::ambisonic(1)));
+    EXPECT_FALSE(skyfold::plugin::servesBed(Set::channelSetWithChannels({Set::left, Set::centre})));
+    EXPECT_FALSE(skyfold::plugin::servesBed(
+        Set::channelSetWithChannels({Set::left, Set::right, Set::topMiddle})));
 }
 
 } // namespace

@@ -28,7 +28,7 @@ float programme(int ch, int n)
 // Renders with bypass switched on at the start of block `on` and off at `off`, both mid-signal.
 Render render(const Layout& layout, int on, int off)
 {
-    QuillmoorSkyfoldProcessor processor;
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
     EXPECT_TRUE(processor.setBusesLayout(layout));
     processor.prepareToPlay(rate, blockSize);
     const int numChannels =
@@ -85,7 +85,8 @@ const Case cases[] = {
 // crossfade over the fade's length allows; a hard switch moves the surrounds by their whole level.
 TEST(BypassFade, TogglingMidSignalStepsNoChannelMoreThanTheCrossfade)
 {
-    const int fadeSamples = static_cast<int>(std::lround(rate * BypassFade::fadeSeconds));
+    const int fadeSamples =
+        static_cast<int>(std::lround(rate * skyfold::plugin::BypassFade::fadeSeconds));
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -124,7 +125,7 @@ TEST(BypassFade, SteadyBypassIsTheInputOnTheFrontPair)
 
 TEST(BypassFade, TheHostsBypassIsTheBypassParameter)
 {
-    QuillmoorSkyfoldProcessor processor;
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
     ASSERT_NE(processor.getBypassParameter(), nullptr);
     EXPECT_EQ(processor.getBypassParameter(), processor.parameters.getParameter("bypass"));
 }

@@ -14,10 +14,10 @@ namespace skyfold::test
 struct EngineField
 {
     const char* name;
-    double (*read)(const qmsk::EngineSettings&);
+    double (*read)(const skyfold::dsp::EngineSettings&);
 };
 
-template <auto member> double readField(const qmsk::EngineSettings& settings)
+template <auto member> double readField(const skyfold::dsp::EngineSettings& settings)
 {
     const auto value = settings.*member;
     if constexpr (std::is_enum_v<decltype(value)>)
@@ -26,7 +26,7 @@ template <auto member> double readField(const qmsk::EngineSettings& settings)
         return static_cast<double>(value);
 }
 
-using S = qmsk::EngineSettings;
+using S = skyfold::dsp::EngineSettings;
 inline const EngineField engineFields[] = {
     {"centerMode", readField<&S::centerMode>},
     {"dropVox", readField<&S::dropVox>},
@@ -80,8 +80,8 @@ inline const EngineField engineFields[] = {
 };
 
 // The names of the fields whose values differ between two records.
-inline std::vector<std::string> differingFields(const qmsk::EngineSettings& a,
-                                                const qmsk::EngineSettings& b)
+inline std::vector<std::string> differingFields(const skyfold::dsp::EngineSettings& a,
+                                                const skyfold::dsp::EngineSettings& b)
 {
     std::vector<std::string> names;
     for (const auto& field : engineFields)

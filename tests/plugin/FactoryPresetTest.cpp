@@ -17,7 +17,7 @@ namespace
 struct PresetRow
 {
     const char* id;
-    std::array<float, qmsk::numFactoryPresets> values;
+    std::array<float, skyfold::plugin::numFactoryPresets> values;
 };
 
 // clang-format off
@@ -77,9 +77,9 @@ void choosePreset(Processor& processor, int presetIndex)
 
 TEST(FactoryPresets, EachPresetWritesItsValuesAndLeavesTheOtherParametersAlone)
 {
-    for (int index = 1; index <= qmsk::numFactoryPresets; ++index)
+    for (int index = 1; index <= skyfold::plugin::numFactoryPresets; ++index)
     {
-        SCOPED_TRACE(qmsk::presetChoices()[index]);
+        SCOPED_TRACE(skyfold::plugin::presetChoices()[index]);
         Processor processor;
         std::vector<float> before;
         for (auto* p : processor.getParameters())

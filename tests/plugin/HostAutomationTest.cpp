@@ -64,7 +64,7 @@ TEST(HostAutomation, EveryParameterAutomatedEachBlockAllocatesLocksAndWritesNoth
                         if (p != &preset)
                             p->setValueNotifyingHost(random.nextFloat());
                     preset.setValueNotifyingHost(preset.convertTo0to1(
-                        static_cast<float>(block % (qmsk::numFactoryPresets + 1))));
+                        static_cast<float>(block % (skyfold::plugin::numFactoryPresets + 1))));
                     // The framework's parameters take their own listener lock on every write,
                     // whoever wrote: only the system calls of the writes are the plug-in's.
                     writes += blockingCounter.writes();
@@ -88,8 +88,8 @@ TEST(HostAutomation, EveryParameterAutomatedEachBlockAllocatesLocksAndWritesNoth
     EXPECT_EQ(writes, 0u);
 
     // The last request still reaches the parameters, from the message thread's poll.
-    const int last = 299 % (qmsk::numFactoryPresets + 1);
-    const auto* values = qmsk::factoryPreset(last);
+    const int last = 299 % (skyfold::plugin::numFactoryPresets + 1);
+    const auto* values = skyfold::plugin::factoryPreset(last);
     ASSERT_NE(values, nullptr);
     EXPECT_TRUE(pumpMessagesUntil(
         [&] { return plainValue(processor, "separation") == values->separation; }, 2000));

@@ -149,7 +149,7 @@ void write(Processor& processor, const char* id, Path path, const BadValue& bad)
             processor.selectSlot(1);
             break;
         case Path::typedText:
-            if (const auto normalised = qmui::normalisedForText(p, bad.text))
+            if (const auto normalised = skyfold::ui::normalisedForText(p, bad.text))
                 p.setValueNotifyingHost(*normalised);
             break;
     }
@@ -204,12 +204,12 @@ double foldError(const std::vector<float>& out)
     const int numChannels = static_cast<int>(out.size()) / (numBlocks * blockSize);
     // The buffer channel of each channel of the engine's frame (L R C LFE Lss Rss Lrs Rrs Ltf
     // Rtf Ltr Rtr), found by speaker: the host's 7.1.4 set orders them by channel type.
-    qmsk::BedSpeakers speakers;
-    bedSpeakersOf(Set::create7point1point4(), speakers);
-    std::array<int, qmsk::bed::kChannels> hostChannelOf{};
+    skyfold::dsp::BedSpeakers speakers;
+    skyfold::plugin::bedSpeakersOf(Set::create7point1point4(), speakers);
+    std::array<int, skyfold::dsp::bed::kChannels> hostChannelOf{};
     for (int i = 0; i < speakers.count; ++i)
-        hostChannelOf[(size_t)qmsk::speakerInfo(speakers.speakers[(size_t)i]).channel] = i;
-    const double k = qmsk::kInvSqrt2;
+        hostChannelOf[(size_t)skyfold::dsp::speakerInfo(speakers.speakers[(size_t)i]).channel] = i;
+    const double k = skyfold::dsp::kInvSqrt2;
     double worst = 0.0;
     for (int block = 0; block < numBlocks; ++block)
     {

@@ -47,8 +47,9 @@ bool hasEngineField(const juce::String& id)
 TEST(ParameterLink, EveryIdTheSnapshotReadsIsAParameter)
 {
     Processor processor;
-    EXPECT_TRUE(SettingsSnapshot::unresolvedIds(processor.parameters).isEmpty())
-        << SettingsSnapshot::unresolvedIds(processor.parameters).joinIntoString(", ");
+    EXPECT_TRUE(skyfold::plugin::SettingsSnapshot::unresolvedIds(processor.parameters).isEmpty())
+        << skyfold::plugin::SettingsSnapshot::unresolvedIds(processor.parameters)
+               .joinIntoString(", ");
 }
 
 // Each parameter moves exactly the engine field of its own name to its value, and nothing

@@ -38,7 +38,7 @@ protected:
         return p.convertFrom0to1(p.getValueForText(text));
     }
 
-    QuillmoorSkyfoldProcessor processor;
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
 };
 
 TEST_F(ParameterSet, HostSeesEveryParameterInOrderWithItsRangeDefaultAndText)
@@ -46,9 +46,9 @@ TEST_F(ParameterSet, HostSeesEveryParameterInOrderWithItsRangeDefaultAndText)
     const auto& params = processor.getParameters();
     ASSERT_EQ(params.size(), static_cast<int>(std::size(table)));
     // The plug-in's own list of ids, which every table of its names from, is the same list.
-    ASSERT_EQ(qmsk::numParameters, static_cast<int>(std::size(table)));
-    for (int i = 0; i < qmsk::numParameters; ++i)
-        EXPECT_STREQ(qmsk::parameterIds[i], table[i].id);
+    ASSERT_EQ(skyfold::dsp::numParameters, static_cast<int>(std::size(table)));
+    for (int i = 0; i < skyfold::dsp::numParameters; ++i)
+        EXPECT_STREQ(skyfold::dsp::parameterIds[i], table[i].id);
 
     for (int i = 0; i < params.size(); ++i)
     {
@@ -178,11 +178,12 @@ TEST_F(ParameterSet, TypedNonFiniteNumbersAreRefused)
     for (const auto* id : families)
     {
         for (const auto* text : refused)
-            EXPECT_FALSE(qmui::normalisedForText(param(id), text)) << id << " <- '" << text << "'";
-        const auto huge = qmui::normalisedForText(param(id), "1e30");
+            EXPECT_FALSE(skyfold::ui::normalisedForText(param(id), text))
+                << id << " <- '" << text << "'";
+        const auto huge = skyfold::ui::normalisedForText(param(id), "1e30");
         ASSERT_TRUE(huge) << id;
         EXPECT_EQ(*huge, 1.0f) << id;
-        const auto typed = qmui::normalisedForText(param(id), "2");
+        const auto typed = skyfold::ui::normalisedForText(param(id), "2");
         ASSERT_TRUE(typed) << id;
         EXPECT_EQ(*typed, param(id).getValueForText("2")) << id;
     }
@@ -220,11 +221,11 @@ TEST(PresetChoices, CustomThenTheTenFactoryPresets)
         "Custom",        "Music Bed 7.1.4",      "Vocal Upfront", "Wide Cinematic",
         "Ambient Bloom", "Orchestral Hall",      "Height Lift",   "Object Split (Unity)",
         "LFE Split 80",  "LFE Off (Full Range)", "Broadcast Safe"};
-    EXPECT_EQ(qmsk::presetChoices(), expected);
-    EXPECT_EQ(qmsk::factoryPreset(0), nullptr);
-    EXPECT_EQ(qmsk::factoryPreset(11), nullptr);
-    ASSERT_NE(qmsk::factoryPreset(10), nullptr);
-    EXPECT_STREQ(qmsk::factoryPreset(10)->name, "Broadcast Safe");
+    EXPECT_EQ(skyfold::plugin::presetChoices(), expected);
+    EXPECT_EQ(skyfold::plugin::factoryPreset(0), nullptr);
+    EXPECT_EQ(skyfold::plugin::factoryPreset(11), nullptr);
+    ASSERT_NE(skyfold::plugin::factoryPreset(10), nullptr);
+    EXPECT_STREQ(skyfold::plugin::factoryPreset(10)->name, "Broadcast Safe");
 }
 
 TEST(BedChannelNames, TablesByChannelCount)
@@ -240,7 +241,7 @@ TEST(BedChannelNames, TablesByChannelCount)
                           {12, 8, "Ltf"}, {7, 8, "Ltf"}, {16, 11, "Rtr"}, {16, 12, ""},
                           {0, 0, "L"},    {-3, 2, "C"},  {12, -1, ""}};
     for (const auto& c : cases)
-        EXPECT_STREQ(qmsk::outputChannelName(c.channels, c.index), c.label)
+        EXPECT_STREQ(skyfold::plugin::outputChannelName(c.channels, c.index), c.label)
             << c.channels << " channels, index " << c.index;
 }
 

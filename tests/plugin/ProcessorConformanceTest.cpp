@@ -7,11 +7,11 @@ namespace
 using skyfold::test::Conformance;
 using skyfold::test::PluginUnderTest;
 
-INSTANTIATE_TEST_SUITE_P(Processor, Conformance,
-                         ::testing::Values(PluginUnderTest{
-                             "Processor",
-                             [] { return std::make_unique<QuillmoorSkyfoldProcessor>(); }, true,
-                             QuillmoorSkyfoldProcessor::tailSeconds}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Processor, Conformance,
+    ::testing::Values(PluginUnderTest{
+        "Processor", [] { return std::make_unique<skyfold::plugin::QuillmoorSkyfoldProcessor>(); },
+        true, skyfold::plugin::QuillmoorSkyfoldProcessor::tailSeconds}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

@@ -22,7 +22,7 @@ inline Layout makeLayout(Set in, Set bed, Set direct = Set::disabled(),
 }
 
 // Sets a parameter from its plain value, as the host or an editor control would.
-inline void setParameter(QuillmoorSkyfoldProcessor& p, const char* id, float plain)
+inline void setParameter(skyfold::plugin::QuillmoorSkyfoldProcessor& p, const char* id, float plain)
 {
     auto* param = p.parameters.getParameter(id);
     ASSERT_NE(param, nullptr) << id;

@@ -30,7 +30,7 @@ bool channelIsSilent(const juce::AudioBuffer<float>& buffer, int ch)
 
 TEST(ProcessorLayouts, AcceptsAnyBusUpToSixteenChannelsBesideABed)
 {
-    QuillmoorSkyfoldProcessor processor;
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
     struct Case
     {
         const char* what;
@@ -72,7 +72,7 @@ TEST(ProcessorLayouts, AcceptsAnyBusUpToSixteenChannelsBesideABed)
 
 TEST(ProcessorShape, BusesAndFixedAnswers)
 {
-    QuillmoorSkyfoldProcessor processor;
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
     EXPECT_EQ(processor.getName(), "Quillmoor Skyfold");
     ASSERT_EQ(processor.getBusCount(true), 1);
     ASSERT_EQ(processor.getBusCount(false), 4);
@@ -97,7 +97,8 @@ TEST(ProcessorShape, BusesAndFixedAnswers)
     }
     EXPECT_EQ(processor.getBus(false, 0)->getDefaultLayout(), Set::create7point1point4());
 
-    EXPECT_EQ(processor.getTailLengthSeconds(), QuillmoorSkyfoldProcessor::tailSeconds);
+    EXPECT_EQ(processor.getTailLengthSeconds(),
+              skyfold::plugin::QuillmoorSkyfoldProcessor::tailSeconds);
     EXPECT_FALSE(processor.acceptsMidi());
     EXPECT_FALSE(processor.producesMidi());
     EXPECT_FALSE(processor.isMidiEffect());
@@ -109,7 +110,7 @@ TEST(ProcessorShape, BusesAndFixedAnswers)
 
 TEST(ProcessorPreparation, NonPositiveRateRunsTheEngineAt48kButKeepsTheHostValue)
 {
-    QuillmoorSkyfoldProcessor processor;
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
     EXPECT_FALSE(processor.getEngine().isPrepared());
     processor.prepareToPlay(0.0, 512);
     EXPECT_TRUE(processor.getEngine().isPrepared());
@@ -125,9 +126,9 @@ TEST(ProcessorPreparation, NonPositiveRateRunsTheEngineAt48kButKeepsTheHostValue
 
 TEST(ProcessorSettings, SnapshotConvertsParametersAndReadsBusFlags)
 {
-    QuillmoorSkyfoldProcessor processor;
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
     auto s = processor.readParameters();
-    EXPECT_EQ(s.lfeSlope, qmsk::LfeSlope::db24);
+    EXPECT_EQ(s.lfeSlope, skyfold::dsp::LfeSlope::db24);
     EXPECT_FLOAT_EQ(s.lfeGain, -10.0f);
     EXPECT_TRUE(s.hfCoherent);
     EXPECT_FALSE(s.directBusActive);
@@ -144,10 +145,10 @@ TEST(ProcessorSettings, SnapshotConvertsParametersAndReadsBusFlags)
     ASSERT_TRUE(processor.setBusesLayout(makeLayout(Set::stereo(), Set::create7point1point4(),
                                                     Set::stereo(), Set::disabled(), Set::mono())));
     s = processor.readParameters();
-    EXPECT_EQ(s.lfeSlope, qmsk::LfeSlope::db12);
-    EXPECT_EQ(s.monitor, qmsk::Monitor::binaural);
-    EXPECT_EQ(s.centerMode, qmsk::CenterMode::composite);
-    EXPECT_EQ(s.stemMode, qmsk::StemMode::complementaryObject);
+    EXPECT_EQ(s.lfeSlope, skyfold::dsp::LfeSlope::db12);
+    EXPECT_EQ(s.monitor, skyfold::dsp::Monitor::binaural);
+    EXPECT_EQ(s.centerMode, skyfold::dsp::CenterMode::composite);
+    EXPECT_EQ(s.stemMode, skyfold::dsp::StemMode::complementaryObject);
     EXPECT_FLOAT_EQ(s.lowAnchor, 150.0f);
     EXPECT_NEAR(s.rearHighCut, 12000.0f, 0.5f);
     EXPECT_TRUE(s.kill);
@@ -168,7 +169,7 @@ protected:
             blockSize);
     }
 
-    QuillmoorSkyfoldProcessor processor;
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
 };
@@ -233,7 +234,7 @@ TEST(ProcessorOutputs, EveryChannelIsWrittenWhateverTheBufferHeld)
     for (const auto& layout : layouts)
     {
         SCOPED_TRACE(layout.getMainOutputChannelSet().getDescription());
-        QuillmoorSkyfoldProcessor clean, dirty;
+        skyfold::plugin::QuillmoorSkyfoldProcessor clean, dirty;
         for (auto* p : {&clean, &dirty})
         {
             ASSERT_TRUE(p->setBusesLayout(layout));

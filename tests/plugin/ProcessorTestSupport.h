@@ -10,7 +10,7 @@
 namespace skyfold::test
 {
 
-using Processor = QuillmoorSkyfoldProcessor;
+using Processor = skyfold::plugin::QuillmoorSkyfoldProcessor;
 
 inline juce::RangedAudioParameter& parameter(Processor& processor, const char* id)
 {

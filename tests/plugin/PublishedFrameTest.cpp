@@ -20,7 +20,8 @@ Layout layoutWith(Set bed, Set direct = Set::disabled())
 }
 
 // Runs `blocks` blocks of a two-tone stereo signal at `level` through the processor.
-void render(QuillmoorSkyfoldProcessor& p, int blocks, float level, int blockSize = 512)
+void render(skyfold::plugin::QuillmoorSkyfoldProcessor& p, int blocks, float level,
+            int blockSize = 512)
 {
     const int channels = std::max(p.getTotalNumInputChannels(), p.getTotalNumOutputChannels());
     juce::AudioBuffer<float> buffer(channels, blockSize);
@@ -39,29 +40,29 @@ void render(QuillmoorSkyfoldProcessor& p, int blocks, float level, int blockSize
 }
 
 // The frame travels as its bytes, so equal bytes mean every field arrived, padding included.
-bool sameBytes(const qmsk::FieldFrame& a, const qmsk::FieldFrame& b)
+bool sameBytes(const skyfold::dsp::FieldFrame& a, const skyfold::dsp::FieldFrame& b)
 {
-    return std::memcmp(&a, &b, sizeof(qmsk::FieldFrame)) == 0;
+    return std::memcmp(&a, &b, sizeof(skyfold::dsp::FieldFrame)) == 0;
 }
 
-qmsk::FieldFrame publishedFrame(const PublishedFrame& p)
+skyfold::dsp::FieldFrame publishedFrame(const skyfold::plugin::PublishedFrame& p)
 {
-    qmsk::FieldFrame frame;
+    skyfold::dsp::FieldFrame frame;
     p.frame.read(frame);
     return frame;
 }
 
-void expectMirrors(const PublishedFrame& p, const qmsk::FieldFrame& f)
+void expectMirrors(const skyfold::plugin::PublishedFrame& p, const skyfold::dsp::FieldFrame& f)
 {
-    qmsk::FieldFrame got;
+    skyfold::dsp::FieldFrame got;
     p.frame.read(got);
     EXPECT_TRUE(sameBytes(got, f));
 }
 
 TEST(PublishedFrame, HoldsTheInitialValuesBeforeTheFirstBlock)
 {
-    QuillmoorSkyfoldProcessor processor;
-    const PublishedFrame& p = processor.published;
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
+    const skyfold::plugin::PublishedFrame& p = processor.published;
     auto expectInitial = [&p]
     {
         const auto f = publishedFrame(p);
@@ -86,24 +87,24 @@ TEST(PublishedFrame, HoldsTheInitialValuesBeforeTheFirstBlock)
 // frame's, so a byte the publication or the copy drops shows as a mismatch.
 TEST(PublishedFrame, EveryByteOfTheRecordReachesTheEditorStatus)
 {
-    const qmsk::FieldFrame fresh;
-    std::array<unsigned char, sizeof(qmsk::FieldFrame)> bytes;
+    const skyfold::dsp::FieldFrame fresh;
+    std::array<unsigned char, sizeof(skyfold::dsp::FieldFrame)> bytes;
     std::memcpy(bytes.data(), &fresh, bytes.size());
     for (auto& b : bytes)
         b = static_cast<unsigned char>(~b);
-    qmsk::FieldFrame pattern;
+    skyfold::dsp::FieldFrame pattern;
     std::memcpy(&pattern, bytes.data(), bytes.size());
 
-    PublishedFrame published;
+    skyfold::plugin::PublishedFrame published;
     published.frame.publish(pattern);
-    qmui::StatusState status;
-    copyPublished(published, status);
+    skyfold::ui::StatusState status;
+    skyfold::plugin::copyPublished(published, status);
     EXPECT_TRUE(sameBytes(status.frame, pattern));
 }
 
 TEST(PublishedFrame, PreparationPublishesTheHostRateAsGiven)
 {
-    QuillmoorSkyfoldProcessor processor;
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
     processor.prepareToPlay(0.0, 512);
     EXPECT_EQ(processor.published.hostSampleRate.load(), 0.0);
     EXPECT_EQ(processor.getEngine().getSampleRate(), 48000.0);
@@ -111,11 +112,11 @@ TEST(PublishedFrame, PreparationPublishesTheHostRateAsGiven)
 
 TEST(PublishedFrame, EveryBlockPublishesTheFrameAndTheProcessorsOwnValues)
 {
-    QuillmoorSkyfoldProcessor processor;
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
     ASSERT_TRUE(processor.setBusesLayout(layoutWith(Set::create7point1point4(), Set::stereo())));
     processor.prepareToPlay(48000.0, 512);
     render(processor, 8, 0.5f);
-    const PublishedFrame& p = processor.published;
+    const skyfold::plugin::PublishedFrame& p = processor.published;
     expectMirrors(p, processor.getEngine().getFrame());
     EXPECT_GT(publishedFrame(p).inputPeakDb[0], -10.0f);
     EXPECT_TRUE(publishedFrame(p).signalPresent);
@@ -135,8 +136,8 @@ protected:
         inputPeak = publishedFrame(p).inputPeakDb[0];
     }
 
-    QuillmoorSkyfoldProcessor processor;
-    const PublishedFrame& p = processor.published;
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
+    const skyfold::plugin::PublishedFrame& p = processor.published;
     float inputPeak = 0.0f;
 };
 
@@ -182,7 +183,7 @@ TEST_F(PublishedAfterBlocks, EmptyBlockPublishesNothing)
 // block's frame. Built with -DSKYFOLD_SANITIZER=thread this runs under ThreadSanitizer.
 TEST(PublishedFrame, ReaderThreadSeesOnlyWholeFrames)
 {
-    QuillmoorSkyfoldProcessor processor;
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
     processor.prepareToPlay(48000.0, 256);
     std::atomic<bool> done{false};
     std::atomic<int> reads{0};
@@ -190,10 +191,10 @@ TEST(PublishedFrame, ReaderThreadSeesOnlyWholeFrames)
     std::thread reader(
         [&]
         {
-            qmui::StatusState status;
+            skyfold::ui::StatusState status;
             while (!done.load())
             {
-                copyPublished(processor.published, status);
+                skyfold::plugin::copyPublished(processor.published, status);
                 const auto& f = status.frame;
                 sane = sane && std::isfinite(f.inputPeakDb[0] + f.foldCorrelation + f.guardGain) &&
                        f.inputPeakDb[0] <= 0.0f;

@@ -28,7 +28,7 @@ Record filled(std::uint32_t value)
 
 TEST(SeqLock, ReadsBackTheInitialAndEachPublishedValue)
 {
-    SeqLock<Record> lock(filled(7));
+    skyfold::plugin::SeqLock<Record> lock(filled(7));
     EXPECT_EQ(lock.read().words, filled(7).words);
     for (const std::uint32_t v : {1u, 0xFFFFFFFFu, 42u})
     {
@@ -43,7 +43,7 @@ TEST(SeqLock, ReadsBackTheInitialAndEachPublishedValue)
 // many copies; a reader that ever saw two counts in one copy was handed halves of two writes.
 TEST(SeqLock, ConcurrentReaderNeverSeesATornValue)
 {
-    SeqLock<Record> lock(filled(0));
+    skyfold::plugin::SeqLock<Record> lock(filled(0));
     constexpr int kReads = 20000;
     std::atomic<int> reads{0};
     int torn = 0, backwards = 0;

@@ -39,7 +39,8 @@ void scramble(Processor& processor, int seed)
     }
 }
 
-void expectSameSlots(const qmui::ABState& actual, const qmui::ABState& expected)
+void expectSameSlots(const skyfold::plugin::ABState& actual,
+                     const skyfold::plugin::ABState& expected)
 {
     EXPECT_EQ(actual.activeSlot(), expected.activeSlot());
     for (int index : {0, 1})
@@ -75,9 +76,9 @@ TEST(StateBlob, WrapsSingleLineXmlWithParametersSlotsAndDetailFlag)
     EXPECT_EQ(xml->getTagName(), "PARAMETERS");
     EXPECT_EQ(xml->getStringAttribute("uiExpanded"), "0");
     // One PARAM per parameter, then the slots.
-    ASSERT_EQ(xml->getNumChildElements(), qmsk::numParameters + 1);
+    ASSERT_EQ(xml->getNumChildElements(), skyfold::dsp::numParameters + 1);
     juce::StringArray ids;
-    for (int i = 0; i < qmsk::numParameters; ++i)
+    for (int i = 0; i < skyfold::dsp::numParameters; ++i)
     {
         const auto* child = xml->getChildElement(i);
         EXPECT_EQ(child->getTagName(), "PARAM");
@@ -90,7 +91,7 @@ TEST(StateBlob, WrapsSingleLineXmlWithParametersSlotsAndDetailFlag)
     for (const auto* p : processor.getParameters())
         EXPECT_TRUE(ids.contains(dynamic_cast<const juce::RangedAudioParameter*>(p)->paramID));
 
-    const auto* ab = xml->getChildElement(qmsk::numParameters);
+    const auto* ab = xml->getChildElement(skyfold::dsp::numParameters);
     EXPECT_EQ(ab->getTagName(), "AB");
     EXPECT_EQ(ab->getStringAttribute("active"), "0");
     ASSERT_EQ(ab->getNumChildElements(), 2);
@@ -102,7 +103,7 @@ TEST(StateBlob, WrapsSingleLineXmlWithParametersSlotsAndDetailFlag)
     EXPECT_EQ(a->getStringAttribute("index"), "0");
     EXPECT_EQ(a->getStringAttribute("valid"), "1");
     // "index", "valid", then every parameter but "bypass".
-    const int slotAttributes = 2 + qmsk::numParameters - 1;
+    const int slotAttributes = 2 + skyfold::dsp::numParameters - 1;
     ASSERT_EQ(a->getNumAttributes(), slotAttributes);
     EXPECT_EQ(a->getAttributeName(2), "preset");
     EXPECT_FALSE(a->hasAttribute("bypass"));
@@ -356,11 +357,11 @@ TEST(StateBlob, OverdeepAndOversizedBlobsChangeNothing)
         bool restores;
     };
     const Case cases[] = {
-        {"at the nesting bound", nestedTo(qmsk::maxStateNesting), true},
-        {"one level deeper", nestedTo(qmsk::maxStateNesting + 1), false},
+        {"at the nesting bound", nestedTo(skyfold::plugin::maxStateNesting), true},
+        {"one level deeper", nestedTo(skyfold::plugin::maxStateNesting + 1), false},
         {"50,000 levels", nestedStateBlob(50000), false},
-        {"just within the size bound", padded(qmsk::maxStateBytes - 8 * 1024), true},
-        {"over the size bound", padded(qmsk::maxStateBytes), false},
+        {"just within the size bound", padded(skyfold::plugin::maxStateBytes - 8 * 1024), true},
+        {"over the size bound", padded(skyfold::plugin::maxStateBytes), false},
     };
     for (const auto& c : cases)
     {

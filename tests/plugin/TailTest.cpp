@@ -16,7 +16,8 @@ constexpr int blockSize = 512;
 
 // Seconds from the end of a 0.5 s full-scale noise burst until every output (bed and stems)
 // stays below -100 dBFS, measured over `listenSeconds` of silence after it.
-double decayAfterBurst(QuillmoorSkyfoldProcessor& processor, double rate, double listenSeconds)
+double decayAfterBurst(skyfold::plugin::QuillmoorSkyfoldProcessor& processor, double rate,
+                       double listenSeconds)
 {
     processor.prepareToPlay(rate, blockSize);
     const int numChannels =
@@ -88,7 +89,7 @@ TEST(Tail, TheWorstDecayEndsInsideTheReportedTail)
         for (const double rate : {8000.0, 22050.0, 44100.0, 96000.0})
         {
             SCOPED_TRACE(juce::String(c.what) + " at " + juce::String(rate));
-            QuillmoorSkyfoldProcessor processor;
+            skyfold::plugin::QuillmoorSkyfoldProcessor processor;
             ASSERT_TRUE(
                 processor.setBusesLayout(makeLayout(Set::stereo(), Set::create7point1point4(),
                                                     Set::stereo(), Set::stereo(), Set::mono())));
@@ -104,7 +105,7 @@ TEST(Tail, TheWorstDecayEndsInsideTheReportedTail)
         }
     // The tail is the decay's, not a number picked to be safe: a host holds every idle track
     // that long.
-    EXPECT_GT(worst, 0.75 * QuillmoorSkyfoldProcessor::tailSeconds);
+    EXPECT_GT(worst, 0.75 * skyfold::plugin::QuillmoorSkyfoldProcessor::tailSeconds);
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-using qmsk::measureXmlNesting;
-using qmsk::XmlShape;
+using skyfold::plugin::measureXmlNesting;
+using skyfold::plugin::XmlShape;
 
 namespace
 {

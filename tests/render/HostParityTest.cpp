@@ -15,7 +15,7 @@ constexpr int blockSize = 512;
 std::vector<std::vector<float>> hostRender(const juce::AudioBuffer<float>& source,
                                            double silenceSeconds)
 {
-    QuillmoorSkyfoldProcessor processor;
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
     processor.setNonRealtime(true);
     processor.prepareToPlay(48000.0, blockSize);
     const int numOut = processor.getTotalNumOutputChannels();

@@ -197,7 +197,7 @@ namespace
 {
 
 // ITU gains by WAV speaker bit: FL FR FC LFE BL BR FLC FRC BC SL SR TC TFL TFC TFR TBL TBC TBR.
-constexpr double h = qmsk::kInvSqrt2;
+constexpr double h = skyfold::dsp::kInvSqrt2;
 constexpr double foldLeft[18] = {1, 0, h, 0, h, 0, 0, 0, 0, h, 0, 0, h, 0, 0, h, 0, 0};
 constexpr double foldRight[18] = {0, 1, h, 0, 0, h, 0, 0, 0, 0, h, 0, 0, 0, h, 0, 0, h};
 

@@ -56,8 +56,8 @@ TEST_F(Snapshot, WritesThePictureOfTheChosenViewAfterTheRender)
         EXPECT_EQ(image.getHeight(), c.height);
         // The brand panel in its colour, and the input meters filled by the programme just
         // rendered: the picture shows the state after the render, not an empty editor.
-        EXPECT_GT(shareOf(image, {20, 300, 180, 100}, qmui::Colours::upmix), 0.9f);
-        EXPECT_GT(shareOf(image, {264, 230, 14, 30}, qmui::Colours::upmix), 0.9f);
+        EXPECT_GT(shareOf(image, {20, 300, 180, 100}, skyfold::ui::Colours::upmix), 0.9f);
+        EXPECT_GT(shareOf(image, {264, 230, 14, 30}, skyfold::ui::Colours::upmix), 0.9f);
     }
 }
 

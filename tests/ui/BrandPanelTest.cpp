@@ -9,7 +9,7 @@ namespace
 {
 constexpr int kWidth = 236; // the editor's panel
 
-juce::Image paint(qmui::BrandPanel& panel, int height)
+juce::Image paint(skyfold::ui::BrandPanel& panel, int height)
 {
     panel.setSize(kWidth, height);
     return probe::paint(kWidth, height, [&](juce::Graphics& g) { panel.paint(g); });
@@ -17,7 +17,7 @@ juce::Image paint(qmui::BrandPanel& panel, int height)
 
 bool isInk(juce::Colour c)
 {
-    return probe::distance(c, qmui::Colours::upmix) > 40;
+    return probe::distance(c, skyfold::ui::Colours::upmix) > 40;
 }
 
 // Rows of the left column that carry ink, grouped into runs separated by blank rows: one run
@@ -82,10 +82,10 @@ TEST(BrandPanel, ItemsSitInTheirRowsForEachLayout)
     for (const auto& layout : layouts)
     {
         SCOPED_TRACE(layout.name);
-        auto product = qmui::upmixProduct();
+        auto product = skyfold::ui::upmixProduct();
         if (layout.twoNameLines)
             product.nameLine2 = "Studio";
-        qmui::BrandPanel panel(product);
+        skyfold::ui::BrandPanel panel(product);
         panel.setCompact(layout.compact);
 
         auto items = layout.compact ? kCompactHead : kDetailHead;
@@ -103,7 +103,7 @@ TEST(BrandPanel, ItemsSitInTheirRowsForEachLayout)
 
 TEST(BrandPanel, CompactMovesTheWordmarkUpAndShrinksTheName)
 {
-    qmui::BrandPanel panel(qmui::upmixProduct());
+    skyfold::ui::BrandPanel panel(skyfold::ui::upmixProduct());
     const auto detail = inkRuns(paint(panel, 782));
     panel.setCompact(true);
     const auto compact = inkRuns(paint(panel, 782));
@@ -118,12 +118,12 @@ TEST(BrandPanel, CompactMovesTheWordmarkUpAndShrinksTheName)
 
 TEST(BrandPanel, MarginCarriesTheRuleAndTheMakerLabel)
 {
-    qmui::BrandPanel panel(qmui::upmixProduct());
+    skyfold::ui::BrandPanel panel(skyfold::ui::upmixProduct());
     const auto image = paint(panel, 782);
-    const auto rule =
-        qmui::Colours::upmix.overlaidWith(qmui::Colours::cream.withAlpha(juce::uint8(0xd9)));
+    const auto rule = skyfold::ui::Colours::upmix.overlaidWith(
+        skyfold::ui::Colours::cream.withAlpha(juce::uint8(0xd9)));
     EXPECT_LT(probe::distance(image.getPixelAt(kWidth - 30, 400), rule), 3);
-    EXPECT_EQ(image.getPixelAt(kWidth - 30, 10), qmui::Colours::upmix);
+    EXPECT_EQ(image.getPixelAt(kWidth - 30, 10), skyfold::ui::Colours::upmix);
 
     // The label reads downwards in the strip right of the rule, starting at the top.
     const auto label = probe::boundsWhere(image, isInk, {kWidth - 28, 0, 28, 782});
@@ -136,7 +136,7 @@ TEST(BrandPanel, MarginCarriesTheRuleAndTheMakerLabel)
 
 TEST(BrandPanel, TaglineChangesShowAtOnce)
 {
-    qmui::BrandPanel panel(qmui::upmixProduct());
+    skyfold::ui::BrandPanel panel(skyfold::ui::upmixProduct());
     const auto before = paint(panel, 782);
     const auto tagline = juce::String::fromUTF8("Stereo · 5.1 bed + objects");
     panel.setTagline(tagline);

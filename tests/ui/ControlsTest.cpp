@@ -10,7 +10,7 @@ namespace
 {
 struct ControlsTest : ::testing::Test
 {
-    QuillmoorSkyfoldProcessor processor;
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
     juce::AudioProcessorValueTreeState& tree = processor.parameters;
 
     juce::RangedAudioParameter& parameter(const char* id) { return *tree.getParameter(id); }
@@ -27,7 +27,7 @@ juce::Label* valueBoxOf(juce::Slider& slider)
 
 TEST_F(ControlsTest, KnobReturnsToDefaultOnDoubleClickAndAltClick)
 {
-    qmui::Knob knob(tree, "lfeGain", "LFE Gain", {});
+    skyfold::ui::Knob knob(tree, "lfeGain", "LFE Gain", {});
     knob.setSize(100, 100);
     auto& slider = knob.getSlider();
     const auto centre = slider.getLocalBounds().getCentre().toFloat();
@@ -43,7 +43,7 @@ TEST_F(ControlsTest, KnobReturnsToDefaultOnDoubleClickAndAltClick)
 
 TEST_F(ControlsTest, ShiftMakesADragSixTimesFinerWithoutAJumpMidDrag)
 {
-    qmui::Knob knob(tree, "separation", "Separation", {});
+    skyfold::ui::Knob knob(tree, "separation", "Separation", {});
     knob.setSize(104, 104);
     auto& slider = knob.getSlider();
     const juce::Point<float> start(50.0f, 40.0f);
@@ -77,7 +77,7 @@ TEST_F(ControlsTest, ShiftMakesADragSixTimesFinerWithoutAJumpMidDrag)
 
 TEST_F(ControlsTest, TypedValuesAreParsedByTheParameterAsOneGesture)
 {
-    qmui::Knob knob(tree, "heightHighCut", "Height H-Cut", {});
+    skyfold::ui::Knob knob(tree, "heightHighCut", "Height H-Cut", {});
     knob.setSize(104, 104);
     uitest::GestureCounter gestures(parameter("heightHighCut"));
     auto* valueBox = valueBoxOf(knob.getSlider());
@@ -104,22 +104,31 @@ TEST_F(ControlsTest, ATypedTextThatIsNoNumberKeepsTheValueAndItsText)
         const char* shown; // what the box shows afterwards
     };
     const Case cases[] = {
-        {"outputGain", "-6.5", "nan", "-6.5"},        {"outputGain", "-6.5", "Infinity", "-6.5"},
-        {"outputGain", "-6.5", "1e999", "-6.5"},      {"outputGain", "-6.5", "abc", "-6.5"},
-        {"outputGain", "-6.5", "", "-6.5"},           {"outputGain", "-6.5", " ", "-6.5"},
-        {"outputGain", "-6.5", "dB 3", "-6.5"},       {"outputGain", "-6.5", "-24", "-24.0"},
+        {"outputGain", "-6.5", "nan", "-6.5"},
+        {"outputGain", "-6.5", "Infinity", "-6.5"},
+        {"outputGain", "-6.5", "1e999", "-6.5"},
+        {"outputGain", "-6.5", "abc", "-6.5"},
+        {"outputGain", "-6.5", "", "-6.5"},
+        {"outputGain", "-6.5", " ", "-6.5"},
+        {"outputGain", "-6.5", "dB 3", "-6.5"},
+        {"outputGain", "-6.5", "-24", "-24.0"},
         // The bottom of a level range is -24 dB, not silence, and reads so: "-inf" is no value.
-        {"outputGain", "-6.5", "-inf", "-6.5"},       {"ambienceLevel", "90", "abc", "90 %"},
-        {"ambienceLevel", "90", " ", "90 %"},         {"ambienceLevel", "90", ".5", "0.5 %"},
-        {"lowAnchor", "OFF", "abc", "OFF"},           {"lowAnchor", "120 Hz", "off", "OFF"},
-        {"lowAnchor", "120 Hz", "Hz", "120 Hz"},      {"binauralComp", "1.5", "OFF", "OFF"},
-        {"lfePhase", "90", "0 deg", "0 deg"},         {"anchorTrim", "-1", "+1.5 dB", "+1.5 dB"},
+        {"outputGain", "-6.5", "-inf", "-6.5"},
+        {"ambienceLevel", "90", "abc", "90 %"},
+        {"ambienceLevel", "90", " ", "90 %"},
+        {"ambienceLevel", "90", ".5", "0.5 %"},
+        {"lowAnchor", "OFF", "abc", "OFF"},
+        {"lowAnchor", "120 Hz", "off", "OFF"},
+        {"lowAnchor", "120 Hz", "Hz", "120 Hz"},
+        {"binauralComp", "1.5", "OFF", "OFF"},
+        {"lfePhase", "90", "0 deg", "0 deg"},
+        {"anchorTrim", "-1", "+1.5 dB", "+1.5 dB"},
         {"heightHighCut", "12 kHz", "k", "12.0 kHz"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(juce::String(c.id) + " <- '" + c.typed + "'");
-        qmui::Knob knob(tree, c.id, "Knob", {});
+        skyfold::ui::Knob knob(tree, c.id, "Knob", {});
         knob.setSize(104, 104);
         auto* valueBox = valueBoxOf(knob.getSlider());
         ASSERT_NE(valueBox, nullptr);
@@ -133,7 +142,7 @@ TEST_F(ControlsTest, ATypedTextThatIsNoNumberKeepsTheValueAndItsText)
 
 TEST_F(ControlsTest, KnobLaysOutFaceValueBoxAndTooltip)
 {
-    qmui::Knob knob(tree, "lfeGain", "LFE Gain", {});
+    skyfold::ui::Knob knob(tree, "lfeGain", "LFE Gain", {});
     knob.setSize(104, 104);
     EXPECT_EQ(knob.getSlider().getBounds(), juce::Rectangle<int>(0, 0, 104, 85));
     EXPECT_EQ(knob.getSlider().getTextBoxHeight(), 21);
@@ -141,14 +150,14 @@ TEST_F(ControlsTest, KnobLaysOutFaceValueBoxAndTooltip)
               "LFE Gain  |  Shift+drag: fine   Click value: type   Double-click: default");
 
     // Without its parameter a knob drives nothing and has no default to return to.
-    qmui::Knob orphan(tree, "noSuchParameter", "Orphan", {});
+    skyfold::ui::Knob orphan(tree, "noSuchParameter", "Orphan", {});
     EXPECT_TRUE(orphan.getSlider().getTooltip().isEmpty());
     EXPECT_FALSE(orphan.getSlider().isDoubleClickReturnEnabled());
 }
 
 TEST_F(ControlsTest, ToggleCarriesItsRoleTooltipAndParameter)
 {
-    qmui::Toggle toggle(tree, "dropVox", "DROP VOX", "ink");
+    skyfold::ui::Toggle toggle(tree, "dropVox", "DROP VOX", "ink");
     toggle.setVisible(true);
     EXPECT_EQ(toggle.getProperties()["qmRole"].toString(), "ink");
     EXPECT_EQ(toggle.getTooltip(), "DROP VOX  |  Drop VOX");
@@ -159,7 +168,7 @@ TEST_F(ControlsTest, ToggleCarriesItsRoleTooltipAndParameter)
     parameter("dropVox").setValueNotifyingHost(0.0f);
     EXPECT_FALSE(toggle.getToggleState());
 
-    qmui::Toggle orphan(tree, "noSuchParameter", "ORPHAN", "danger");
+    skyfold::ui::Toggle orphan(tree, "noSuchParameter", "ORPHAN", "danger");
     EXPECT_EQ(orphan.getTooltip(), "ORPHAN  |  ");
 }
 
@@ -179,7 +188,7 @@ TEST_F(ControlsTest, SegmentsLayOutByTextLength)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.id);
-        qmui::ChoiceSegment segment(tree, c.id, c.labels);
+        skyfold::ui::ChoiceSegment segment(tree, c.id, c.labels);
         segment.setSize(c.width, 26);
         ASSERT_EQ(segment.getNumSegments(), static_cast<int>(c.expected.size()));
         for (int i = 0; i < segment.getNumSegments(); ++i)
@@ -189,7 +198,7 @@ TEST_F(ControlsTest, SegmentsLayOutByTextLength)
 
 TEST_F(ControlsTest, SegmentsShowChoiceNamesUpperCasedWithTheirOwnTooltips)
 {
-    qmui::ChoiceSegment slope(tree, "lfeSlope", {});
+    skyfold::ui::ChoiceSegment slope(tree, "lfeSlope", {});
     ASSERT_EQ(slope.getNumSegments(), 2);
     EXPECT_EQ(slope.getSegment(0).getButtonText(), "12 DB/OCT");
     EXPECT_EQ(slope.getSegment(1).getButtonText(), "24 DB/OCT");
@@ -200,13 +209,13 @@ TEST_F(ControlsTest, SegmentsShowChoiceNamesUpperCasedWithTheirOwnTooltips)
     EXPECT_FALSE(slope.getSegment(0).getToggleState());
     EXPECT_TRUE(slope.getSegment(1).getToggleState());
 
-    qmui::ChoiceSegment orphan(tree, "noSuchParameter", {"A", "B"});
+    skyfold::ui::ChoiceSegment orphan(tree, "noSuchParameter", {"A", "B"});
     EXPECT_EQ(orphan.getNumSegments(), 0);
 }
 
 TEST_F(ControlsTest, SegmentClickSendsItsIndexAsOneGestureEvenWhenLit)
 {
-    qmui::ChoiceSegment segment(tree, "centerMode", {});
+    skyfold::ui::ChoiceSegment segment(tree, "centerMode", {});
     segment.setSize(240, 26);
     uitest::GestureCounter gestures(parameter("centerMode"));
 
@@ -224,7 +233,7 @@ TEST_F(ControlsTest, SegmentClickSendsItsIndexAsOneGestureEvenWhenLit)
 
 TEST_F(ControlsTest, HostChangeMovesTheLitSegment)
 {
-    qmui::ChoiceSegment segment(tree, "stemMode", {"FULL BED", "COMPLEMENTARY"});
+    skyfold::ui::ChoiceSegment segment(tree, "stemMode", {"FULL BED", "COMPLEMENTARY"});
     EXPECT_TRUE(segment.getSegment(0).getToggleState());
 
     parameter("stemMode").setValueNotifyingHost(1.0f);
@@ -255,19 +264,19 @@ TEST(FocusGateTest, RefusesPressesUntilTheFocusHasSettled)
         {true, 9200.0, false}, // exactly 200 ms is not enough
         {true, 9200.5, true},
     };
-    qmui::FocusGate gate;
+    skyfold::ui::FocusGate gate;
     for (const auto& press : presses)
         EXPECT_EQ(gate.accept(press.focused, press.at), press.accepted) << "at " << press.at;
 
     // The very first press counts the focus as long in place.
-    qmui::FocusGate fresh;
+    skyfold::ui::FocusGate fresh;
     EXPECT_TRUE(fresh.accept(true, 0.0));
 }
 
 TEST_F(ControlsTest, PressInAnUnfocusedWindowDoesNothing)
 {
     juce::Component window;
-    qmui::ChoiceSegment segment(tree, "compatibility", {"BROAD", "EXACT"});
+    skyfold::ui::ChoiceSegment segment(tree, "compatibility", {"BROAD", "EXACT"});
     window.setSize(200, 26);
     segment.setBounds(window.getLocalBounds());
     window.addAndMakeVisible(segment);
@@ -296,7 +305,7 @@ TEST_F(ControlsTest, EveryDisplayTextOfEveryParameterReadsBackAsItsValue)
         {
             const float value = static_cast<float>(i) / static_cast<float>(points - 1);
             const auto text = ranged.getText(value, 64);
-            const auto typed = qmui::normalisedForTypedText(ranged, text);
+            const auto typed = skyfold::ui::normalisedForTypedText(ranged, text);
             ASSERT_TRUE(typed.has_value()) << ranged.getParameterID() << " '" << text << "'";
             EXPECT_EQ(ranged.getText(*typed, 64), text) << ranged.getParameterID();
             ++checked;

@@ -29,7 +29,7 @@ void writePng(const juce::Image& image, const char* name)
 
 TEST(DocImages, BrandPanel)
 {
-    qmui::BrandPanel panel(qmui::upmixProduct());
+    skyfold::ui::BrandPanel panel(skyfold::ui::upmixProduct());
     panel.setSize(236, 782);
     panel.setCompact(true);
     writePng(probe::paint(
@@ -53,17 +53,17 @@ TEST(DocImages, KnobRow)
     const int width = margin * 2 + knobWidth * static_cast<int>(std::size(knobs));
     const int height = margin * 2 + captionHeight + knobHeight;
 
-    qmui::LookAndFeel look(qmui::Colours::upmix, qmui::Colours::cream);
+    skyfold::ui::LookAndFeel look(skyfold::ui::Colours::upmix, skyfold::ui::Colours::cream);
     const auto image = probe::paint(
         width, height,
         [&](juce::Graphics& g)
         {
-            g.fillAll(qmui::Colours::paper);
+            g.fillAll(skyfold::ui::Colours::paper);
             for (size_t i = 0; i < std::size(knobs); ++i)
             {
                 const int x = margin + knobWidth * static_cast<int>(i);
-                g.setColour(qmui::Colours::mute);
-                g.setFont(qmui::Fonts::get().grotesk(11.0f, true, 0.12f));
+                g.setColour(skyfold::ui::Colours::mute);
+                g.setFont(skyfold::ui::Fonts::get().grotesk(11.0f, true, 0.12f));
                 g.drawText(knobs[i].caption, x, margin, knobWidth, captionHeight,
                            juce::Justification::centred, false);
 

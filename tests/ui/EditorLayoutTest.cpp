@@ -8,7 +8,7 @@
 
 namespace
 {
-using qmui::layout::Place;
+using skyfold::ui::layout::Place;
 
 // The page furniture no control may cover: brand panel, top bar and hint bar.
 std::vector<juce::Rectangle<int>> furniture(int pageWidth, int pageHeight)
@@ -44,11 +44,11 @@ template <typename Table> std::set<std::string> idsOf(const Table& table)
 
 TEST(EditorLayoutTest, DetailPlacesEveryPageControlOnceAndCompactASubset)
 {
-    const auto controls = idsOf(qmui::kPageControls);
+    const auto controls = idsOf(skyfold::ui::kPageControls);
     ASSERT_EQ(controls.size(), 46u);
-    EXPECT_EQ(idsOf(qmui::layout::kDetail), controls);
+    EXPECT_EQ(idsOf(skyfold::ui::layout::kDetail), controls);
 
-    const auto compact = idsOf(qmui::layout::kCompact);
+    const auto compact = idsOf(skyfold::ui::layout::kCompact);
     EXPECT_EQ(compact.size(), 20u);
     for (const auto& id : compact)
         EXPECT_EQ(controls.count(id), 1u) << id;
@@ -58,24 +58,26 @@ TEST(EditorLayoutTest, NoTwoControlsOverlapAndNoneCoversThePageFurniture)
 {
     {
         SCOPED_TRACE("compact");
-        expectDisjointInsidePage(qmui::layout::kCompact, qmui::layout::compactPageWidth,
-                                 qmui::layout::compactPageHeight, 296);
+        expectDisjointInsidePage(skyfold::ui::layout::kCompact,
+                                 skyfold::ui::layout::compactPageWidth,
+                                 skyfold::ui::layout::compactPageHeight, 296);
     }
     {
         SCOPED_TRACE("detail");
-        expectDisjointInsidePage(qmui::layout::kDetail, qmui::layout::detailPageWidth,
-                                 qmui::layout::detailPageHeight, 312);
+        expectDisjointInsidePage(skyfold::ui::layout::kDetail, skyfold::ui::layout::detailPageWidth,
+                                 skyfold::ui::layout::detailPageHeight, 312);
     }
 }
 
 TEST(EditorLayoutTest, TheLfeSectionHoldsAllItsControls)
 {
     // The column under the "LFE" header, down to the "Stem split" header.
-    const auto& lfe = qmui::layout::kDetailSections[2];
+    const auto& lfe = skyfold::ui::layout::kDetailSections[2];
     const juce::Rectangle<int> column(lfe.x, lfe.y + lfe.height, lfe.width,
-                                      qmui::layout::kDetailSections[3].y - lfe.y - lfe.height);
+                                      skyfold::ui::layout::kDetailSections[3].y - lfe.y -
+                                          lfe.height);
     ASSERT_EQ(std::string(lfe.title), "LFE");
-    for (const auto& place : qmui::layout::kDetail)
+    for (const auto& place : skyfold::ui::layout::kDetail)
     {
         const bool lfeControl = juce::String(place.id).startsWith("lfe") ||
                                 juce::String(place.id) == "verticalLfeExclude";
@@ -88,7 +90,7 @@ TEST(EditorLayoutTest, TheLfeSectionHoldsAllItsControls)
 
 TEST(EditorLayoutTest, WindowShowsThePageWholeAcrossWhereverTheScreenHasRoomForIt)
 {
-    using qmui::layout::windowSizeFor;
+    using skyfold::ui::layout::windowSizeFor;
     struct Case
     {
         const char* what;
@@ -137,16 +139,16 @@ TEST(EditorLayoutTest, WindowShowsThePageWholeAcrossWhereverTheScreenHasRoomForI
     {
         SCOPED_TRACE(c.what);
         const int pageWidth =
-            c.detail ? qmui::layout::detailPageWidth : qmui::layout::compactPageWidth;
-        const int pageHeight =
-            c.detail ? qmui::layout::detailPageHeight : qmui::layout::compactPageHeight;
+            c.detail ? skyfold::ui::layout::detailPageWidth : skyfold::ui::layout::compactPageWidth;
+        const int pageHeight = c.detail ? skyfold::ui::layout::detailPageHeight
+                                        : skyfold::ui::layout::compactPageHeight;
         const auto window = windowSizeFor(pageWidth, pageHeight, c.userArea);
         EXPECT_EQ(window, c.window);
 
         // The scroll host gets the window less the bottom strip, as in the editor.
-        qmui::ScrollHost host;
+        skyfold::ui::ScrollHost host;
         host.setContentMinimumSize(pageWidth, pageHeight);
-        host.setSize(window.x, window.y - qmui::layout::bottomStripHeight);
+        host.setSize(window.x, window.y - skyfold::ui::layout::bottomStripHeight);
         EXPECT_EQ(host.viewport.getVerticalScrollBar().isVisible(), c.verticalBar);
         EXPECT_EQ(host.viewport.getHorizontalScrollBar().isVisible(), c.horizontalBar);
         if (!c.horizontalBar)

@@ -29,7 +29,7 @@ juce::File pictureFile(const char* name)
 
 void picture(bool detail, const char* name, float scale = 1.0f)
 {
-    QuillmoorSkyfoldProcessor processor;
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
     // The LFE runs as a stem beside the bed, so every meter and the stem status line show.
     for (const auto& [id, value] : {std::pair{"stemMode", 1.0f},
                                     {"excludeDirect", 0.0f},
@@ -40,7 +40,7 @@ void picture(bool detail, const char* name, float scale = 1.0f)
     feed.play(3.0, 0.6f);
 
     const auto file = pictureFile(name);
-    ASSERT_TRUE(writePng(snapshotEditor(processor, detail, scale), file));
+    ASSERT_TRUE(writePng(skyfold::plugin::snapshotEditor(processor, detail, scale), file));
     EXPECT_FALSE(processor.isUiExpanded()) << "a snapshot leaves the saved view alone";
 
     const auto image = juce::ImageFileFormat::loadFrom(file);
@@ -48,16 +48,17 @@ void picture(bool detail, const char* name, float scale = 1.0f)
     { return static_cast<int>(static_cast<float>(pagePixel) * scale); };
     ASSERT_EQ(image.getWidth(), at(detail ? 1200 : 980));
     ASSERT_EQ(image.getHeight(), at(detail ? 1160 : 782));
-    EXPECT_EQ(image.getPixelAt(at(264), at(76)), qmui::Colours::ink) << "verdict box: IN RANGE";
+    EXPECT_EQ(image.getPixelAt(at(264), at(76)), skyfold::ui::Colours::ink)
+        << "verdict box: IN RANGE";
     // The left bed meter is lit near its bottom.
-    EXPECT_EQ(image.getPixelAt(at(352 + 8), at(detail ? 290 : 262)), qmui::Colours::upmix);
+    EXPECT_EQ(image.getPixelAt(at(352 + 8), at(detail ? 290 : 262)), skyfold::ui::Colours::upmix);
 }
 
 // A control with the keyboard focus, and the page around it, at twice the size.
 void focusPicture(const char* id, juce::Rectangle<int> around, const char* name)
 {
-    QuillmoorSkyfoldProcessor processor;
-    QuillmoorSkyfoldEditor editor(processor);
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
+    skyfold::plugin::QuillmoorSkyfoldEditor editor(processor);
     editor.setExpanded(false);
     editor.setSize(980, 808);
     editor.addToDesktop(0);
@@ -65,7 +66,7 @@ void focusPicture(const char* id, juce::Rectangle<int> around, const char* name)
     auto* control = editor.findControl(id);
     ASSERT_NE(control, nullptr);
     juce::Component* target = control;
-    if (auto* knob = dynamic_cast<qmui::Knob*>(control))
+    if (auto* knob = dynamic_cast<skyfold::ui::Knob*>(control))
         target = &knob->getSlider();
     target->grabKeyboardFocus();
     ASSERT_TRUE(target->hasKeyboardFocus(false));
@@ -79,7 +80,7 @@ void focusPicture(const char* id, juce::Rectangle<int> around, const char* name)
     int accent = 0;
     for (int y = ring.getY(); y < ring.getBottom(); ++y)
         for (int x = ring.getX(); x < ring.getRight(); ++x)
-            accent += image.getPixelAt(x, y) == qmui::Colours::upmix;
+            accent += image.getPixelAt(x, y) == skyfold::ui::Colours::upmix;
     EXPECT_GT(accent, 50);
 }
 } // namespace
@@ -97,11 +98,11 @@ TEST(EditorPictures, DetailView)
 // The picture is of the page, whatever zoom the user works at.
 TEST(EditorPictures, TheUsersZoomLeavesThePictureAlone)
 {
-    QuillmoorSkyfoldProcessor processor;
-    const auto atPageSize = snapshotEditor(processor, true);
-    juce::SharedResourcePointer<qmui::UserZoom> zoom;
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
+    const auto atPageSize = skyfold::plugin::snapshotEditor(processor, true);
+    juce::SharedResourcePointer<skyfold::ui::UserZoom> zoom;
     zoom->setPercent(150);
-    const auto zoomed = snapshotEditor(processor, true);
+    const auto zoomed = skyfold::plugin::snapshotEditor(processor, true);
     zoom->setPercent(100);
     ASSERT_EQ(zoomed.getBounds(), atPageSize.getBounds());
     int differing = 0;

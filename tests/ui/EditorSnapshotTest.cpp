@@ -12,15 +12,15 @@ bool paintsInside(const juce::Image& page, juce::Rectangle<int> bounds)
 {
     for (int y = bounds.getY(); y < bounds.getBottom(); ++y)
         for (int x = bounds.getX(); x < bounds.getRight(); ++x)
-            if (page.getPixelAt(x, y) != qmui::Colours::cream)
+            if (page.getPixelAt(x, y) != skyfold::ui::Colours::cream)
                 return true;
     return false;
 }
 
 void snapshot(bool expanded)
 {
-    QuillmoorSkyfoldProcessor processor;
-    QuillmoorSkyfoldEditor editor(processor);
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
+    skyfold::plugin::QuillmoorSkyfoldEditor editor(processor);
     editor.setExpanded(expanded);
     auto& page = editor.getScrollHost().page;
     const auto image = page.createComponentSnapshot(page.getLocalBounds(), true, 1.0f);
@@ -33,8 +33,8 @@ void snapshot(bool expanded)
                 << child->getComponentID() << " draws nothing";
             ++checked;
         }
-    EXPECT_EQ(checked, static_cast<int>(expanded ? qmui::layout::kDetail.size()
-                                                 : qmui::layout::kCompact.size()));
+    EXPECT_EQ(checked, static_cast<int>(expanded ? skyfold::ui::layout::kDetail.size()
+                                                 : skyfold::ui::layout::kCompact.size()));
 }
 } // namespace
 

@@ -35,24 +35,24 @@ void collectTooltips(juce::Component& component, std::vector<juce::String>& tips
 
 struct EditorTest : ::testing::Test
 {
-    EditorTest() { qmui::guideJapanese() = false; }
-    ~EditorTest() override { qmui::guideJapanese() = false; }
+    EditorTest() { skyfold::ui::guideJapanese() = false; }
+    ~EditorTest() override { skyfold::ui::guideJapanese() = false; }
 
-    std::unique_ptr<QuillmoorSkyfoldEditor> open()
+    std::unique_ptr<skyfold::plugin::QuillmoorSkyfoldEditor> open()
     {
-        return std::make_unique<QuillmoorSkyfoldEditor>(processor);
+        return std::make_unique<skyfold::plugin::QuillmoorSkyfoldEditor>(processor);
     }
 
-    std::vector<juce::Component*> visibleControls(QuillmoorSkyfoldEditor& editor)
+    std::vector<juce::Component*> visibleControls(skyfold::plugin::QuillmoorSkyfoldEditor& editor)
     {
         std::vector<juce::Component*> visible;
-        for (const auto& entry : qmui::kPageControls)
+        for (const auto& entry : skyfold::ui::kPageControls)
             if (auto* control = editor.findControl(entry.id); control->isVisible())
                 visible.push_back(control);
         return visible;
     }
 
-    QuillmoorSkyfoldProcessor processor;
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
 };
 
 template <typename Table> juce::Rectangle<int> placeIn(const Table& table, const juce::String& id)
@@ -76,8 +76,8 @@ TEST_F(EditorTest, EachViewShowsItsControlsWhereItsTablePutsThem)
         for (auto* control : visible)
         {
             const auto id = control->getComponentID();
-            EXPECT_EQ(control->getBounds(), detail ? placeIn(qmui::layout::kDetail, id)
-                                                   : placeIn(qmui::layout::kCompact, id))
+            EXPECT_EQ(control->getBounds(), detail ? placeIn(skyfold::ui::layout::kDetail, id)
+                                                   : placeIn(skyfold::ui::layout::kCompact, id))
                 << id;
             EXPECT_EQ(control->getParentComponent(), &editor->getScrollHost().page) << id;
         }
@@ -112,7 +112,7 @@ TEST_F(EditorTest, WindowIsSizedFromThePrimaryDisplayAndThePageNeverShrinks)
     {
         editor->setExpanded(detail);
         const int pageWidth = detail ? 1200 : 980, pageHeight = detail ? 1160 : 782;
-        const auto size = qmui::layout::windowSizeFor(pageWidth, pageHeight, userArea);
+        const auto size = skyfold::ui::layout::windowSizeFor(pageWidth, pageHeight, userArea);
         EXPECT_EQ(editor->getWidth(), size.x);
         EXPECT_EQ(editor->getHeight(), size.y);
         EXPECT_EQ(editor->getScrollHost().getBounds(),
@@ -130,12 +130,12 @@ TEST_F(EditorTest, WindowIsSizedFromThePrimaryDisplayAndThePageNeverShrinks)
     editor->setSize(1500, 1300);
     EXPECT_EQ(editor->getScrollHost().page.getWidth(), 1500) << "the page grows with the window";
     editor->setExpanded(false);
-    EXPECT_EQ(editor->getWidth(), qmui::layout::windowSizeFor(980, 782, userArea).x);
+    EXPECT_EQ(editor->getWidth(), skyfold::ui::layout::windowSizeFor(980, 782, userArea).x);
 }
 
 TEST_F(EditorTest, ScrollHostLeavesRoomForTheScrollBarItNeeds)
 {
-    qmui::ScrollHost host;
+    skyfold::ui::ScrollHost host;
     host.setContentMinimumSize(980, 782);
     host.setSize(980, 779);
     EXPECT_EQ(host.page.getWidth(), 980) << "never below the content width";
@@ -160,12 +160,12 @@ TEST_F(EditorTest, EveryHintedComponentHasAGuideRow)
     {
         const auto id = component->getProperties()["hintId"].toString();
         juce::String english, japanese;
-        EXPECT_TRUE(qmui::hintFor(id, english, japanese)) << id;
+        EXPECT_TRUE(skyfold::ui::hintFor(id, english, japanese)) << id;
         ids.insert(id.toStdString());
     }
     // The editor describes every entry of the guide, each on one component.
-    EXPECT_EQ(hinted.size(), qmui::kSkyfoldHints.size());
-    EXPECT_EQ(ids.size(), qmui::kSkyfoldHints.size());
+    EXPECT_EQ(hinted.size(), skyfold::ui::kSkyfoldHints.size());
+    EXPECT_EQ(ids.size(), skyfold::ui::kSkyfoldHints.size());
 }
 
 TEST_F(EditorTest, TooltipsFollowTheLanguageAndEndWithTheHelpLine)
@@ -173,35 +173,35 @@ TEST_F(EditorTest, TooltipsFollowTheLanguageAndEndWithTheHelpLine)
     auto editor = open();
     auto checkTooltips = [&](bool japanese)
     {
-        const auto help = juce::String::fromUTF8(qmui::guidePhrases(japanese).mouseHelp);
+        const auto help = juce::String::fromUTF8(skyfold::ui::guidePhrases(japanese).mouseHelp);
         std::vector<juce::String> tips;
-        for (const auto& entry : qmui::kPageControls)
+        for (const auto& entry : skyfold::ui::kPageControls)
             collectTooltips(*editor->findControl(entry.id), tips);
         collectTooltips(editor->getTopBar(), tips);
         collectTooltips(editor->getHintBar(), tips);
-        ASSERT_GE(tips.size(), qmui::kSkyfoldHints.size());
+        ASSERT_GE(tips.size(), skyfold::ui::kSkyfoldHints.size());
         for (const auto& tip : tips)
             EXPECT_TRUE(tip.endsWith("  |  " + help)) << tip;
     };
     checkTooltips(false);
     EXPECT_EQ(editor->findControl("kill")->getProperties()["hintId"].toString(), "kill");
     EXPECT_EQ(dynamic_cast<juce::Button*>(editor->findControl("kill"))->getTooltip(),
-              qmui::guideTooltip("kill", false));
+              skyfold::ui::guideTooltip("kill", false));
 
     editor->showHint("kill");
     uitest::click(editor->getHintBar().languageButton);
-    EXPECT_TRUE(qmui::guideJapanese());
+    EXPECT_TRUE(skyfold::ui::guideJapanese());
     EXPECT_EQ(editor->getHintBar().languageButton.getButtonText(), "JP");
     checkTooltips(true);
     juce::String english, japanese;
-    qmui::hintFor("kill", english, japanese);
+    skyfold::ui::hintFor("kill", english, japanese);
     EXPECT_EQ(editor->getHintBar().shownText(), japanese);
 
     // A new window opens in the language chosen last.
     auto second = open();
     EXPECT_TRUE(second->getHintBar().isJapanese());
     EXPECT_EQ(second->getHintBar().shownText(),
-              juce::String::fromUTF8(qmui::guidePhrases(true).idle));
+              juce::String::fromUTF8(skyfold::ui::guidePhrases(true).idle));
 }
 
 TEST_F(EditorTest, GuideOffShowsTheSwitchedOffTextButKeepsTrackOfHovering)
@@ -217,7 +217,7 @@ TEST_F(EditorTest, GuideOffShowsTheSwitchedOffTextButKeepsTrackOfHovering)
     editor->showHint("lfeGain");
     uitest::click(bar.guideButton);
     juce::String english, japanese;
-    qmui::hintFor("lfeGain", english, japanese);
+    skyfold::ui::hintFor("lfeGain", english, japanese);
     EXPECT_EQ(bar.shownText(), english);
 
     // An id without a row falls back to the idle text.
@@ -233,8 +233,8 @@ TEST_F(EditorTest, EnteringAnyPartOfAControlShowsItsHint)
     editor->setTopLeftPosition(0, 0);
     editor->addToDesktop(0);
     editor->setVisible(true);
-    auto& knob = dynamic_cast<qmui::Knob&>(*editor->findControl("separation"));
-    auto& segment = dynamic_cast<qmui::ChoiceSegment&>(*editor->findControl("centerMode"));
+    auto& knob = dynamic_cast<skyfold::ui::Knob&>(*editor->findControl("separation"));
+    auto& segment = dynamic_cast<skyfold::ui::ChoiceSegment&>(*editor->findControl("centerMode"));
     juce::Component* valueBox = knob.getSlider().getChildComponent(0);
     ASSERT_NE(valueBox, nullptr);
 
@@ -253,7 +253,7 @@ TEST_F(EditorTest, EnteringAnyPartOfAControlShowsItsHint)
              {&editor->getTopBar().copyButton, "act:copy"}})
     {
         pointTo(*part);
-        qmui::hintFor(id, english, japanese);
+        skyfold::ui::hintFor(id, english, japanese);
         EXPECT_EQ(editor->getHintBar().shownText(), english) << id;
     }
 
@@ -336,9 +336,9 @@ TEST_F(EditorTest, ViewSwitchIsStoredWithTheStateAndReopensInThatView)
         EXPECT_FALSE(editor->findControl("lfePhase")->isVisible());
     }
 
-    QuillmoorSkyfoldProcessor restored;
+    skyfold::plugin::QuillmoorSkyfoldProcessor restored;
     restored.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
-    QuillmoorSkyfoldEditor reopened(restored);
+    skyfold::plugin::QuillmoorSkyfoldEditor reopened(restored);
     EXPECT_TRUE(reopened.isExpanded());
     EXPECT_EQ(reopened.getTopBar().detailButton.getButtonText(), "COMPACT");
     EXPECT_EQ(visibleControls(reopened).size(), 46u);

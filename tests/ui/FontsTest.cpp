@@ -99,8 +99,8 @@ TEST(FontData, UnknownNamesGiveNothing)
 
 TEST(Fonts, OneProviderServesTheFourEmbeddedFaces)
 {
-    const auto& fonts = qmui::Fonts::get();
-    EXPECT_EQ(&fonts, &qmui::Fonts::get());
+    const auto& fonts = skyfold::ui::Fonts::get();
+    EXPECT_EQ(&fonts, &skyfold::ui::Fonts::get());
 
     struct Face
     {
@@ -131,7 +131,7 @@ TEST(Fonts, OneProviderServesTheFourEmbeddedFaces)
 
 TEST(Fonts, HeightIsInPixelsAndKerningWidensTheText)
 {
-    const auto& fonts = qmui::Fonts::get();
+    const auto& fonts = skyfold::ui::Fonts::get();
     const auto plain = fonts.grotesk(13.0f);
     const auto spaced = fonts.grotesk(13.0f, false, 0.08f);
     EXPECT_FLOAT_EQ(plain.getHeight(), 13.0f);
@@ -162,7 +162,7 @@ TEST(Fonts, JapaneseGuideTextDrawsEveryGlyph)
     const auto text = juce::String::fromUTF8("現在の設定をもう一方のスロットにコピーします。");
     for (const bool bold : {false, true})
     {
-        const auto bounds = outlines(qmui::Fonts::get().sans(14.0f, bold), text);
+        const auto bounds = outlines(skyfold::ui::Fonts::get().sans(14.0f, bold), text);
         ASSERT_EQ(static_cast<int>(bounds.size()), text.length());
         for (size_t i = 0; i < bounds.size(); ++i)
             EXPECT_FALSE(bounds[i].isEmpty()) << "bold " << bold << ", glyph " << i;
@@ -194,7 +194,7 @@ TEST(Fonts, EmbeddedSubsetCoversEveryCharacterOfTheEditorSources)
 
     for (const bool bold : {false, true})
     {
-        const auto bounds = outlines(qmui::Fonts::get().sans(14.0f, bold), wanted);
+        const auto bounds = outlines(skyfold::ui::Fonts::get().sans(14.0f, bold), wanted);
         ASSERT_EQ(static_cast<int>(bounds.size()), wanted.length());
         juce::String missing;
         for (size_t i = 0; i < bounds.size(); ++i)

@@ -20,7 +20,7 @@ bool hasNonAscii(const juce::String& text)
 TEST(GuideTextTest, EveryRowHasBothLanguagesAndAUniqueId)
 {
     std::set<std::string> ids;
-    for (const auto& row : qmui::kSkyfoldHints)
+    for (const auto& row : skyfold::ui::kSkyfoldHints)
     {
         SCOPED_TRACE(row.id);
         EXPECT_TRUE(ids.insert(row.id).second) << "duplicate id";
@@ -36,7 +36,7 @@ TEST(GuideTextTest, EveryRowHasBothLanguagesAndAUniqueId)
 
 TEST(GuideTextTest, RowsCoverEveryParameterButBypassAndTheActions)
 {
-    QuillmoorSkyfoldProcessor processor;
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
     std::set<std::string> expected(std::begin(actionIds), std::end(actionIds));
     for (auto* parameter : processor.getParameters())
     {
@@ -46,7 +46,7 @@ TEST(GuideTextTest, RowsCoverEveryParameterButBypassAndTheActions)
     }
 
     std::set<std::string> actual;
-    for (const auto& row : qmui::kSkyfoldHints)
+    for (const auto& row : skyfold::ui::kSkyfoldHints)
         actual.insert(row.id);
     EXPECT_EQ(actual, expected);
 }
@@ -56,12 +56,12 @@ TEST(GuideTextTest, LookupIsExactAndLeavesOutputsAloneOnAMiss)
     juce::String english = "untouched", japanese = "untouched";
     for (const char* missing : {"bypass", "Preset", "", "act:"})
     {
-        EXPECT_FALSE(qmui::hintFor(missing, english, japanese)) << missing;
+        EXPECT_FALSE(skyfold::ui::hintFor(missing, english, japanese)) << missing;
         EXPECT_EQ(english, "untouched");
         EXPECT_EQ(japanese, "untouched");
     }
 
-    ASSERT_TRUE(qmui::hintFor("kill", english, japanese));
+    ASSERT_TRUE(skyfold::ui::hintFor("kill", english, japanese));
     // The processing fades every output, bed and stems, to silence: nothing passes through.
     EXPECT_EQ(english, "KILL: mutes every output, the bed and the stems alike, with a 10 ms fade.");
     EXPECT_TRUE(japanese.startsWith("KILL"));
@@ -70,14 +70,15 @@ TEST(GuideTextTest, LookupIsExactAndLeavesOutputsAloneOnAMiss)
 
 TEST(GuideTextTest, TooltipsEndWithTheMouseHelpInTheirLanguage)
 {
-    const auto englishHelp = juce::String::fromUTF8(qmui::guidePhrases(false).mouseHelp);
-    const auto japaneseHelp = juce::String::fromUTF8(qmui::guidePhrases(true).mouseHelp);
+    const auto englishHelp = juce::String::fromUTF8(skyfold::ui::guidePhrases(false).mouseHelp);
+    const auto japaneseHelp = juce::String::fromUTF8(skyfold::ui::guidePhrases(true).mouseHelp);
 
-    EXPECT_EQ(qmui::guideTooltip("kill", false),
+    EXPECT_EQ(skyfold::ui::guideTooltip("kill", false),
               "KILL: mutes every output, the bed and the stems alike, with a 10 ms fade.  |  "
               "Shift+drag: fine   Click value: type   Double-click: default");
-    EXPECT_TRUE(qmui::guideTooltip("kill", true).endsWith("  |  " + japaneseHelp));
-    EXPECT_TRUE(qmui::guideTooltip("act:a", true).startsWith(juce::String::fromUTF8(u8"A の")));
+    EXPECT_TRUE(skyfold::ui::guideTooltip("kill", true).endsWith("  |  " + japaneseHelp));
+    EXPECT_TRUE(
+        skyfold::ui::guideTooltip("act:a", true).startsWith(juce::String::fromUTF8(u8"A の")));
     // An id without a description gets the help line alone, without a separator.
-    EXPECT_EQ(qmui::guideTooltip("bypass", false), englishHelp);
+    EXPECT_EQ(skyfold::ui::guideTooltip("bypass", false), englishHelp);
 }

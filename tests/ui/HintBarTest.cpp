@@ -19,7 +19,7 @@ TEST(HintBarTest, ButtonsSitAtTheRightAndNeverGetNegativeSizes)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.width);
-        qmui::HintBar bar;
+        skyfold::ui::HintBar bar;
         bar.setSize(c.width, c.height);
         EXPECT_EQ(bar.languageButton.getBounds(), c.language);
         EXPECT_EQ(bar.guideButton.getBounds(), c.guide);
@@ -28,8 +28,8 @@ TEST(HintBarTest, ButtonsSitAtTheRightAndNeverGetNegativeSizes)
 
 TEST(HintBarTest, LanguageButtonSwitchesTheProcessWideLanguage)
 {
-    qmui::guideJapanese() = false;
-    qmui::HintBar bar;
+    skyfold::ui::guideJapanese() = false;
+    skyfold::ui::HintBar bar;
     int changes = 0;
     bar.onChange = [&changes] { ++changes; };
     bar.setIdleTexts("idle", juce::String::fromUTF8(u8"待機"));
@@ -38,7 +38,7 @@ TEST(HintBarTest, LanguageButtonSwitchesTheProcessWideLanguage)
     EXPECT_EQ(bar.guideButton.getButtonText(), "GUIDE ON");
 
     bar.languageButton.onClick();
-    EXPECT_TRUE(qmui::guideJapanese());
+    EXPECT_TRUE(skyfold::ui::guideJapanese());
     EXPECT_EQ(bar.shownText(), juce::String::fromUTF8(u8"待機"));
     EXPECT_EQ(changes, 1);
 
@@ -46,5 +46,5 @@ TEST(HintBarTest, LanguageButtonSwitchesTheProcessWideLanguage)
     EXPECT_EQ(bar.shownText(),
               juce::String::fromUTF8(u8"説明はオフです。[GUIDE ON] で表示します。"));
     EXPECT_EQ(changes, 2);
-    qmui::guideJapanese() = false;
+    skyfold::ui::guideJapanese() = false;
 }

@@ -55,11 +55,11 @@ int hostChannelOf(const Set& set, const char* name, int meter)
 {
     if (set.isDiscreteLayout())
         return meter; // the width's own layout, in its order
-    for (int s = 0; s < qmsk::kSpeakers; ++s)
+    for (int s = 0; s < skyfold::dsp::kSpeakers; ++s)
     {
-        const auto& info = qmsk::speakerInfo(static_cast<qmsk::Speaker>(s));
-        if (juce::String(info.name) == name && info.speaker != qmsk::Speaker::M)
-            return set.getChannelIndexForType(channelTypeOf(info.speaker));
+        const auto& info = skyfold::dsp::speakerInfo(static_cast<skyfold::dsp::Speaker>(s));
+        if (juce::String(info.name) == name && info.speaker != skyfold::dsp::Speaker::M)
+            return set.getChannelIndexForType(skyfold::plugin::channelTypeOf(info.speaker));
     }
     return -1;
 }
@@ -74,16 +74,16 @@ float peakDb(const juce::AudioBuffer<float>& buffer, int channel)
 // and each bed meter is labelled with the speaker whose channel it measures.
 TEST(HostBedNames, EditorNamesTheHostBedAndEachMeterItsSpeaker)
 {
-    const qmui::PageView view{false, 980, 782, juce::Colours::black};
+    const skyfold::ui::PageView view{false, 980, 782, juce::Colours::black};
     for (const auto& bed : kHostBeds)
     {
         const Set set = bed.set();
         const auto width = static_cast<int>(bed.meters.size());
         SCOPED_TRACE(bed.name + juce::String(" / ") + juce::String(set.size()) + " ch");
-        QuillmoorSkyfoldProcessor processor;
+        skyfold::plugin::QuillmoorSkyfoldProcessor processor;
         uitest::ProgrammeFeed feed(processor, set, false);
         ASSERT_EQ(processor.getBus(false, 0)->getCurrentLayout(), set);
-        QuillmoorSkyfoldEditor editor(processor);
+        skyfold::plugin::QuillmoorSkyfoldEditor editor(processor);
 
         for (const bool played : {false, true})
         {
@@ -95,15 +95,16 @@ TEST(HostBedNames, EditorNamesTheHostBedAndEachMeterItsSpeaker)
             const bool named = name != "Bed";
             EXPECT_EQ(editor.getBrandPanel().getProduct().tagline,
                       utf8("Stereo · ") + (named ? name + " " : "") + "bed + objects");
-            EXPECT_EQ(dynamic_cast<qmui::ChoiceSegment&>(*editor.findControl("monitor"))
+            EXPECT_EQ(dynamic_cast<skyfold::ui::ChoiceSegment&>(*editor.findControl("monitor"))
                           .getSegment(0)
                           .getButtonText(),
                       named ? name.toUpperCase() + " BED" : "BED");
-            EXPECT_EQ(qmui::bedMeterCaption(status.bedChannels, status.bedSpeakers), name + " out");
-            EXPECT_EQ(qmui::footerText(status),
+            EXPECT_EQ(skyfold::ui::bedMeterCaption(status.bedChannels, status.bedSpeakers),
+                      name + " out");
+            EXPECT_EQ(skyfold::ui::footerText(status),
                       name + utf8("  ·  48.0 kHz  ·  ") + juce::String(set.size()) + " ch out");
 
-            const auto bank = qmui::meterBank(status, view);
+            const auto bank = skyfold::ui::meterBank(status, view);
             ASSERT_EQ(bank.count, 2 + width + 3);
             int heard = 0;
             for (int i = 0; i < width; ++i)
@@ -132,15 +133,15 @@ TEST(HostBedNames, EditorNamesTheHostBedAndEachMeterItsSpeaker)
 // row, the "monitor" segment (both views) and the meter caption.
 TEST(HostBedNames, EveryLayoutNameFitsItsPlaces)
 {
-    QuillmoorSkyfoldProcessor processor;
-    QuillmoorSkyfoldEditor editor(processor);
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
+    skyfold::plugin::QuillmoorSkyfoldEditor editor(processor);
     editor.setVisible(true);
     auto& monitor = *editor.findControl("monitor");
-    const auto& fonts = qmui::Fonts::get();
-    for (const auto& layout : qmsk::bedLayouts())
+    const auto& fonts = skyfold::ui::Fonts::get();
+    for (const auto& layout : skyfold::dsp::bedLayouts())
     {
         auto buses = processor.getBusesLayout();
-        buses.outputBuses.getReference(0) = channelSetOf(layout);
+        buses.outputBuses.getReference(0) = skyfold::plugin::channelSetOf(layout);
         ASSERT_TRUE(processor.setBusesLayout(buses)) << layout.name;
         for (const bool expanded : {true, false})
         {
@@ -152,9 +153,10 @@ TEST(HostBedNames, EveryLayoutNameFitsItsPlaces)
             {
                 const auto& segment = dynamic_cast<juce::Button&>(*child);
                 const auto text = segment.getButtonText();
-                const auto area =
-                    qmui::LookAndFeel::buttonTextArea(segment.getWidth(), segment.getHeight());
-                const auto font = qmui::LookAndFeel::buttonTextFont(text, area.getWidth(), true);
+                const auto area = skyfold::ui::LookAndFeel::buttonTextArea(segment.getWidth(),
+                                                                           segment.getHeight());
+                const auto font =
+                    skyfold::ui::LookAndFeel::buttonTextFont(text, area.getWidth(), true);
                 EXPECT_LE(font.getStringWidthFloat(text), area.getWidth()) << text;
             }
         }
@@ -164,7 +166,7 @@ TEST(HostBedNames, EveryLayoutNameFitsItsPlaces)
                   static_cast<float>(editor.getBrandPanel().getWidth() - 52))
             << tagline;
         const auto caption =
-            qmui::bedMeterCaption(status.bedChannels, status.bedSpeakers).toUpperCase();
+            skyfold::ui::bedMeterCaption(status.bedChannels, status.bedSpeakers).toUpperCase();
         EXPECT_LE(fonts.sans(10.0f, false, 0.14f).getStringWidthFloat(caption), 200.0f) << caption;
     }
 }

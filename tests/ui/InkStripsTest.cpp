@@ -11,18 +11,18 @@ namespace
 // band and ink right at the edges.
 void scatter(juce::Graphics& g, const juce::String& word)
 {
-    qmui::drawCaption(g, word, {4.0f, 3.0f, 150.0f, 14.0f}, juce::Justification::centredLeft,
-                      qmui::Colours::ink, 11.0f);
-    qmui::drawCaption(g, "right", {150.0f, 40.0f, 50.0f, 14.0f}, juce::Justification::centredRight,
-                      qmui::Colours::mute, 9.5f);
-    g.setColour(qmui::Colours::ink);
+    skyfold::ui::drawCaption(g, word, {4.0f, 3.0f, 150.0f, 14.0f}, juce::Justification::centredLeft,
+                             skyfold::ui::Colours::ink, 11.0f);
+    skyfold::ui::drawCaption(g, "right", {150.0f, 40.0f, 50.0f, 14.0f},
+                             juce::Justification::centredRight, skyfold::ui::Colours::mute, 9.5f);
+    g.setColour(skyfold::ui::Colours::ink);
     g.fillRect(juce::Rectangle<float>(0.0f, 70.5f, 200.0f, 1.5f));
     g.fillEllipse(180.0f, 88.0f, 20.0f, 12.0f);
 }
 
 juce::Image onCream(float scale, const std::function<void(juce::Graphics&)>& draw)
 {
-    return probe::paintOver(qmui::Colours::cream, 200, 100, draw, scale);
+    return probe::paintOver(skyfold::ui::Colours::cream, 200, 100, draw, scale);
 }
 
 bool same(const juce::Image& a, const juce::Image& b)
@@ -39,14 +39,14 @@ TEST(InkStrips, CopiesLookLikeTheDrawingAndFollowInvalidate)
     for (const float scale : {1.0f, 2.0f})
     {
         SCOPED_TRACE(scale);
-        qmui::InkStrips strips;
+        skyfold::ui::InkStrips strips;
         juce::String word = "first";
         const auto viaStrips = [&]
         {
             return onCream(scale,
                            [&](juce::Graphics& g)
                            {
-                               strips.paint(g, {200, 100}, qmui::Colours::cream,
+                               strips.paint(g, {200, 100}, skyfold::ui::Colours::cream,
                                             [&](juce::Graphics& picture)
                                             { scatter(picture, word); });
                            });

@@ -13,7 +13,7 @@ using Key = juce::KeyPress;
 
 struct KeyboardTest : ::testing::Test
 {
-    QuillmoorSkyfoldProcessor processor;
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
 
     void setPlain(const char* id, float plain)
     {
@@ -25,7 +25,8 @@ struct KeyboardTest : ::testing::Test
 // An editor in a window of its own on the (virtual) screen, as the keyboard reaches it.
 struct EditorOnScreen
 {
-    explicit EditorOnScreen(QuillmoorSkyfoldProcessor& processor) : editor(processor)
+    explicit EditorOnScreen(skyfold::plugin::QuillmoorSkyfoldProcessor& processor)
+        : editor(processor)
     {
         editor.setTopLeftPosition(0, 0);
         editor.addToDesktop(0);
@@ -68,7 +69,7 @@ struct EditorOnScreen
         return {};
     }
 
-    QuillmoorSkyfoldEditor editor;
+    skyfold::plugin::QuillmoorSkyfoldEditor editor;
 };
 } // namespace
 
@@ -106,7 +107,7 @@ TEST_F(KeyboardTest, KnobKeysStepThroughTheTravel)
         SCOPED_TRACE(juce::String(c.id) + " from " + juce::String(c.start) + " " +
                      c.key.getTextDescription());
         setPlain(c.id, c.start);
-        qmui::Knob knob(processor.parameters, c.id, "Knob", {});
+        skyfold::ui::Knob knob(processor.parameters, c.id, "Knob", {});
         knob.setSize(104, 104);
         uitest::GestureCounter gestures(*processor.parameters.getParameter(c.id));
         EXPECT_TRUE(knob.getSlider().keyPressed(c.key));
@@ -117,7 +118,7 @@ TEST_F(KeyboardTest, KnobKeysStepThroughTheTravel)
     }
 
     // Command combinations are the editor's (zoom) and the host's.
-    qmui::Knob knob(processor.parameters, "separation", "Knob", {});
+    skyfold::ui::Knob knob(processor.parameters, "separation", "Knob", {});
     EXPECT_FALSE(
         knob.getSlider().keyPressed(Key(Key::upKey, juce::ModifierKeys::commandModifier, 0)));
 }
@@ -209,7 +210,7 @@ TEST_F(KeyboardTest, TabFollowsThePage)
 TEST_F(KeyboardTest, ReturnCommitsAValueBoxAndKeepsTheFocus)
 {
     EditorOnScreen screen(processor);
-    auto& knob = dynamic_cast<qmui::Knob&>(*screen.editor.findControl("ambienceLevel"));
+    auto& knob = dynamic_cast<skyfold::ui::Knob&>(*screen.editor.findControl("ambienceLevel"));
     auto& slider = knob.getSlider();
     slider.grabKeyboardFocus();
     screen.press(Key(Key::tabKey));
@@ -231,7 +232,7 @@ TEST_F(KeyboardTest, ABlankOrCancelledEditKeepsTheValue)
     setPlain("ambienceLevel", 90.0f);
     EditorOnScreen screen(processor);
     auto& slider =
-        dynamic_cast<qmui::Knob&>(*screen.editor.findControl("ambienceLevel")).getSlider();
+        dynamic_cast<skyfold::ui::Knob&>(*screen.editor.findControl("ambienceLevel")).getSlider();
     uitest::GestureCounter gestures(*processor.parameters.getParameter("ambienceLevel"));
 
     slider.grabKeyboardFocus();
@@ -259,9 +260,10 @@ TEST_F(KeyboardTest, ABlankOrCancelledEditKeepsTheValue)
 TEST_F(KeyboardTest, FocusDrawsARingAndNothingElseChanges)
 {
     EditorOnScreen screen(processor);
-    auto& knob = dynamic_cast<qmui::Knob&>(*screen.editor.findControl("separation"));
+    auto& knob = dynamic_cast<skyfold::ui::Knob&>(*screen.editor.findControl("separation"));
     auto& toggle = *screen.editor.findControl("dropVox");
-    auto& segment = dynamic_cast<qmui::ChoiceSegment&>(*screen.editor.findControl("centerMode"));
+    auto& segment =
+        dynamic_cast<skyfold::ui::ChoiceSegment&>(*screen.editor.findControl("centerMode"));
     for (auto* part : std::initializer_list<juce::Component*>{
              &knob.getSlider(), &toggle, &segment.getSegment(0), &screen.editor.getTopBar().aButton,
              &screen.editor.getBypassToggle(), &screen.editor.getHintBar().guideButton})
@@ -303,7 +305,7 @@ TEST_F(KeyboardTest, EveryFocusableControlHasANameAndKnobsTheirValue)
             EXPECT_TRUE(handler->getTitle().isNotEmpty())
                 << typeid(c).name() << " in " << c.getParentComponent()->getComponentID();
             ++named;
-            if (auto* slider = dynamic_cast<qmui::Slider*>(&c))
+            if (auto* slider = dynamic_cast<skyfold::ui::Slider*>(&c))
             {
                 ASSERT_NE(handler->getValueInterface(), nullptr);
                 EXPECT_EQ(handler->getValueInterface()->getCurrentValueAsString(),

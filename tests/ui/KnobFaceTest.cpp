@@ -22,7 +22,7 @@ juce::Colour tint(juce::Colour accent, float towardsWhite)
 struct Face
 {
     Face(float width, float height, float scaleK, float sliderPos, bool enabled = true,
-         juce::Colour accent = qmui::Colours::upmix)
+         juce::Colour accent = skyfold::ui::Colours::upmix)
         : k(scaleK), magnify(4.0f / scaleK),
           canvas(juce::jmax(width, 50.0f), juce::jmax(height, 50.0f)),
           centre(canvas.getCentre() * magnify),
@@ -30,7 +30,7 @@ struct Face
               juce::roundToInt(canvas.getWidth()), juce::roundToInt(canvas.getHeight()),
               [&](juce::Graphics& g)
               {
-                  qmui::knobs::knurledSage(
+                  skyfold::ui::knobs::knurledSage(
                       g, juce::Rectangle<float>(width, height).withCentre(canvas.getCentre()),
                       sliderPos, kStart, kEnd, accent, enabled);
               },
@@ -97,7 +97,8 @@ TEST(KnobFace, BodyCapAndArcSitAtTheirRadii)
         EXPECT_TRUE(isStone(full.at(0.0f, 14.9f)));    // body beyond the cap
         EXPECT_TRUE(isStone(full.at(0.0f, 17.3f)));    // body, radius 17.9 k
         EXPECT_EQ(full.at(0.0f, 18.8f).getAlpha(), 0); // gap between body and arc
-        EXPECT_LT(probe::distance(full.at(0.0f, 21.0f), tint(qmui::Colours::upmix, 0.24f)), 6);
+        EXPECT_LT(probe::distance(full.at(0.0f, 21.0f), tint(skyfold::ui::Colours::upmix, 0.24f)),
+                  6);
         EXPECT_EQ(full.at(0.0f, 23.0f).getAlpha(), 0);
         // The full arc runs from half past seven over twelve to half past four.
         for (const float angle : {1.3f * kPi, 1.5f * kPi, 0.5f * kPi, 0.7f * kPi})
@@ -145,7 +146,8 @@ TEST(KnobFace, DisabledFaceIsPaleAndGreyButKeepsItsBodyAndCap)
 {
     const Face enabled(100.0f, 60.0f, 1.0f, 1.0f);
     const Face disabled(100.0f, 60.0f, 1.0f, 1.0f, false);
-    EXPECT_LT(probe::distance(disabled.at(0.0f, 21.0f), tint(qmui::Colours::upmix, 0.55f)), 6);
+    EXPECT_LT(probe::distance(disabled.at(0.0f, 21.0f), tint(skyfold::ui::Colours::upmix, 0.55f)),
+              6);
     EXPECT_LT(probe::distance(disabled.at(0.75f * kPi, 7.0f), juce::Colour(0xFF8F8A7E)), 4);
     EXPECT_GT(probe::distance(enabled.at(0.75f * kPi, 7.0f), juce::Colour(0xFF8F8A7E)), 40);
     for (const float distance : {10.0f, 13.3f, 16.0f})

@@ -7,7 +7,7 @@
 
 namespace
 {
-const juce::Colour kAccent = qmui::Colours::upmix;
+const juce::Colour kAccent = skyfold::ui::Colours::upmix;
 // Distinct from cream, so the tests can tell text on the accent from text on ink.
 const juce::Colour kAccentText{0xFFF5D76E};
 
@@ -21,7 +21,7 @@ struct ButtonCase
 
 juce::Colour washed(juce::uint8 alpha)
 {
-    return qmui::Colours::cream.overlaidWith(kAccent.withAlpha(alpha));
+    return skyfold::ui::Colours::cream.overlaidWith(kAccent.withAlpha(alpha));
 }
 
 class ButtonLook : public ::testing::Test
@@ -52,12 +52,12 @@ protected:
             80, 28, [&](juce::Graphics& g) { look.drawButtonText(g, button, false, false); });
     }
 
-    qmui::LookAndFeel look{kAccent, kAccentText};
+    skyfold::ui::LookAndFeel look{kAccent, kAccentText};
 };
 
 TEST_F(ButtonLook, ColoursFollowRoleAndState)
 {
-    using namespace qmui::Colours;
+    using namespace skyfold::ui::Colours;
     const ButtonCase cases[] = {
         {"off", nullptr, false, false, false, true, cream, ink, ink},
         {"on without a role is ink", nullptr, true, false, false, true, ink, ink, cream},
@@ -134,7 +134,7 @@ TEST(ButtonCaption, StepsDownToFitButNeverBelowNinePixels)
 {
     const juce::String text("EXACT SOURCE");
     const auto widthAt = [&](float height)
-    { return qmui::Fonts::get().grotesk(height, false, 0.08f).getStringWidthFloat(text); };
+    { return skyfold::ui::Fonts::get().grotesk(height, false, 0.08f).getStringWidthFloat(text); };
     struct Case
     {
         float areaWidth, expectedHeight;
@@ -147,14 +147,14 @@ TEST(ButtonCaption, StepsDownToFitButNeverBelowNinePixels)
         {0.0f, 9.0f},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(qmui::LookAndFeel::buttonTextFont(text, c.areaWidth, false).getHeight(),
+        EXPECT_EQ(skyfold::ui::LookAndFeel::buttonTextFont(text, c.areaWidth, false).getHeight(),
                   c.expectedHeight)
             << c.areaWidth;
 }
 
 TEST(ComboBoxLook, OutlineIsAccentOnlyWhileFocused)
 {
-    qmui::LookAndFeel look{kAccent, kAccentText};
+    skyfold::ui::LookAndFeel look{kAccent, kAccentText};
     juce::ComboBox box;
     box.addItem("Custom", 1);
     box.setBounds(10, 10, 200, 30);
@@ -165,8 +165,8 @@ TEST(ComboBoxLook, OutlineIsAccentOnlyWhileFocused)
         const auto image = probe::paint(200, 30,
                                         [&](juce::Graphics& g)
                                         { look.drawComboBox(g, 200, 30, false, 0, 0, 0, 0, box); });
-        EXPECT_EQ(image.getPixelAt(100, 15), qmui::Colours::cream);
-        EXPECT_EQ(image.getPixelAt(182, 14), qmui::Colours::ink); // the arrow
+        EXPECT_EQ(image.getPixelAt(100, 15), skyfold::ui::Colours::cream);
+        EXPECT_EQ(image.getPixelAt(182, 14), skyfold::ui::Colours::ink); // the arrow
         return image.getPixelAt(100, 0);
     };
 
@@ -175,7 +175,7 @@ TEST(ComboBoxLook, OutlineIsAccentOnlyWhileFocused)
     holder.addAndMakeVisible(elsewhere);
     probe::Window window(holder, look);
     holder.addAndMakeVisible(box);
-    EXPECT_EQ(outline(), qmui::Colours::ink);
+    EXPECT_EQ(outline(), skyfold::ui::Colours::ink);
 
     box.setWantsKeyboardFocus(true);
     box.grabKeyboardFocus();
@@ -192,12 +192,12 @@ TEST(ComboBoxLook, OutlineIsAccentOnlyWhileFocused)
     elsewhere.setWantsKeyboardFocus(true);
     elsewhere.grabKeyboardFocus();
     ASSERT_FALSE(box.hasKeyboardFocus(true));
-    EXPECT_EQ(outline(), qmui::Colours::ink);
+    EXPECT_EQ(outline(), skyfold::ui::Colours::ink);
 }
 
 TEST(RotaryLook, HoverGlowsOnlyWhileEnabled)
 {
-    qmui::LookAndFeel look{kAccent, kAccentText};
+    skyfold::ui::LookAndFeel look{kAccent, kAccentText};
     juce::Slider knob(juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
     knob.setBounds(0, 0, 104, 64);
     probe::Window window(knob, look);
@@ -207,20 +207,21 @@ TEST(RotaryLook, HoverGlowsOnlyWhileEnabled)
             probe::paint(104, 64,
                          [&](juce::Graphics& g)
                          {
-                             g.fillAll(qmui::Colours::paper);
+                             g.fillAll(skyfold::ui::Colours::paper);
                              look.drawRotarySlider(g, 0, 0, 104, 64, 0.3f, 1.25f, 2.75f, knob);
                          });
         // Inside the 100 × 60 halo ellipse, well outside the face.
         return image.getPixelAt(8, 32);
     };
 
-    const auto halo = qmui::Colours::paper.overlaidWith(kAccent.withAlpha(juce::uint8(0x12)));
-    EXPECT_EQ(glow(), qmui::Colours::paper);
+    const auto halo =
+        skyfold::ui::Colours::paper.overlaidWith(kAccent.withAlpha(juce::uint8(0x12)));
+    EXPECT_EQ(glow(), skyfold::ui::Colours::paper);
     window.hover({52, 32});
     ASSERT_TRUE(knob.isMouseOverOrDragging()) << "the test window did not take the hover";
     EXPECT_LT(probe::distance(glow(), halo), 2);
 
     knob.setEnabled(false);
-    EXPECT_EQ(glow(), qmui::Colours::paper);
+    EXPECT_EQ(glow(), skyfold::ui::Colours::paper);
 }
 } // namespace

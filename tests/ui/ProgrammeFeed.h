@@ -15,15 +15,15 @@ public:
     static constexpr int blockSize = 512;
 
     // Main bed of `bedChannels`, and the three aux buses enabled or not.
-    explicit ProgrammeFeed(QuillmoorSkyfoldProcessor& p, int bedChannels = 12, bool stems = true,
-                           double rate = 48000.0)
+    explicit ProgrammeFeed(skyfold::plugin::QuillmoorSkyfoldProcessor& p, int bedChannels = 12,
+                           bool stems = true, double rate = 48000.0)
         : ProgrammeFeed(p, juce::AudioChannelSet::discreteChannels(bedChannels), stems, rate)
     {
     }
 
     // Main bed of the host's own layout.
-    ProgrammeFeed(QuillmoorSkyfoldProcessor& p, const juce::AudioChannelSet& bed, bool stems,
-                  double rate = 48000.0)
+    ProgrammeFeed(skyfold::plugin::QuillmoorSkyfoldProcessor& p, const juce::AudioChannelSet& bed,
+                  bool stems, double rate = 48000.0)
         : processor(p), sampleRate(rate)
     {
         auto layout = processor.getBusesLayout();
@@ -89,7 +89,7 @@ private:
             gain * static_cast<float>(lead + bass + (pluckLeft ? 0.0 : pluck) + 1.5 * ambienceR);
     }
 
-    QuillmoorSkyfoldProcessor& processor;
+    skyfold::plugin::QuillmoorSkyfoldProcessor& processor;
     const double sampleRate;
     juce::AudioBuffer<float> buffer;
     juce::Random random{20240611};

@@ -8,7 +8,7 @@
 
 namespace
 {
-const juce::Colour accent = qmui::Colours::upmix;
+const juce::Colour accent = skyfold::ui::Colours::upmix;
 
 juce::String utf8(const char* text)
 {
@@ -16,9 +16,9 @@ juce::String utf8(const char* text)
 }
 
 // Default settings with music playing: everything where it belongs.
-qmui::StatusState playing()
+skyfold::ui::StatusState playing()
 {
-    qmui::StatusState s;
+    skyfold::ui::StatusState s;
     s.frame.signalPresent = true;
     s.frame.foldLevelDb = 0.01f;
     s.frame.foldCorrelation = 0.72f;
@@ -36,17 +36,17 @@ TEST(QcPanel, VerdictBox)
         float size;
     };
     const Case cases[] = {
-        {true, true, qmui::Colours::ink, qmui::Colours::cream, "IN RANGE", 18.0f},
-        {true, false, accent, qmui::Colours::cream, "CHECK", 18.0f},
-        {false, true, qmui::Colours::hair, qmui::Colours::mute, "NO SIGNAL", 14.0f},
-        {false, false, qmui::Colours::hair, qmui::Colours::mute, "NO SIGNAL", 14.0f},
+        {true, true, skyfold::ui::Colours::ink, skyfold::ui::Colours::cream, "IN RANGE", 18.0f},
+        {true, false, accent, skyfold::ui::Colours::cream, "CHECK", 18.0f},
+        {false, true, skyfold::ui::Colours::hair, skyfold::ui::Colours::mute, "NO SIGNAL", 14.0f},
+        {false, false, skyfold::ui::Colours::hair, skyfold::ui::Colours::mute, "NO SIGNAL", 14.0f},
     };
     for (const auto& c : cases)
     {
         auto s = playing();
         s.frame.signalPresent = c.signal;
         s.frame.foldInRange = c.inRange;
-        const auto v = qmui::qcContent(s, accent).verdict;
+        const auto v = skyfold::ui::qcContent(s, accent).verdict;
         EXPECT_EQ(v.verdict, c.verdict);
         EXPECT_EQ(v.fill, c.fill) << c.verdict;
         EXPECT_EQ(v.textColour, c.text) << c.verdict;
@@ -60,7 +60,7 @@ TEST(QcPanel, TileValuesAndWarnings)
     struct Case
     {
         const char* what;
-        std::function<void(qmui::StatusState&)> set;
+        std::function<void(skyfold::ui::StatusState&)> set;
         int tile;
         const char* value;
         bool warn;
@@ -90,10 +90,10 @@ TEST(QcPanel, TileValuesAndWarnings)
         auto s = playing();
         c.set(s);
         // The content is kept: a reference into the temporary would dangle past this line.
-        const auto content = qmui::qcContent(s, accent);
+        const auto content = skyfold::ui::qcContent(s, accent);
         const auto& tile = content.tiles[static_cast<std::size_t>(c.tile)];
         EXPECT_EQ(tile.value, c.value) << c.what;
-        EXPECT_EQ(tile.valueColour, c.warn ? accent : qmui::Colours::ink) << c.what;
+        EXPECT_EQ(tile.valueColour, c.warn ? accent : skyfold::ui::Colours::ink) << c.what;
     }
 }
 
@@ -101,7 +101,7 @@ TEST(QcPanel, LabelsAndNotesWithSignal)
 {
     auto s = playing();
     s.frame.foldShapePercent = 99.9f;
-    const auto content = qmui::qcContent(s, accent);
+    const auto content = skyfold::ui::qcContent(s, accent);
     const std::pair<const char*, const char*> expected[] = {
         {"downmix error", "vs source master"}, {"correlation", "mono compatibility"},
         {"unity sum", "bed + aux - full"},     {"itu match", "exact 99 %"},
@@ -117,15 +117,15 @@ TEST(QcPanel, LabelsAndNotesWithSignal)
 
 TEST(QcPanel, WithoutSignalEveryTileIsADashAndNothingWarns)
 {
-    qmui::StatusState s;
+    skyfold::ui::StatusState s;
     s.frame.foldLevelDb = -9.0f; // would warn with signal
     s.frame.bassSumDb = 4.0f;
     s.frame.unitySumErrorDb = -20.0f;
-    const auto content = qmui::qcContent(s, accent);
+    const auto content = skyfold::ui::qcContent(s, accent);
     for (const auto& tile : content.tiles)
     {
         EXPECT_EQ(tile.value, utf8("—")) << tile.label;
-        EXPECT_EQ(tile.valueColour, qmui::Colours::ink) << tile.label;
+        EXPECT_EQ(tile.valueColour, skyfold::ui::Colours::ink) << tile.label;
     }
     EXPECT_EQ(content.tiles[3].note, "no signal");
 }
@@ -150,41 +150,42 @@ TEST(QcPanel, StatusLineTakesTheFirstConditionThatApplies)
     lock.frame.phaseLockReductionDb = -9.11863899230957f;
 
     const auto quiet = playing();
-    const std::pair<const qmui::StatusState&, const char*> cases[] = {
+    const std::pair<const skyfold::ui::StatusState&, const char*> cases[] = {
         {stems, "COMPLEMENTARY · AUX NOT RETURNED: BED LACKS AMBIENCE"},
         {guard, "BINAURAL GUARD · diffusion depth 85 · corr 0.61 · comb 2.5 dB"},
         {lock, "PHASE LOCK · ambience held -9.1 dB"},
         {quiet, ""},
     };
     for (const auto& [state, line] : cases)
-        EXPECT_EQ(qmui::qcContent(state, accent).statusLine, utf8(line));
+        EXPECT_EQ(skyfold::ui::qcContent(state, accent).statusLine, utf8(line));
 }
 
 TEST(QcPanel, TileGeometryFillsTheColumn)
 {
-    const qmui::PageView compact{false, 980, 782, accent}, detail{true, 1200, 1160, accent};
-    EXPECT_NEAR(qmui::qcTileWidth(compact), 84.667f, 0.001f);
-    EXPECT_NEAR(qmui::qcTileWidth(detail), 121.333f, 0.001f);
+    const skyfold::ui::PageView compact{false, 980, 782, accent}, detail{true, 1200, 1160, accent};
+    EXPECT_NEAR(skyfold::ui::qcTileWidth(compact), 84.667f, 0.001f);
+    EXPECT_NEAR(skyfold::ui::qcTileWidth(detail), 121.333f, 0.001f);
     for (const auto& view : {compact, detail})
     {
-        EXPECT_EQ(qmui::qcTileX(view, 0), 416.0f);
-        EXPECT_NEAR(qmui::qcTileX(view, 5) + qmui::qcTileWidth(view), view.contentRight(), 0.001f);
+        EXPECT_EQ(skyfold::ui::qcTileX(view, 0), 416.0f);
+        EXPECT_NEAR(skyfold::ui::qcTileX(view, 5) + skyfold::ui::qcTileWidth(view),
+                    view.contentRight(), 0.001f);
     }
-    EXPECT_EQ(qmui::qcTileValueSize(compact), 17.0f);
-    EXPECT_EQ(qmui::qcTileValueSize(detail), 20.0f);
-    const auto tiles = qmui::qcContent(playing(), accent).tiles;
-    EXPECT_EQ(qmui::qcTileLabelSize(detail), 11.5f);
+    EXPECT_EQ(skyfold::ui::qcTileValueSize(compact), 17.0f);
+    EXPECT_EQ(skyfold::ui::qcTileValueSize(detail), 20.0f);
+    const auto tiles = skyfold::ui::qcContent(playing(), accent).tiles;
+    EXPECT_EQ(skyfold::ui::qcTileLabelSize(detail), 11.5f);
     for (const auto& view : {compact, detail})
     {
-        const float size = qmui::qcTileLabelSize(view);
+        const float size = skyfold::ui::qcTileLabelSize(view);
         EXPECT_EQ(std::fmod(size, 0.5f), 0.0f);
-        const auto font = qmui::Fonts::get().sans(size, false, 0.14f);
+        const auto font = skyfold::ui::Fonts::get().sans(size, false, 0.14f);
         for (const auto& tile : tiles)
             EXPECT_LE(font.getStringWidthFloat(juce::String(tile.label).toUpperCase()),
-                      qmui::qcTileWidth(view))
+                      skyfold::ui::qcTileWidth(view))
                 << tile.label << " at " << size;
     }
     // A page too narrow for the column keeps tiles readable rather than collapsing them.
-    EXPECT_EQ(qmui::qcTileWidth({false, 200, 782, accent}), 60.0f);
+    EXPECT_EQ(skyfold::ui::qcTileWidth({false, 200, 782, accent}), 60.0f);
 }
 } // namespace

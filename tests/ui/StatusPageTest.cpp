@@ -11,11 +11,11 @@
 
 namespace
 {
-const juce::Colour accent = qmui::Colours::upmix;
-const qmui::PageView compact{false, 980, 782, accent};
-const qmui::PageView detail{true, 1200, 1160, accent};
+const juce::Colour accent = skyfold::ui::Colours::upmix;
+const skyfold::ui::PageView compact{false, 980, 782, accent};
+const skyfold::ui::PageView detail{true, 1200, 1160, accent};
 
-std::vector<float> lefts(const qmui::MeterBank& bank, int first, int count)
+std::vector<float> lefts(const skyfold::ui::MeterBank& bank, int first, int count)
 {
     std::vector<float> xs;
     for (int i = first; i < first + count; ++i)
@@ -25,7 +25,7 @@ std::vector<float> lefts(const qmui::MeterBank& bank, int first, int count)
 
 TEST(StatusPageMeters, CompactViewOnASilent714Bed)
 {
-    const auto bank = qmui::meterBank(qmui::StatusState{}, compact);
+    const auto bank = skyfold::ui::meterBank(skyfold::ui::StatusState{}, compact);
     ASSERT_EQ(bank.count, 2 + 12 + 3);
     EXPECT_EQ(lefts(bank, 0, 2), (std::vector<float>{262, 286}));
     EXPECT_EQ(lefts(bank, 2, 12),
@@ -42,18 +42,18 @@ TEST(StatusPageMeters, CompactViewOnASilent714Bed)
     {
         EXPECT_EQ(m.frame.getY(), 160.0f);
         EXPECT_EQ(m.frame.getHeight(), 108.0f);
-        EXPECT_TRUE(qmui::meterBar(m.frame, m.levelDb).isEmpty());
+        EXPECT_TRUE(skyfold::ui::meterBar(m.frame, m.levelDb).isEmpty());
     }
     for (int j = 14; j < 17; ++j)
     {
         EXPECT_EQ(bank.meters[static_cast<std::size_t>(j)].frame.getWidth(), 14.0f);
-        EXPECT_EQ(bank.meters[static_cast<std::size_t>(j)].bar, qmui::Colours::hair);
+        EXPECT_EQ(bank.meters[static_cast<std::size_t>(j)].bar, skyfold::ui::Colours::hair);
     }
 }
 
 TEST(StatusPageMeters, DetailViewSizes)
 {
-    const auto bank = qmui::meterBank(qmui::StatusState{}, detail);
+    const auto bank = skyfold::ui::meterBank(skyfold::ui::StatusState{}, detail);
     EXPECT_EQ(lefts(bank, 0, 2), (std::vector<float>{262, 292}));
     EXPECT_EQ(bank.meters[3].frame.getX() - bank.meters[2].frame.getX(), 30.0f);
     EXPECT_EQ(lefts(bank, 14, 3), (std::vector<float>{1100, 1128, 1156}));
@@ -81,9 +81,9 @@ TEST(StatusPageMeters, BedMeterCountAndLabelsFollowTheBed)
     };
     for (const auto& c : cases)
     {
-        qmui::StatusState s;
+        skyfold::ui::StatusState s;
         s.bedChannels = c.channels;
-        const auto bank = qmui::meterBank(s, compact);
+        const auto bank = skyfold::ui::meterBank(s, compact);
         ASSERT_EQ(bank.count, 2 + static_cast<int>(c.labels.size()) + 3) << c.channels;
         for (std::size_t i = 0; i < c.labels.size(); ++i)
             EXPECT_EQ(bank.meters[2 + i].label, c.labels[i]) << c.channels;
@@ -92,15 +92,15 @@ TEST(StatusPageMeters, BedMeterCountAndLabelsFollowTheBed)
 
 TEST(StatusPageMeters, AuxMetersShowTheirBusLevelInTheBusColour)
 {
-    qmui::StatusState s;
+    skyfold::ui::StatusState s;
     s.frame.directAuxPeakDb = {-20.0f, -12.0f};
     s.frame.ambienceAuxPeakDb = -18.0f;
     s.frame.lfeAuxPeakDb = -24.0f;
     s.directBusActive = true;
     s.lfeBusActive = true;
-    const auto bank = qmui::meterBank(s, compact);
+    const auto bank = skyfold::ui::meterBank(s, compact);
     const std::pair<float, juce::Colour> expected[] = {
-        {-12.0f, accent}, {-18.0f, qmui::Colours::hair}, {-24.0f, accent}};
+        {-12.0f, accent}, {-18.0f, skyfold::ui::Colours::hair}, {-24.0f, accent}};
     for (std::size_t j = 0; j < 3; ++j)
     {
         EXPECT_EQ(bank.meters[14 + j].levelDb, expected[j].first);
@@ -120,7 +120,7 @@ TEST(StatusPageMeters, BarIsLinearInDecibels)
     for (const auto& c : {Case{-30.0f, 0.5f}, Case{3.0f, 1.0f}, Case{0.0f, 1.0f},
                           Case{-60.0f, 0.0f}, Case{-200.0f, 0.0f}, Case{-45.0f, 0.25f}})
     {
-        const auto bar = qmui::meterBar(frame, c.db);
+        const auto bar = skyfold::ui::meterBar(frame, c.db);
         EXPECT_FLOAT_EQ(bar.getHeight(), c.fraction * inner) << c.db;
         EXPECT_FLOAT_EQ(bar.getBottom(), 160.0f + 136.0f - 1.4f) << c.db;
         EXPECT_FLOAT_EQ(bar.getX(), 353.4f);
@@ -132,13 +132,13 @@ TEST(StatusPageMeters, BarIsLinearInDecibels)
 class PaintedPage : public ::testing::Test
 {
 protected:
-    static juce::Image paint(const qmui::StatusState& s, const qmui::PageView& view)
+    static juce::Image paint(const skyfold::ui::StatusState& s, const skyfold::ui::PageView& view)
     {
         juce::Image image(juce::Image::RGB, view.pageWidth, view.pageHeight, true,
                           juce::SoftwareImageType());
         juce::Graphics g(image);
-        g.fillAll(qmui::Colours::cream);
-        qmui::paintPage(g, s, view);
+        g.fillAll(skyfold::ui::Colours::cream);
+        skyfold::ui::paintPage(g, s, view);
         return image;
     }
 };
@@ -152,7 +152,8 @@ juce::Rectangle<int> inkWithin(const juce::Image& image, juce::Rectangle<int> ar
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
         {
-            const auto base = against != nullptr ? against->getPixelAt(x, y) : qmui::Colours::cream;
+            const auto base =
+                against != nullptr ? against->getPixelAt(x, y) : skyfold::ui::Colours::cream;
             if (probe::distance(image.getPixelAt(x, y), base) > 24)
                 ink = ink.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1)
                                     : ink.getUnion(juce::Rectangle<int>(x, y, 1, 1));
@@ -162,9 +163,9 @@ juce::Rectangle<int> inkWithin(const juce::Image& image, juce::Rectangle<int> ar
 
 // The narrowest gap the page leaves between two neighbouring captions: the channel names
 // under the bed meters, each looked for within its own meter's pitch.
-int tightestBedLabelGap(const juce::Image& image, const qmui::PageView& view)
+int tightestBedLabelGap(const juce::Image& image, const skyfold::ui::PageView& view)
 {
-    const auto geo = qmui::meterGeometry(view.expanded);
+    const auto geo = skyfold::ui::meterGeometry(view.expanded);
     const int pitch = static_cast<int>(geo.outputPitch);
     const int margin = (pitch - static_cast<int>(geo.width)) / 2;
     int tightest = std::numeric_limits<int>::max();
@@ -188,7 +189,7 @@ TEST_F(PaintedPage, ClipWarningStandsClearOfTheCaptionsBesideIt)
         {
             SCOPED_TRACE(juce::String(view.expanded ? "detail, " : "compact, ") +
                          (input ? "CLIP IN" : "CLIP OUT"));
-            const qmui::StatusState quiet;
+            const skyfold::ui::StatusState quiet;
             auto clipped = quiet;
             (input ? clipped.frame.inputClipped : clipped.frame.outputClipped) = true;
             const auto plain = paint(quiet, view);
@@ -200,7 +201,8 @@ TEST_F(PaintedPage, ClipWarningStandsClearOfTheCaptionsBesideIt)
             const auto aux = inkWithin(plain, row.withLeft(warning.getRight()));
             const auto bed = inkWithin(plain, row.withRight(warning.getX()));
             ASSERT_FALSE(aux.isEmpty());
-            EXPECT_NEAR(aux.getX(), qmui::auxMetersLeft(view), 2.0f) << "that is the AUX caption";
+            EXPECT_NEAR(aux.getX(), skyfold::ui::auxMetersLeft(view), 2.0f)
+                << "that is the AUX caption";
 
             const int tightest = tightestBedLabelGap(plain, view);
             ASSERT_GT(tightest, 0);
@@ -211,25 +213,26 @@ TEST_F(PaintedPage, ClipWarningStandsClearOfTheCaptionsBesideIt)
 
 TEST_F(PaintedPage, MetersFillFromTheBottom)
 {
-    qmui::StatusState s;
+    skyfold::ui::StatusState s;
     s.frame.inputPeakDb = {-30.0f, -200.0f};
     for (const auto& view : {compact, detail})
     {
         const auto image = paint(s, view);
-        const auto geo = qmui::meterGeometry(view.expanded);
+        const auto geo = skyfold::ui::meterGeometry(view.expanded);
         const int x = 262 + static_cast<int>(geo.width / 2);
         const int middle = static_cast<int>(160.0f + geo.height() / 2.0f);
         EXPECT_EQ(image.getPixelAt(x, middle + 3), accent) << view.expanded;
-        EXPECT_EQ(image.getPixelAt(x, middle - 3), qmui::Colours::cream) << view.expanded;
-        EXPECT_EQ(image.getPixelAt(x, 160), qmui::Colours::ink) << "frame";
+        EXPECT_EQ(image.getPixelAt(x, middle - 3), skyfold::ui::Colours::cream) << view.expanded;
+        EXPECT_EQ(image.getPixelAt(x, 160), skyfold::ui::Colours::ink) << "frame";
         const int right = x + static_cast<int>(geo.width + geo.inputGap);
-        EXPECT_EQ(image.getPixelAt(right, middle + 3), qmui::Colours::cream) << "silent side";
+        EXPECT_EQ(image.getPixelAt(right, middle + 3), skyfold::ui::Colours::cream)
+            << "silent side";
     }
 }
 
 TEST_F(PaintedPage, VerdictBoxAndWarningTileColours)
 {
-    qmui::StatusState s;
+    skyfold::ui::StatusState s;
     s.frame.signalPresent = true;
     s.frame.foldInRange = false;
     s.frame.foldLevelDb = -3.2f;
@@ -239,7 +242,7 @@ TEST_F(PaintedPage, VerdictBoxAndWarningTileColours)
     // Tile 0's value is drawn in the accent; tile 1's (correlation 1.00) in ink.
     const auto countOf = [&](juce::Colour colour, int tile)
     {
-        const int x0 = static_cast<int>(qmui::qcTileX(compact, tile));
+        const int x0 = static_cast<int>(skyfold::ui::qcTileX(compact, tile));
         int n = 0;
         for (int y = 88; y < 112; ++y)
             for (int x = x0; x < x0 + 80; ++x)
@@ -248,6 +251,6 @@ TEST_F(PaintedPage, VerdictBoxAndWarningTileColours)
     };
     EXPECT_GT(countOf(accent, 0), 20);
     EXPECT_EQ(countOf(accent, 1), 0);
-    EXPECT_GT(countOf(qmui::Colours::ink, 1), 20);
+    EXPECT_GT(countOf(skyfold::ui::Colours::ink, 1), 20);
 }
 } // namespace

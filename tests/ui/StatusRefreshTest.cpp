@@ -25,12 +25,13 @@ struct StatusRefreshTest : ::testing::Test
 
     void set(const char* id, float plain) { processor.setParameterValue(id, plain); }
 
-    juce::TextButton& firstMonitorSegment(QuillmoorSkyfoldEditor& editor)
+    juce::TextButton& firstMonitorSegment(skyfold::plugin::QuillmoorSkyfoldEditor& editor)
     {
-        return dynamic_cast<qmui::ChoiceSegment&>(*editor.findControl("monitor")).getSegment(0);
+        return dynamic_cast<skyfold::ui::ChoiceSegment&>(*editor.findControl("monitor"))
+            .getSegment(0);
     }
 
-    QuillmoorSkyfoldProcessor processor;
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
 };
 
 // Before any block the bed is the host's current layout; the names follow it.
@@ -41,7 +42,7 @@ TEST_F(StatusRefreshTest, TaglineAndMonitorSegmentNameTheHostBed)
         if (c.channels == 0)
             continue; // the processor refuses a layout without a bed
         setBed(c.channels);
-        QuillmoorSkyfoldEditor editor(processor);
+        skyfold::plugin::QuillmoorSkyfoldEditor editor(processor);
         editor.refresh();
         EXPECT_EQ(editor.getBrandPanel().getProduct().tagline, utf8(c.tagline)) << c.channels;
         EXPECT_EQ(firstMonitorSegment(editor).getButtonText(), c.segment) << c.channels;
@@ -52,7 +53,7 @@ TEST_F(StatusRefreshTest, TaglineAndMonitorSegmentNameTheHostBed)
 TEST_F(StatusRefreshTest, StemListFollowsTheParametersWhateverTheBuses)
 {
     uitest::ProgrammeFeed feed(processor, 12, false); // aux buses disabled
-    QuillmoorSkyfoldEditor editor(processor);
+    skyfold::plugin::QuillmoorSkyfoldEditor editor(processor);
     set("stemMode", 1.0f);
     set("excludeDirect", 1.0f);
     set("excludeAmbience", 0.0f);
@@ -69,10 +70,10 @@ TEST_F(StatusRefreshTest, StemListFollowsTheParametersWhateverTheBuses)
 
 TEST_F(StatusRefreshTest, RestoredSlotLightsTheOtherButtonWithinOneTick)
 {
-    QuillmoorSkyfoldEditor editor(processor);
+    skyfold::plugin::QuillmoorSkyfoldEditor editor(processor);
     ASSERT_TRUE(editor.getTopBar().aButton.getToggleState());
 
-    QuillmoorSkyfoldProcessor other;
+    skyfold::plugin::QuillmoorSkyfoldProcessor other;
     other.selectSlot(1);
     juce::MemoryBlock blob;
     other.getStateInformation(blob);
@@ -99,7 +100,7 @@ TEST_F(StatusRefreshTest, TopBarQcTextAndWarning)
         {true, false, true, "", true}, // hidden while bypassed, the warning kept
         {true, false, false, "DOWNMIX QC: CHECK", true},
     };
-    QuillmoorSkyfoldEditor editor(processor);
+    skyfold::plugin::QuillmoorSkyfoldEditor editor(processor);
     for (const auto& c : cases)
     {
         auto frame = processor.published.frame.read();
@@ -117,7 +118,7 @@ TEST_F(StatusRefreshTest, TopBarQcTextAndWarning)
 TEST_F(StatusRefreshTest, SilenceAfterMusicTurnsTheQcToADash)
 {
     uitest::ProgrammeFeed feed(processor);
-    QuillmoorSkyfoldEditor editor(processor);
+    skyfold::plugin::QuillmoorSkyfoldEditor editor(processor);
     feed.play(1.0);
     editor.refresh();
     EXPECT_EQ(editor.getTopBar().getStatusText(), "DOWNMIX QC: IN RANGE");
@@ -134,16 +135,16 @@ TEST_F(StatusRefreshTest, SilenceAfterMusicTurnsTheQcToADash)
 TEST_F(StatusRefreshTest, InputClipStaysUntilTheEngineIsReset)
 {
     uitest::ProgrammeFeed feed(processor);
-    QuillmoorSkyfoldEditor editor(processor);
+    skyfold::plugin::QuillmoorSkyfoldEditor editor(processor);
     feed.play(0.2, 3.0f);
     feed.play(0.5, 0.25f);
     editor.refresh();
-    EXPECT_STREQ(qmui::clipWarningText(editor.getStatus()), "CLIP IN");
+    EXPECT_STREQ(skyfold::ui::clipWarningText(editor.getStatus()), "CLIP IN");
 
     processor.prepareToPlay(48000.0, uitest::ProgrammeFeed::blockSize);
     feed.play(0.2, 0.25f);
     editor.refresh();
-    EXPECT_EQ(qmui::clipWarningText(editor.getStatus()), nullptr);
+    EXPECT_EQ(skyfold::ui::clipWarningText(editor.getStatus()), nullptr);
 }
 
 TEST_F(StatusRefreshTest, FooterShowsTheHostRate)
@@ -156,10 +157,10 @@ TEST_F(StatusRefreshTest, FooterShowsTheHostRate)
     for (const auto& [rate, footer] : cases)
     {
         uitest::ProgrammeFeed feed(processor, 12, true, rate);
-        QuillmoorSkyfoldEditor editor(processor);
+        skyfold::plugin::QuillmoorSkyfoldEditor editor(processor);
         feed.play(0.05);
         editor.refresh();
-        EXPECT_EQ(qmui::footerText(editor.getStatus()), utf8(footer));
+        EXPECT_EQ(skyfold::ui::footerText(editor.getStatus()), utf8(footer));
     }
 }
 
@@ -168,7 +169,7 @@ TEST_F(StatusRefreshTest, PublishedBedWidthWinsOverTheCurrentLayout)
     uitest::ProgrammeFeed feed(processor, 6);
     feed.play(0.05);
     setBed(12); // not yet heard by a block
-    QuillmoorSkyfoldEditor editor(processor);
+    skyfold::plugin::QuillmoorSkyfoldEditor editor(processor);
     editor.refresh();
     EXPECT_EQ(editor.getStatus().bedChannels, 6);
     EXPECT_EQ(firstMonitorSegment(editor).getButtonText(), "5.1 BED");
@@ -179,7 +180,7 @@ TEST_F(StatusRefreshTest, PublishedBedWidthWinsOverTheCurrentLayout)
 // In a steady state the segment keeps its text and is not laid out again; a new bed is.
 TEST_F(StatusRefreshTest, SteadyStateLeavesTheMonitorSegmentAlone)
 {
-    QuillmoorSkyfoldEditor editor(processor);
+    skyfold::plugin::QuillmoorSkyfoldEditor editor(processor);
     editor.refresh();
     auto& first = firstMonitorSegment(editor);
     const auto laidOut = first.getBounds();

@@ -18,7 +18,7 @@ TEST(StatusText, BedLayoutNamesByChannelCount)
         {14, "7.1.6"}, {0, "Bed"},    {-1, "Bed"}, {4, "Bed"}, {16, "Bed"},
     };
     for (const auto& [channels, name] : cases)
-        EXPECT_EQ(qmui::bedLayoutName(channels), name) << channels;
+        EXPECT_EQ(skyfold::ui::bedLayoutName(channels), name) << channels;
 }
 
 // Tagline and "monitor" segment text follow the bed the host actually gives.
@@ -26,24 +26,25 @@ TEST(StatusText, TaglineAndMonitorSegmentFollowTheBed)
 {
     for (const auto& c : uitest::kBedNameCases)
     {
-        EXPECT_EQ(qmui::taglineFor(c.channels), utf8(c.tagline)) << c.channels;
-        EXPECT_EQ(qmui::monitorSegmentText(qmui::monitorBedLabelFor(c.channels)), c.segment)
+        EXPECT_EQ(skyfold::ui::taglineFor(c.channels), utf8(c.tagline)) << c.channels;
+        EXPECT_EQ(skyfold::ui::monitorSegmentText(skyfold::ui::monitorBedLabelFor(c.channels)),
+                  c.segment)
             << c.channels;
     }
 }
 
 TEST(StatusText, BedChannelsFallBackToTheMainBusBeforeTheFirstBlock)
 {
-    EXPECT_EQ(qmui::displayedBedChannels(6, 12), 6);
-    EXPECT_EQ(qmui::displayedBedChannels(0, 6), 6);
-    EXPECT_EQ(qmui::displayedBedChannels(0, 0), 0);
+    EXPECT_EQ(skyfold::ui::displayedBedChannels(6, 12), 6);
+    EXPECT_EQ(skyfold::ui::displayedBedChannels(0, 6), 6);
+    EXPECT_EQ(skyfold::ui::displayedBedChannels(0, 0), 0);
 }
 
 TEST(StatusText, StemListNamesWhatTheParametersAskFor)
 {
     struct Case
     {
-        qmui::StatusParameters p;
+        skyfold::ui::StatusParameters p;
         bool toAux;
         const char* list;
     };
@@ -57,7 +58,7 @@ TEST(StatusText, StemListNamesWhatTheParametersAskFor)
     };
     for (const auto& c : cases)
     {
-        const auto stems = qmui::stemsLeftOutOfBed(c.p);
+        const auto stems = skyfold::ui::stemsLeftOutOfBed(c.p);
         EXPECT_EQ(stems.toAux, c.toAux) << c.list;
         EXPECT_EQ(stems.list, c.list);
     }
@@ -65,10 +66,10 @@ TEST(StatusText, StemListNamesWhatTheParametersAskFor)
 
 TEST(StatusText, TopBarQcStatus)
 {
-    const qmui::StatusParameters live{}, bypassed{0, 0, 0, 0, 1.0f};
+    const skyfold::ui::StatusParameters live{}, bypassed{0, 0, 0, 0, 1.0f};
     struct Case
     {
-        const qmui::StatusParameters& p;
+        const skyfold::ui::StatusParameters& p;
         bool signal, inRange;
         const char* text;
         bool warning;
@@ -84,7 +85,7 @@ TEST(StatusText, TopBarQcStatus)
     };
     for (const auto& c : cases)
     {
-        const auto status = qmui::topBarQcStatus(c.p, c.signal, c.inRange);
+        const auto status = skyfold::ui::topBarQcStatus(c.p, c.signal, c.inRange);
         EXPECT_EQ(status.text, utf8(c.text));
         EXPECT_EQ(status.warning, c.warning) << c.text;
     }
@@ -107,23 +108,23 @@ TEST(StatusText, FooterNamesBedRateAndChannels)
     };
     for (const auto& c : cases)
     {
-        qmui::StatusState s;
+        skyfold::ui::StatusState s;
         s.hostSampleRate = c.rate;
         s.bedChannels = c.channels;
-        EXPECT_EQ(qmui::footerText(s), utf8(c.text));
+        EXPECT_EQ(skyfold::ui::footerText(s), utf8(c.text));
     }
 }
 
 TEST(StatusText, ClipWarningPrefersTheLatchedInput)
 {
-    qmui::StatusState s;
-    EXPECT_EQ(qmui::clipWarningText(s), nullptr);
+    skyfold::ui::StatusState s;
+    EXPECT_EQ(skyfold::ui::clipWarningText(s), nullptr);
     s.frame.outputClipped = true;
-    EXPECT_STREQ(qmui::clipWarningText(s), "CLIP OUT");
+    EXPECT_STREQ(skyfold::ui::clipWarningText(s), "CLIP OUT");
     s.frame.inputClipped = true;
-    EXPECT_STREQ(qmui::clipWarningText(s), "CLIP IN");
+    EXPECT_STREQ(skyfold::ui::clipWarningText(s), "CLIP IN");
     s.frame.outputClipped = false;
-    EXPECT_STREQ(qmui::clipWarningText(s), "CLIP IN");
+    EXPECT_STREQ(skyfold::ui::clipWarningText(s), "CLIP IN");
 }
 
 } // namespace

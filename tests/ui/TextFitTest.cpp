@@ -30,21 +30,23 @@ void collectShownButtons(juce::Component& component, std::vector<juce::Button*>&
 void expectButtonTextFits(const juce::String& text, int width, int height,
                           const juce::String& where)
 {
-    const auto area = qmui::LookAndFeel::buttonTextArea(width, height);
-    const auto font = qmui::LookAndFeel::buttonTextFont(text, area.getWidth(), true);
+    const auto area = skyfold::ui::LookAndFeel::buttonTextArea(width, height);
+    const auto font = skyfold::ui::LookAndFeel::buttonTextFont(text, area.getWidth(), true);
     EXPECT_LE(font.getStringWidthFloat(text), area.getWidth()) << where << ": " << text;
     EXPECT_EQ(font.getHeight(), 13.0f) << where << ": " << text;
 }
 
 float captionWidth(const juce::String& text, float size)
 {
-    return qmui::Fonts::get().sans(size, false, 0.14f).getStringWidthFloat(text.toUpperCase());
+    return skyfold::ui::Fonts::get()
+        .sans(size, false, 0.14f)
+        .getStringWidthFloat(text.toUpperCase());
 }
 
 TEST(TextFit, EveryButtonTextFitsInBothViews)
 {
-    QuillmoorSkyfoldProcessor processor;
-    QuillmoorSkyfoldEditor editor(processor);
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
+    skyfold::plugin::QuillmoorSkyfoldEditor editor(processor);
     editor.setVisible(true);
     for (const bool expanded : {false, true})
     {
@@ -62,8 +64,9 @@ TEST(TextFit, EveryButtonTextFitsInBothViews)
     const auto& first =
         dynamic_cast<juce::Button&>(*editor.findControl("monitor")->getChildComponent(0));
     for (const int channels : {0, 2, 6, 8, 10, 12, 16})
-        expectButtonTextFits(qmui::monitorSegmentText(qmui::monitorBedLabelFor(channels)),
-                             first.getWidth(), first.getHeight(), "monitor bed");
+        expectButtonTextFits(
+            skyfold::ui::monitorSegmentText(skyfold::ui::monitorBedLabelFor(channels)),
+            first.getWidth(), first.getHeight(), "monitor bed");
 }
 
 TEST(TextFit, KnobCaptionsAndPageCaptionsFitTheirAreas)
@@ -75,10 +78,10 @@ TEST(TextFit, KnobCaptionsAndPageCaptionsFitTheirAreas)
                 return place.width;
         return 0;
     };
-    for (const auto& entry : qmui::kPageControls)
-        if (entry.kind == qmui::ControlKind::knob)
-            for (const int width : {widthIn(qmui::layout::kCompact, entry.id),
-                                    widthIn(qmui::layout::kDetail, entry.id)})
+    for (const auto& entry : skyfold::ui::kPageControls)
+        if (entry.kind == skyfold::ui::ControlKind::knob)
+            for (const int width : {widthIn(skyfold::ui::layout::kCompact, entry.id),
+                                    widthIn(skyfold::ui::layout::kDetail, entry.id)})
                 if (width > 0)
                 {
                     EXPECT_LE(captionWidth(entry.label, 11.5f), static_cast<float>(width))
@@ -87,8 +90,9 @@ TEST(TextFit, KnobCaptionsAndPageCaptionsFitTheirAreas)
 
     for (const bool expanded : {false, true})
     {
-        const qmui::PageView view{expanded, expanded ? 1200 : 980, expanded ? 1160 : 782, {}};
-        for (const auto& c : qmui::pageDecor(expanded).captions)
+        const skyfold::ui::PageView view{
+            expanded, expanded ? 1200 : 980, expanded ? 1160 : 782, {}};
+        for (const auto& c : skyfold::ui::pageDecor(expanded).captions)
         {
             const float width = c.width == 0.0f ? view.contentWidth() : c.width;
             EXPECT_LE(captionWidth(juce::CharPointer_UTF8(c.text), c.size), width) << c.text;

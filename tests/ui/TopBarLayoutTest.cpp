@@ -39,7 +39,7 @@ TEST(TopBarLayoutTest, ChildrenGiveWayFromTheRightAsTheBarNarrows)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.width);
-        qmui::TopBar bar;
+        skyfold::ui::TopBar bar;
         juce::Component preset, bypass;
         bar.setSlots(preset, bypass);
         bar.setSize(c.width, 32);

@@ -8,7 +8,7 @@
 
 namespace
 {
-const juce::Colour kAccent = qmui::Colours::upmix;
+const juce::Colour kAccent = skyfold::ui::Colours::upmix;
 const juce::Colour kAccentText{0xFFF5D76E};
 
 // The detail editor's bar, 912 × 32; tests narrow its free label area as they need.
@@ -37,8 +37,8 @@ protected:
         return probe::paint(912, 32,
                             [&](juce::Graphics& g)
                             {
-                                g.setColour(qmui::Colours::mute);
-                                g.setFont(qmui::Fonts::get().sans(height, false, 0.1f));
+                                g.setColour(skyfold::ui::Colours::mute);
+                                g.setFont(skyfold::ui::Fonts::get().sans(height, false, 0.1f));
                                 g.drawText(text, bar.labelArea, juce::Justification::centredRight,
                                            false);
                             });
@@ -53,8 +53,8 @@ protected:
         return true;
     }
 
-    qmui::LookAndFeel look{kAccent, kAccentText};
-    qmui::TopBar bar;
+    skyfold::ui::LookAndFeel look{kAccent, kAccentText};
+    skyfold::ui::TopBar bar;
 };
 
 TEST_F(TopBarPaint, EmptyStatusDrawsNothing)
@@ -69,7 +69,8 @@ TEST_F(TopBarPaint, EmptyStatusDrawsNothing)
 TEST_F(TopBarPaint, WarningStandsOnAnAccentPillAtTheRightEnd)
 {
     const juce::String text = "DOWNMIX QC: CHECK";
-    const float fullWidth = qmui::Fonts::get().sans(11.5f, true, 0.1f).getStringWidthFloat(text);
+    const float fullWidth =
+        skyfold::ui::Fonts::get().sans(11.5f, true, 0.1f).getStringWidthFloat(text);
     // A wide label area takes the pill at full size; the compact view's 110 px sets the text
     // smaller so that the pill stays inside the area instead of running under COPY.
     for (const int areaWidth : {200, 110})
@@ -119,7 +120,7 @@ TEST_F(TopBarPaint, PlainStatusShrinksInHalfPixelStepsDownToItsFloor)
 {
     const juce::String text = "DOWNMIX QC: IN RANGE";
     const auto widthAt = [&](float height)
-    { return qmui::Fonts::get().sans(height, false, 0.1f).getStringWidthFloat(text); };
+    { return skyfold::ui::Fonts::get().sans(height, false, 0.1f).getStringWidthFloat(text); };
     ASSERT_LT(std::ceil(widthAt(11.0f)), widthAt(11.5f));
 
     struct Case
@@ -141,7 +142,7 @@ TEST_F(TopBarPaint, PlainStatusShrinksInHalfPixelStepsDownToItsFloor)
         const auto image = paint();
         EXPECT_TRUE(same(image, plainAt(text, c.expectedHeight)));
         EXPECT_FALSE(same(image, plainAt(text, c.expectedHeight - 0.5f)));
-        EXPECT_LT(probe::distance(probe::strongest(paint(4.0f)), qmui::Colours::mute), 3);
+        EXPECT_LT(probe::distance(probe::strongest(paint(4.0f)), skyfold::ui::Colours::mute), 3);
         const auto ink = probe::opaqueBounds(image);
         EXPECT_LE(ink.getRight(), bar.labelArea.getRight());
         EXPECT_GE(ink.getRight(), bar.labelArea.getRight() - 3);

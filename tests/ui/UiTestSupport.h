@@ -43,7 +43,7 @@ struct GestureCounter : juce::AudioProcessorParameter::Listener
     int begins = 0, ends = 0, values = 0;
 };
 
-inline float plainValue(QuillmoorSkyfoldProcessor& processor, const char* id)
+inline float plainValue(skyfold::plugin::QuillmoorSkyfoldProcessor& processor, const char* id)
 {
     return processor.parameters.getRawParameterValue(id)->load();
 }

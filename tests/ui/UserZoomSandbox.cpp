@@ -11,7 +11,7 @@ class ZoomSandbox : public ::testing::Environment
 public:
     void SetUp() override
     {
-        zoom = std::make_unique<juce::SharedResourcePointer<qmui::UserZoom>>();
+        zoom = std::make_unique<juce::SharedResourcePointer<skyfold::ui::UserZoom>>();
         (*zoom)->useFile(file.getFile());
         (*zoom)->setPercent(100);
     }
@@ -19,7 +19,7 @@ public:
 
 private:
     juce::TemporaryFile file{".settings"};
-    std::unique_ptr<juce::SharedResourcePointer<qmui::UserZoom>> zoom;
+    std::unique_ptr<juce::SharedResourcePointer<skyfold::ui::UserZoom>> zoom;
 };
 
 [[maybe_unused]] auto* const sandbox = ::testing::AddGlobalTestEnvironment(new ZoomSandbox);

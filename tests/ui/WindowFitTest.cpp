@@ -42,10 +42,12 @@ std::vector<Screen> screens()
 juce::Point<int> zoomedPage(bool detail, int percent)
 {
     const float zoom = static_cast<float>(percent) / 100.0f;
-    return {qmui::ScrollHost::zoomedLength(
-                detail ? qmui::layout::detailPageWidth : qmui::layout::compactPageWidth, zoom),
-            qmui::ScrollHost::zoomedLength(
-                detail ? qmui::layout::detailPageHeight : qmui::layout::compactPageHeight, zoom)};
+    return {skyfold::ui::ScrollHost::zoomedLength(detail ? skyfold::ui::layout::detailPageWidth
+                                                         : skyfold::ui::layout::compactPageWidth,
+                                                  zoom),
+            skyfold::ui::ScrollHost::zoomedLength(detail ? skyfold::ui::layout::detailPageHeight
+                                                         : skyfold::ui::layout::compactPageHeight,
+                                                  zoom)};
 }
 
 // Stands in for the desktop's display list for one test, then reads the real one back.
@@ -82,7 +84,7 @@ TEST(WindowFitTest, TheWindowLiesInsideTheUserAreaEverywhere)
     int cases = 0;
     for (const auto& screen : screens())
         for (const bool detail : {false, true})
-            for (const int percent : qmui::kZoomPercents)
+            for (const int percent : skyfold::ui::kZoomPercents)
                 for (const auto& chrome : chromes)
                 {
                     const auto area = screen.userArea();
@@ -92,14 +94,14 @@ TEST(WindowFitTest, TheWindowLiesInsideTheUserAreaEverywhere)
                     {
                         SCOPED_TRACE(screen.name() + (detail ? " detail " : " compact ") +
                                      juce::String(percent) + " % from " + from.toString());
-                        const auto fit = qmui::layout::fitWindow(zoomedPage(detail, percent), area,
-                                                                 chrome, from);
+                        const auto fit = skyfold::ui::layout::fitWindow(zoomedPage(detail, percent),
+                                                                        area, chrome, from);
                         EXPECT_TRUE(area.contains(fit.window)) << fit.window.toString();
                         EXPECT_EQ(fit.window.getWidth(),
                                   fit.editorSize.x + chrome.getLeftAndRight());
                         EXPECT_EQ(fit.window.getHeight(),
                                   fit.editorSize.y + chrome.getTopAndBottom());
-                        EXPECT_GT(fit.editorSize.y, qmui::layout::bottomStripHeight);
+                        EXPECT_GT(fit.editorSize.y, skyfold::ui::layout::bottomStripHeight);
                         ++cases;
                     }
                 }
@@ -109,10 +111,11 @@ TEST(WindowFitTest, TheWindowLiesInsideTheUserAreaEverywhere)
 TEST(WindowFitTest, AWindowThatFitsStaysWhereItIs)
 {
     const juce::Rectangle<int> area(0, 32, 1920, 1048);
-    const auto fit = qmui::layout::fitWindow({980, 782}, area, {26, 0, 0, 0}, {100, 120});
+    const auto fit = skyfold::ui::layout::fitWindow({980, 782}, area, {26, 0, 0, 0}, {100, 120});
     EXPECT_EQ(fit.window.getTopLeft(), juce::Point(100, 120));
     // Too far down for the detail page: moved up just enough.
-    const auto moved = qmui::layout::fitWindow({1200, 1160}, area, {26, 0, 0, 0}, {100, 300});
+    const auto moved =
+        skyfold::ui::layout::fitWindow({1200, 1160}, area, {26, 0, 0, 0}, {100, 300});
     EXPECT_EQ(moved.window.getX(), 100);
     EXPECT_EQ(moved.window.getBottom(), area.getBottom());
 }
@@ -129,10 +132,10 @@ TEST(WindowFitTest, TheEditorsOwnWindowComesBackOntoTheUserArea)
         const FakeDisplay fake(screen);
         const auto area = screen.userArea();
 
-        QuillmoorSkyfoldProcessor processor;
+        skyfold::plugin::QuillmoorSkyfoldProcessor processor;
         juce::DocumentWindow window("Quillmoor Skyfold", juce::Colours::black,
                                     juce::DocumentWindow::closeButton);
-        auto editor = std::make_unique<QuillmoorSkyfoldEditor>(processor);
+        auto editor = std::make_unique<skyfold::plugin::QuillmoorSkyfoldEditor>(processor);
         window.setContentNonOwned(editor.get(), true);
         // Opened in the lower right corner, where growing would push it off the screen.
         window.setTopLeftPosition(area.getRight() - window.getWidth(),

@@ -14,21 +14,21 @@ struct ZoomTest : ::testing::Test
 {
     ~ZoomTest() override { zoom->setPercent(100); }
 
-    QuillmoorSkyfoldProcessor processor;
-    juce::SharedResourcePointer<qmui::UserZoom> zoom;
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
+    juce::SharedResourcePointer<skyfold::ui::UserZoom> zoom;
 };
 } // namespace
 
 TEST(UserZoomTest, RemembersOnlyTheOfferedZoomsInItsFile)
 {
     const juce::TemporaryFile file(".settings");
-    qmui::UserZoom zoom;
+    skyfold::ui::UserZoom zoom;
     zoom.useFile(file.getFile());
     EXPECT_EQ(zoom.getPercent(), 100) << "nothing saved yet";
     zoom.setPercent(150);
     EXPECT_EQ(zoom.getPercent(), 150);
 
-    qmui::UserZoom reread;
+    skyfold::ui::UserZoom reread;
     reread.useFile(file.getFile());
     EXPECT_EQ(reread.getPercent(), 150) << "written at once, read by the next one";
 
@@ -38,15 +38,15 @@ TEST(UserZoomTest, RemembersOnlyTheOfferedZoomsInItsFile)
         juce::PropertiesFile raw(file.getFile(), {});
         raw.setValue("editorZoomPercent", stored);
         raw.saveIfNeeded();
-        qmui::UserZoom damaged;
+        skyfold::ui::UserZoom damaged;
         damaged.useFile(file.getFile());
         EXPECT_EQ(damaged.getPercent(), 100) << stored;
     }
 
-    EXPECT_EQ(qmui::steppedZoom(100, 1), 125);
-    EXPECT_EQ(qmui::steppedZoom(200, 1), 200);
-    EXPECT_EQ(qmui::steppedZoom(75, -1), 75);
-    EXPECT_EQ(qmui::steppedZoom(33, -1), 75) << "an unknown zoom steps from 100 %";
+    EXPECT_EQ(skyfold::ui::steppedZoom(100, 1), 125);
+    EXPECT_EQ(skyfold::ui::steppedZoom(200, 1), 200);
+    EXPECT_EQ(skyfold::ui::steppedZoom(75, -1), 75);
+    EXPECT_EQ(skyfold::ui::steppedZoom(33, -1), 75) << "an unknown zoom steps from 100 %";
 }
 
 // The whole page grows, every text with it; the next window opens at that zoom; the session's
@@ -56,7 +56,7 @@ TEST_F(ZoomTest, ZoomScalesThePageAndIsRememberedForTheUserNotTheSession)
     juce::MemoryBlock before;
     processor.getStateInformation(before);
     {
-        QuillmoorSkyfoldEditor editor(processor);
+        skyfold::plugin::QuillmoorSkyfoldEditor editor(processor);
         editor.setExpanded(false);
         editor.setSize(2000, 2000);
         editor.setZoomPercent(150);
@@ -81,7 +81,7 @@ TEST_F(ZoomTest, ZoomScalesThePageAndIsRememberedForTheUserNotTheSession)
         EXPECT_FALSE(editor.keyPressed(juce::KeyPress('0', {}, '0')));
         editor.setZoomPercent(150);
     }
-    QuillmoorSkyfoldEditor reopened(processor);
+    skyfold::plugin::QuillmoorSkyfoldEditor reopened(processor);
     EXPECT_EQ(reopened.getZoomPercent(), 150);
 
     juce::MemoryBlock after;
@@ -93,7 +93,7 @@ TEST_F(ZoomTest, ZoomScalesThePageAndIsRememberedForTheUserNotTheSession)
 // inside any control, a knob included.
 TEST_F(ZoomTest, ARightClickOffersTheZoomsAndTheKeysWorkFromAControl)
 {
-    QuillmoorSkyfoldEditor editor(processor);
+    skyfold::plugin::QuillmoorSkyfoldEditor editor(processor);
     editor.addToDesktop(0);
     editor.setVisible(true);
     auto* peer = editor.getPeer();
@@ -118,7 +118,7 @@ TEST_F(ZoomTest, ARightClickOffersTheZoomsAndTheKeysWorkFromAControl)
 // it closes the page as before.
 TEST_F(ZoomTest, TheHintBarStaysInViewWhereThePageScrolls)
 {
-    QuillmoorSkyfoldEditor editor(processor);
+    skyfold::plugin::QuillmoorSkyfoldEditor editor(processor);
     editor.setExpanded(true);
     auto& host = editor.getScrollHost();
     auto& bar = editor.getHintBar();
@@ -144,11 +144,11 @@ TEST_F(ZoomTest, TheHintBarStaysInViewWhereThePageScrolls)
 // The longest tips show whole: the box is sized to the laid-out text and stays inside the area.
 TEST(TooltipTest, TheBoxHoldsTheWholeTextInsideItsArea)
 {
-    qmui::LookAndFeel look(juce::Colours::teal, juce::Colours::white);
+    skyfold::ui::LookAndFeel look(juce::Colours::teal, juce::Colours::white);
     for (const bool japanese : {false, true})
         for (const char* id : {"lowAnchor", "microPunch", "binauralGuard", "act:detail"})
         {
-            const auto tip = qmui::guideTooltip(id, japanese);
+            const auto tip = skyfold::ui::guideTooltip(id, japanese);
             SCOPED_TRACE(tip);
             for (const auto& area :
                  {juce::Rectangle<int>(0, 0, 1200, 800), juce::Rectangle<int>(0, 0, 300, 800)})

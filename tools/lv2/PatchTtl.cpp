@@ -68,7 +68,7 @@ void describeParameters(juce::String& ttl, juce::AudioProcessor& processor)
     for (auto* parameter : processor.getParameters())
     {
         const auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter);
-        if (ranged == nullptr || ranged->getParameterID() == qmsk::pid::bypass)
+        if (ranged == nullptr || ranged->getParameterID() == skyfold::dsp::pid::bypass)
             continue;
         const auto range = statementOf(ttl, "plug:" + ranged->getParameterID());
         if (range.isEmpty())
@@ -84,7 +84,7 @@ void describeParameters(juce::String& ttl, juce::AudioProcessor& processor)
 // last. The processor keeps the parameter; the description drops it.
 void dropBypassParameter(juce::String& ttl)
 {
-    const auto subject = "plug:" + juce::String(qmsk::pid::bypass);
+    const auto subject = "plug:" + juce::String(skyfold::dsp::pid::bypass);
     const auto range = statementOf(ttl, subject);
     if (range.isEmpty())
         return;
@@ -122,17 +122,18 @@ void patchPortNames(juce::String& ttl, juce::AudioProcessor& processor, bool isI
     for (int b = 0; b < numBuses; ++b)
     {
         const auto layout = processor.getBus(isInput, b)->getDefaultLayout();
-        qmsk::BedSpeakers speakers;
-        if (!bedSpeakersOf(layout, speakers))
+        skyfold::dsp::BedSpeakers speakers;
+        if (!skyfold::plugin::bedSpeakersOf(layout, speakers))
             fail("a bus has channels without a speaker");
         // The LFE stem is one mono channel to the framework, a centre; it carries the LFE.
-        const bool lfeStem = !isInput && b == QuillmoorSkyfoldProcessor::lfeBus;
+        const bool lfeStem = !isInput && b == skyfold::plugin::QuillmoorSkyfoldProcessor::lfeBus;
         for (int ch = 0; ch < layout.size(); ++ch)
         {
             juce::String name = prefixes[b];
             if (layout.size() > 1)
                 name << " "
-                     << qmsk::speakerInfo(speakers.speakers[static_cast<std::size_t>(ch)]).name;
+                     << skyfold::dsp::speakerInfo(speakers.speakers[static_cast<std::size_t>(ch)])
+                            .name;
             const auto symbol =
                 juce::String(isInput ? "audio_in_" : "audio_out_") + juce::String(++port);
             const int at = ttl.indexOf("lv2:symbol \"" + symbol + "\" ;");
@@ -187,7 +188,7 @@ int main(int argc, char** argv)
     const juce::ScopedJuceInitialiser_GUI framework;
     const auto bundle = juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]);
 
-    QuillmoorSkyfoldProcessor processor;
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
     rewrite(bundle.getChildFile("dsp.ttl"),
             [&](juce::String& ttl)
             {

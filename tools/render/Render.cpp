@@ -158,7 +158,7 @@ namespace
 // yet committed, its QC measured.
 struct Pass
 {
-    std::unique_ptr<QuillmoorSkyfoldProcessor> processor;
+    std::unique_ptr<skyfold::plugin::QuillmoorSkyfoldProcessor> processor;
     std::unique_ptr<RenderFiles> files;
     QcReport report;
     juce::String inputHash; // of the input's audio, for the record
@@ -167,7 +167,7 @@ struct Pass
 Pass renderPass(const RenderRequest& request, double trimDb, const RenderCallbacks& callbacks)
 {
     Pass pass;
-    pass.processor = std::make_unique<QuillmoorSkyfoldProcessor>();
+    pass.processor = std::make_unique<skyfold::plugin::QuillmoorSkyfoldProcessor>();
     auto& processor = *pass.processor;
     applySettings(processor, request.settings);
     // Only a snapshot shows the editor's measures; without one they are not worked out.
@@ -186,11 +186,11 @@ Pass renderPass(const RenderRequest& request, double trimDb, const RenderCallbac
     pass.files = std::make_unique<RenderFiles>(
         request, rate, metadata,
         RenderDescription{juce::String("Quillmoor Skyfold ") + SKYFOLD_VERSION,
-                     {},
-                     rate,
-                     request.bits,
-                     request.settings.preset,
-                     changedParameters(processor)});
+                          {},
+                          rate,
+                          request.bits,
+                          request.settings.preset,
+                          changedParameters(processor)});
     // Taken before the render, which reads the input again from the page cache.
     pass.inputHash = request.writes(Output::record) ? inputAudioHash(request) : juce::String();
     RenderJob job{*request.bed};
@@ -201,12 +201,12 @@ Pass renderPass(const RenderRequest& request, double trimDb, const RenderCallbac
     for (int s = 0; s < numStems; ++s)
         job.stems[(size_t)s] = request.writes(stemOutput(static_cast<Stem>(s)));
 
-    const FoldSettings fold{isOn(processor, qmsk::pid::compatibility),
-                            isOn(processor, qmsk::pid::downmixIncludeLfe)};
+    const FoldSettings fold{isOn(processor, skyfold::dsp::pid::compatibility),
+                            isOn(processor, skyfold::dsp::pid::downmixIncludeLfe)};
     QcMeter meter(*request.bed, rate, fold, (int)programme->numChannels,
                   WordLength::fullScale(request.bits));
     double unitySumErrorDb = -240.0;
-    qmsk::UpmixEngine::ClampCounts clampCounts{};
+    skyfold::dsp::UpmixEngine::ClampCounts clampCounts{};
     juce::int64 done = 0;
     const auto stop = [&callbacks] { return callbacks.stop && callbacks.stop(); };
     const double startMs = juce::Time::getMillisecondCounterHiRes();
@@ -247,7 +247,7 @@ Pass renderPass(const RenderRequest& request, double trimDb, const RenderCallbac
                             juce::String(nonFiniteSamples));
     report.stemsRoutedOut =
         std::any_of(job.stems.begin(), job.stems.end(), [](bool s) { return s; }) &&
-        isOn(processor, qmsk::pid::stemMode);
+        isOn(processor, skyfold::dsp::pid::stemMode);
     return pass;
 }
 
@@ -283,7 +283,8 @@ Pass searchTrim(const RenderRequest& request, Pass pass, const RenderCallbacks& 
     const double ceilingDb = request.headroomCeilingDb.value_or(defaultCeilingDb);
     TrimGoal goal;
     // The frame before the output gain stays under the ceiling too, so the clamp never acts.
-    const double outputGainDb = plainParameterValue(*pass.processor, qmsk::pid::outputGain, 0.0f);
+    const double outputGainDb =
+        plainParameterValue(*pass.processor, skyfold::dsp::pid::outputGain, 0.0f);
     goal.ceilingDb = ceilingDb + std::min(0.0, outputGainDb);
     goal.loudnessLufs = request.loudnessLufs;
     goal.startDb = request.trimDb;
@@ -355,7 +356,8 @@ QcReport render(const RenderRequest& request, const RenderCallbacks& callbacks)
         writeText(files.file(Output::record), recordJson(request, pass.inputHash, report));
     if (auto* snapshot = files.file(Output::snapshot))
         snapshot->check(juce::PNGImageFormat().writeImageToStream(
-            snapshotEditor(processor, request.snapshotDetail), snapshot->stream()));
+            skyfold::plugin::snapshotEditor(processor, request.snapshotDetail),
+            snapshot->stream()));
     if (stop())
         throw Failure(ExitCode::interrupted, "interrupted; no file was written");
     files.commit();

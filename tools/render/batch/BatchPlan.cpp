@@ -219,7 +219,7 @@ private:
     const Options& options;
     // Every job's settings are tried on it, so a mistyped preset or parameter on the last line
     // of a catalogue is found before the first file is rendered.
-    QuillmoorSkyfoldProcessor processor;
+    skyfold::plugin::QuillmoorSkyfoldProcessor processor;
     std::vector<BatchJob> jobs;
     juce::StringArray problems; // "where: what", in batch order
 };

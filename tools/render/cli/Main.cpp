@@ -165,13 +165,13 @@ ExitCode run(const juce::StringArray& args)
             return ExitCode::ok;
         case Options::Action::listParameters:
         {
-            QuillmoorSkyfoldProcessor processor;
+            skyfold::plugin::QuillmoorSkyfoldProcessor processor;
             print(parameterListing(processor));
             return ExitCode::ok;
         }
         case Options::Action::listPresets:
         {
-            QuillmoorSkyfoldProcessor processor;
+            skyfold::plugin::QuillmoorSkyfoldProcessor processor;
             print(presetListing(processor));
             return ExitCode::ok;
         }

@@ -45,9 +45,9 @@ constexpr const char* kDelivered[] = {"7.1.4", "7.1.2", "7.0.4", "7.0.2", "5.1.4
 
 // BS.1770-4 weighs a speaker between 60 and 120 degrees from the front at ear height by 1.41,
 // leaves the LFE out and takes every other speaker as it is.
-double loudnessWeightOf(qmsk::Speaker speaker)
+double loudnessWeightOf(skyfold::dsp::Speaker speaker)
 {
-    using S = qmsk::Speaker;
+    using S = skyfold::dsp::Speaker;
     constexpr S beside[] = {S::Ls, S::Rs, S::Lss, S::Rss, S::Lw, S::Rw};
     if (speaker == S::LFE)
         return 0.0;
@@ -55,17 +55,19 @@ double loudnessWeightOf(qmsk::Speaker speaker)
                                                                                         : 1.0;
 }
 
-BedFormat formatOf(const qmsk::BedLayoutInfo& layout)
+BedFormat formatOf(const skyfold::dsp::BedLayoutInfo& layout)
 {
     BedFormat format{juce::String(layout.name).toLowerCase(),
-                     channelSetOf(layout),
+                     skyfold::plugin::channelSetOf(layout),
                      {},
-                     layout.hasSpeaker(qmsk::Speaker::LFE)};
+                     layout.hasSpeaker(skyfold::dsp::Speaker::LFE)};
     for (int k = 0; k < layout.count; ++k)
     {
-        const auto& speaker = qmsk::speakerInfo(layout.speakers[static_cast<std::size_t>(k)]);
-        format.channels.push_back({speaker.name, speaker.waveMask, channelTypeOf(speaker.speaker),
-                                   speaker.fold, loudnessWeightOf(speaker.speaker)});
+        const auto& speaker =
+            skyfold::dsp::speakerInfo(layout.speakers[static_cast<std::size_t>(k)]);
+        format.channels.push_back({speaker.name, speaker.waveMask,
+                                   skyfold::plugin::channelTypeOf(speaker.speaker), speaker.fold,
+                                   loudnessWeightOf(speaker.speaker)});
     }
     return format;
 }
@@ -78,7 +80,8 @@ const std::vector<BedFormat>& bedFormats()
     {
         std::vector<BedFormat> all;
         for (const char* name : kDelivered)
-            if (const auto* layout = qmsk::findBedLayout(name); layout && layout->waveMask() != 0)
+            if (const auto* layout = skyfold::dsp::findBedLayout(name);
+                layout && layout->waveMask() != 0)
                 all.push_back(formatOf(*layout));
         return all;
     }();

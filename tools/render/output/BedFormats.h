@@ -10,7 +10,7 @@ namespace skyfold::render
 {
 
 // How one bed channel enters the ITU stereo fold.
-using FoldRole = qmsk::StereoFold;
+using FoldRole = skyfold::dsp::StereoFold;
 
 struct BedChannel
 {

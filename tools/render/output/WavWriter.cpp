@@ -116,9 +116,9 @@ void interleave(const float* const* channels, int numChannels, int first, int en
         for (; i + 4 <= end; i += 4)
         {
             alignas(16) float block[4][4];
-            qmsk::transpose4x4({channels[ch] + i, channels[ch + 1] + i, channels[ch + 2] + i,
-                                channels[ch + 3] + i},
-                               {block[0], block[1], block[2], block[3]});
+            skyfold::dsp::transpose4x4({channels[ch] + i, channels[ch + 1] + i,
+                                        channels[ch + 2] + i, channels[ch + 3] + i},
+                                       {block[0], block[1], block[2], block[3]});
             for (const float* samples : block)
             {
                 storeFour(samples, frame);

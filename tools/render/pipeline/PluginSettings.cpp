@@ -31,11 +31,11 @@ juce::RangedAudioParameter* findParameter(juce::AudioProcessor& processor, const
 // A host's message thread would write a newly chosen factory preset soon after "preset"
 // changes; this tool runs no message loop, so it takes that step at once, before rendering, and
 // the settings after it land on top of the preset.
-void setNormalised(QuillmoorSkyfoldProcessor& processor, juce::RangedAudioParameter& parameter,
-                   float value)
+void setNormalised(skyfold::plugin::QuillmoorSkyfoldProcessor& processor,
+                   juce::RangedAudioParameter& parameter, float value)
 {
     parameter.setValueNotifyingHost(value);
-    if (parameter.getParameterID() == qmsk::pid::preset)
+    if (parameter.getParameterID() == skyfold::dsp::pid::preset)
         processor.applyRequestedPreset();
 }
 
@@ -107,7 +107,7 @@ float normalisedFromText(const juce::RangedAudioParameter& parameter, const juce
         return parameter.getValueForText(text.toLowerCase());
     }
 
-    const auto parsed = qmui::normalisedForText(parameter, text);
+    const auto parsed = skyfold::ui::normalisedForText(parameter, text);
     if (!parsed)
         failUsage(id + ": " + quoteField(text) + " is not a finite number (" +
                   describeRange(parameter) + ")");
@@ -134,22 +134,23 @@ void restoreState(juce::AudioProcessor& processor, const juce::File& file)
 {
     // The plug-in quietly ignores a blob it cannot use; the tool says so instead. The bounds
     // come first: nothing parses a blob that breaks them, nor loads one far too large.
-    const auto blob = readSmallFile(file, static_cast<size_t>(qmsk::maxStateBytes), "saved state");
+    const auto blob =
+        readSmallFile(file, static_cast<size_t>(skyfold::plugin::maxStateBytes), "saved state");
     const auto notAState =
         file.getFullPathName() + " is not a saved " + processor.getName() + " state";
     const auto tooLarge =
-        notAState + ": larger than " + juce::String(qmsk::maxStateBytes / 1024) + " KiB";
+        notAState + ": larger than " + juce::String(skyfold::plugin::maxStateBytes / 1024) + " KiB";
 
-    switch (qmsk::checkStateBlob(blob.getData(), (int)blob.getSize()))
+    switch (skyfold::plugin::checkStateBlob(blob.getData(), (int)blob.getSize()))
     {
-        case qmsk::StateBlobFault::none:
+        case skyfold::plugin::StateBlobFault::none:
             break;
-        case qmsk::StateBlobFault::tooLarge:
+        case skyfold::plugin::StateBlobFault::tooLarge:
             failFile(tooLarge);
-        case qmsk::StateBlobFault::nestedTooDeep:
-            failFile(notAState + ": nested deeper than " + juce::String(qmsk::maxStateNesting) +
-                     " levels");
-        case qmsk::StateBlobFault::notXml:
+        case skyfold::plugin::StateBlobFault::nestedTooDeep:
+            failFile(notAState + ": nested deeper than " +
+                     juce::String(skyfold::plugin::maxStateNesting) + " levels");
+        case skyfold::plugin::StateBlobFault::notXml:
             failFile(notAState);
     }
     juce::MemoryBlock current;
@@ -163,10 +164,10 @@ void restoreState(juce::AudioProcessor& processor, const juce::File& file)
     processor.setStateInformation(blob.getData(), (int)blob.getSize());
 }
 
-void applyPreset(QuillmoorSkyfoldProcessor& processor, const juce::String& name)
+void applyPreset(skyfold::plugin::QuillmoorSkyfoldProcessor& processor, const juce::String& name)
 {
-    auto* preset =
-        dynamic_cast<juce::AudioParameterChoice*>(findParameter(processor, qmsk::pid::preset));
+    auto* preset = dynamic_cast<juce::AudioParameterChoice*>(
+        findParameter(processor, skyfold::dsp::pid::preset));
     if (preset == nullptr)
         failUsage("this build has no factory presets");
     // Item 0 is "Custom", which is no preset.
@@ -176,8 +177,8 @@ void applyPreset(QuillmoorSkyfoldProcessor& processor, const juce::String& name)
     failUsage("unknown preset " + quoteField(name) + " (see --list-presets)");
 }
 
-void setParameterFromText(QuillmoorSkyfoldProcessor& processor, const juce::String& id,
-                          const juce::String& text)
+void setParameterFromText(skyfold::plugin::QuillmoorSkyfoldProcessor& processor,
+                          const juce::String& id, const juce::String& text)
 {
     auto* parameter = findParameter(processor, id);
     if (parameter == nullptr)
@@ -229,14 +230,15 @@ juce::String parameterListing(juce::AudioProcessor& processor)
 juce::String presetListing(juce::AudioProcessor& processor)
 {
     juce::String text;
-    if (auto* preset =
-            dynamic_cast<juce::AudioParameterChoice*>(findParameter(processor, qmsk::pid::preset)))
+    if (auto* preset = dynamic_cast<juce::AudioParameterChoice*>(
+            findParameter(processor, skyfold::dsp::pid::preset)))
         for (int i = 1; i < preset->choices.size(); ++i)
             text << juce::String(i).paddedLeft(' ', 2) << "  " << preset->choices[i] << "\n";
     return text;
 }
 
-void applySettings(QuillmoorSkyfoldProcessor& processor, const RenderSettings& settings)
+void applySettings(skyfold::plugin::QuillmoorSkyfoldProcessor& processor,
+                   const RenderSettings& settings)
 {
     if (settings.state != juce::File())
         restoreState(processor, settings.state);

@@ -14,19 +14,20 @@ namespace skyfold::render
 // parameters and the "preset" parameter. Each throws a Failure for what it cannot accept.
 
 // Applies a request's settings: the state, then the preset, then each parameter in turn.
-void applySettings(QuillmoorSkyfoldProcessor& processor, const RenderSettings& settings);
+void applySettings(skyfold::plugin::QuillmoorSkyfoldProcessor& processor,
+                   const RenderSettings& settings);
 
 // Restores a state blob saved by the plug-in (file problems and foreign blobs are refused).
 void restoreState(juce::AudioProcessor& processor, const juce::File& file);
 
 // Selects a factory preset by name, matched without regard to case.
-void applyPreset(QuillmoorSkyfoldProcessor& processor, const juce::String& name);
+void applyPreset(skyfold::plugin::QuillmoorSkyfoldProcessor& processor, const juce::String& name);
 
 // Sets a parameter by id from text, through the parameter's own text-to-value conversion.
 // Choices take one of their items, switches on/off (yes/no, true/false, 1/0), and numbers must
 // lie in the parameter's range.
-void setParameterFromText(QuillmoorSkyfoldProcessor& processor, const juce::String& id,
-                          const juce::String& text);
+void setParameterFromText(skyfold::plugin::QuillmoorSkyfoldProcessor& processor,
+                          const juce::String& id, const juce::String& text);
 
 // The plain value of a parameter, or `fallback` when the plug-in has no such parameter.
 float plainParameterValue(juce::AudioProcessor& processor, const juce::String& id, float fallback);

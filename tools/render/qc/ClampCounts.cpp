@@ -5,7 +5,7 @@
 namespace skyfold::render
 {
 
-std::vector<ClampedChannel> clampedChannels(const qmsk::UpmixEngine::ClampCounts& counts,
+std::vector<ClampedChannel> clampedChannels(const skyfold::dsp::UpmixEngine::ClampCounts& counts,
                                             const std::array<bool, numStems>& stemsWritten)
 {
     std::vector<ClampedChannel> clamped;
@@ -16,9 +16,9 @@ std::vector<ClampedChannel> clampedChannels(const qmsk::UpmixEngine::ClampCounts
     };
     // The frame is computed in the 7.1.4 bed's channel order.
     const auto& frame = *findBedFormat("7.1.4");
-    for (size_t c = 0; c < (size_t)qmsk::bed::kChannels; ++c)
+    for (size_t c = 0; c < (size_t)skyfold::dsp::bed::kChannels; ++c)
         add("bed", frame.channels[c].label, counts[c]);
-    size_t next = qmsk::bed::kChannels;
+    size_t next = skyfold::dsp::bed::kChannels;
     for (int s = 0; s < numStems; ++s)
     {
         const auto& format = stemFormat(static_cast<Stem>(s));

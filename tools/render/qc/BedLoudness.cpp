@@ -77,11 +77,11 @@ void BedLoudness::add(const float* const* channels, int numSamples)
             Quad v1 = v[0], v2 = v[1], v3 = v[2], v4 = v[3], sum = sums[group];
             for (int i = 0; i < length; ++i)
             {
-                const Quad in = {double(x[0][i]), double(x[1][i]), double(x[2][i]),
-                                 double(x[3][i])};
+                const Quad in = {{double(x[0][i]), double(x[1][i])},
+                                 {double(x[2][i]), double(x[3][i])}};
                 const Quad v0 = in - a[1] * v1 - a[2] * v2 - a[3] * v3 - a[4] * v4;
                 const Quad y = b[0] * v0 + b[1] * v1 + b[2] * v2 + b[3] * v3 + b[4] * v4;
-                sum += y * y;
+                sum = sum + y * y;
                 v4 = v3;
                 v3 = v2;
                 v2 = v1;
@@ -91,8 +91,8 @@ void BedLoudness::add(const float* const* channels, int numSamples)
             // Denormal states are cleared, as the library's are.
             for (auto& quad : v)
                 for (int k = 0; k < 4; ++k)
-                    quad[k] =
-                        std::fabs(quad[k]) < std::numeric_limits<double>::min() ? 0.0 : quad[k];
+                    if (std::fabs(quad.lane(k)) < std::numeric_limits<double>::min())
+                        quad.setLane(k, 0.0);
             sums[group] = sum;
         }
         framesInHop += length;
@@ -117,7 +117,7 @@ void BedLoudness::endHop()
     {
         for (int k = 0; k < 4; ++k)
             if (const int c = groups[group][(std::size_t)k]; c >= 0)
-                energy += weights[(std::size_t)c] * sums[group][k];
+                energy += weights[(std::size_t)c] * sums[group].lane(k);
         sums[group] = Quad{};
     }
     framesInHop = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qc/KWeighting.h"
+#include "qc/VectorPair.h"
 
 #include <array>
 #include <cstdint>
@@ -37,8 +38,25 @@ private:
     void endHop();
     double energyOfLast(int hops) const;
 
-    // Four doubles as a GCC and Clang vector type: four channels filtered side by side.
-    using Quad = double __attribute__((vector_size(32)));
+    // Four channels filtered side by side, as two vector pairs. (As one 32-byte vector, a build
+    // without AVX keeps it in memory between operations and the meter costs three times as much.)
+    struct Quad
+    {
+        Pair low{}, high{};
+
+        double lane(int k) const { return k < 2 ? low[k] : high[k - 2]; }
+        void setLane(int k, double value)
+        {
+            if (k < 2)
+                low[k] = value;
+            else
+                high[k - 2] = value;
+        }
+        friend Quad operator+(Quad x, Quad y) { return {x.low + y.low, x.high + y.high}; }
+        friend Quad operator-(Quad x, Quad y) { return {x.low - y.low, x.high - y.high}; }
+        friend Quad operator*(Quad x, Quad y) { return {x.low * y.low, x.high * y.high}; }
+        friend Quad operator*(double c, Quad x) { return {c * x.low, c * x.high}; }
+    };
 
     const std::vector<double> weights;
     KWeighting weighting;

@@ -13,6 +13,21 @@ namespace
 {
 
 using skyfold::render::TruePeakMeter;
+using skyfold::render::VectorUnit;
+
+// The units this processor runs, each held to the library's reading.
+std::vector<VectorUnit> vectorUnits()
+{
+    std::vector<VectorUnit> units{VectorUnit::portable};
+    if (skyfold::render::widestVectorUnit() != VectorUnit::portable)
+        units.push_back(skyfold::render::widestVectorUnit());
+    return units;
+}
+
+const char* nameOf(VectorUnit unit)
+{
+    return unit == VectorUnit::portable ? "portable" : "avx";
+}
 
 // The reading the QC always reported: libebur128's true peak, the largest of every channel.
 double libraryTruePeak(const std::vector<float>& interleaved, int channels, int rate, int chunk)
@@ -33,9 +48,10 @@ double libraryTruePeak(const std::vector<float>& interleaved, int channels, int 
     return peak;
 }
 
-double meterTruePeak(const std::vector<float>& interleaved, int channels, int rate, int chunk)
+double meterTruePeak(const std::vector<float>& interleaved, int channels, int rate, int chunk,
+                     VectorUnit unit = skyfold::render::widestVectorUnit())
 {
-    TruePeakMeter meter(channels, rate);
+    TruePeakMeter meter(channels, rate, unit);
     skyfold::test::feedInChunks(interleaved, channels, chunk,
                                 [&](const float* frames, size_t count)
                                 { meter.add(frames, (int)count); });
@@ -90,48 +106,54 @@ const Signal signals[] = {
 };
 
 // Every rate band of the interpolation (4x, 2x, none), mono and stereo, fed in chunks smaller and
-// larger than the meter's own: the reading is the library's to the last bit.
+// larger than the meter's own, on each vector unit: the reading is the library's to the last bit.
 TEST(TruePeakMeter, ReadsExactlyWhatTheLoudnessLibraryReads)
 {
-    for (const int rate : {8000, 44100, 48000, 88200, 96000, 176400, 192000, 384000})
-        for (const int channels : {1, 2})
-            for (const auto& signal : signals)
-            {
-                std::mt19937 random(1234);
-                std::vector<float> interleaved;
-                for (int i = 0; i < signalFrames; ++i)
-                    for (int ch = 0; ch < channels; ++ch)
-                        interleaved.push_back(signal.sample(i, ch, random));
-                for (const int chunk : {1, 37, 512, 2500})
+    for (const VectorUnit unit : vectorUnits())
+        for (const int rate : {8000, 44100, 48000, 88200, 96000, 176400, 192000, 384000})
+            for (const int channels : {1, 2})
+                for (const auto& signal : signals)
                 {
-                    SCOPED_TRACE(testing::Message() << signal.name << ", " << rate << " Hz, "
-                                                    << channels << " ch, chunks of " << chunk);
-                    EXPECT_EQ(meterTruePeak(interleaved, channels, rate, chunk),
-                              libraryTruePeak(interleaved, channels, rate, 512));
+                    std::mt19937 random(1234);
+                    std::vector<float> interleaved;
+                    for (int i = 0; i < signalFrames; ++i)
+                        for (int ch = 0; ch < channels; ++ch)
+                            interleaved.push_back(signal.sample(i, ch, random));
+                    for (const int chunk : {1, 37, 512, 2500})
+                    {
+                        SCOPED_TRACE(testing::Message()
+                                     << nameOf(unit) << ", " << signal.name << ", " << rate
+                                     << " Hz, " << channels << " ch, chunks of " << chunk);
+                        EXPECT_EQ(meterTruePeak(interleaved, channels, rate, chunk, unit),
+                                  libraryTruePeak(interleaved, channels, rate, 512));
+                    }
                 }
-            }
 }
 
 // Short stretches of loud samples scattered among silent ones, where any of the samples an
 // output reads may be the one that bounds it: over thousands of them, none reads differently.
 TEST(TruePeakMeter, ReadsScatteredSamplesAsTheLibraryDoes)
 {
-    std::mt19937 random(99);
-    std::uniform_real_distribution<float> level(-1.0f, 1.0f);
-    int differing = 0, first = -1;
-    for (int stretch = 0; stretch < 3000; ++stretch)
+    for (const VectorUnit unit : vectorUnits())
     {
-        std::vector<float> samples(64);
-        for (auto& sample : samples)
+        std::mt19937 random(99);
+        std::uniform_real_distribution<float> level(-1.0f, 1.0f);
+        int differing = 0, first = -1;
+        for (int stretch = 0; stretch < 3000; ++stretch)
         {
-            const float value = level(random);
-            sample = random() % 3 == 0 ? value : 0.0f;
+            std::vector<float> samples(64);
+            for (auto& sample : samples)
+            {
+                const float value = level(random);
+                sample = random() % 3 == 0 ? value : 0.0f;
+            }
+            if (meterTruePeak(samples, 1, 48000, 64, unit) !=
+                    libraryTruePeak(samples, 1, 48000, 64) &&
+                differing++ == 0)
+                first = stretch;
         }
-        if (meterTruePeak(samples, 1, 48000, 64) != libraryTruePeak(samples, 1, 48000, 64) &&
-            differing++ == 0)
-            first = stretch;
+        EXPECT_EQ(differing, 0) << nameOf(unit) << ": the first at stretch " << first;
     }
-    EXPECT_EQ(differing, 0) << "the first at stretch " << first;
 }
 
 TEST(TruePeakMeter, FindsTheOversBetweenSamples)

@@ -4,6 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace skyfold::render
 {
@@ -53,9 +60,112 @@ int oversamplingFor(int sampleRate)
     return sampleRate < 96000 ? 4 : sampleRate < 192000 ? 2 : 1;
 }
 
+// keepLarger in each lane for the outputs `sums`, each rounded to float and widened back, as the
+// reading takes an output. (Rounding to nearest is symmetric, so the magnitude can be taken after
+// it.) By reference: the 256-bit lanes exist only inside the functions built for them.
+void keepLargerOutputs(Pair& peak, const Pair& sums)
+{
+#if defined(__SSE2__)
+    const Pair rounded = (Pair)_mm_cvtps_pd(_mm_cvtpd_ps((__m128d)sums));
+#else
+    const Pair rounded{(double)static_cast<float>(sums[0]), (double)static_cast<float>(sums[1])};
+#endif
+    peak = larger(peak, absolute(rounded));
+}
+
+#if defined(__x86_64__)
+using Quad = double __attribute__((vector_size(32)));
+
+[[gnu::target("avx")]] inline void keepLargerOutputs(Quad& peak, const Quad& sums)
+{
+    const __m256d rounded = _mm256_cvtps_pd(_mm256_cvtpd_ps((__m256d)sums));
+    const Quad magnitude = (Quad)_mm256_andnot_pd(_mm256_set1_pd(-0.0), rounded);
+    peak = magnitude > peak ? magnitude : peak;
+}
+#endif
+
+using Phases = std::vector<std::vector<TruePeakMeter::Tap>>;
+constexpr auto runFrames = (std::size_t)TruePeakMeter::runFrames;
+using Found = std::array<double, runFrames>;
+
+// What bounds a run's outputs: the largest sample of each run of the chunk and of the history
+// before it, how many runs back the taps reach, and the taps' largest summed magnitude.
+struct RunBounds
+{
+    const double* runWidest;
+    double historyWidest;
+    int runsBack;
+    double widestGain;
+};
+
+// Whole spans of outputs at a time, each sum adding its taps in filter order: four vectors of
+// `Lanes` outputs each (8 outputs in pairs, 16 in 256-bit lanes), enough sums in flight to keep
+// the adder busy. No output can exceed the largest sample it reads times the taps' summed
+// magnitudes, so a span whose bound stays below the reading so far cannot change it and is
+// passed over. The bound takes the largest sample of the span's runs and of the runs its history
+// reaches into (of the history before the chunk, before the first), which hold every sample it
+// reads. Returns the first frame left for the outputs one at a time.
+template <typename Lanes>
+[[gnu::always_inline]] inline int interpolateRuns(const Phases& phases, const RunBounds& bounds,
+                                                  const double* input, int frames, Found& found)
+{
+    constexpr std::size_t width = sizeof(Lanes) / sizeof(double), vectors = 4;
+    constexpr std::size_t places = runFrames / width; // vectors of the peaks per place in a run
+    constexpr int span = (int)(vectors * width), runsPerSpan = span / (int)runFrames;
+    std::array<Lanes, places> peaks;
+    std::memcpy(peaks.data(), found.data(), sizeof peaks);
+    double reading = *std::max_element(found.begin(), found.end());
+    int i = 0;
+    for (int run = 0; i + span <= frames; i += span, run += runsPerSpan)
+    {
+        double widest = 0.0;
+        for (int r = run - bounds.runsBack; r < run + runsPerSpan; ++r)
+            keepLarger(widest, r < 0 ? bounds.historyWidest : bounds.runWidest[r]);
+        if (widest * bounds.widestGain < reading)
+            continue;
+        for (const auto& phase : phases)
+        {
+            std::array<Lanes, vectors> sums{};
+            for (const auto& tap : phase)
+            {
+                const double* delayed = input + i - tap.delay;
+                for (auto& sum : sums)
+                {
+                    Lanes samples;
+                    std::memcpy(&samples, delayed, sizeof samples);
+                    sum += samples * tap.coefficient;
+                    delayed += width;
+                }
+            }
+            for (std::size_t v = 0; v < vectors; ++v)
+                keepLargerOutputs(peaks[v % places], sums[v]);
+        }
+        for (const Lanes& lanes : peaks)
+            for (std::size_t k = 0; k < width; ++k)
+                keepLarger(reading, lanes[k]);
+    }
+    std::memcpy(found.data(), peaks.data(), sizeof peaks);
+    return i;
+}
+
+int interpolateRunsPortable(const Phases& phases, const RunBounds& bounds, const double* input,
+                            int frames, Found& found)
+{
+    return interpolateRuns<Pair>(phases, bounds, input, frames, found);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx")]] int interpolateRunsAvx(const Phases& phases, const RunBounds& bounds,
+                                              const double* input, int frames, Found& found)
+{
+    return interpolateRuns<Quad>(phases, bounds, input, frames, found);
+}
+#endif
+
 } // namespace
 
-TruePeakMeter::TruePeakMeter(int channels, int sampleRate) : numChannels(channels)
+TruePeakMeter::TruePeakMeter(int channels, int sampleRate, VectorUnit vectorUnit)
+    : numChannels(channels), unit(vectorUnit)
 {
     const int factor = oversamplingFor(sampleRate);
     phases.resize(factor > 1 ? (size_t)factor : 0);
@@ -127,41 +237,17 @@ void TruePeakMeter::addChunk(const float* interleaved, int frames)
                 keepLarger(found[(size_t)(i % runFrames)], std::fabs(input[i]));
         }
 
-        // Whole runs of outputs at a time, each sum adding its taps in filter order. No output
-        // can exceed the largest sample it reads times the taps' summed magnitudes, so a run
-        // whose bound stays below the reading so far cannot change it and is passed over. The
-        // bound takes the largest sample of the run and of the runs its history reaches into
-        // (of the history before the chunk, before the first), which hold every sample it reads.
+        // Whole spans of outputs on the vector unit, then the last few one at a time.
         const double historyWidest = widestOf(line, historyFrames);
-        const int runsBack = (historyFrames + runFrames - 1) / runFrames;
-        double reading = *std::max_element(found.begin(), found.end());
-        int i = 0;
-        for (int run = 0; i + runFrames <= frames; i += runFrames, ++run)
-        {
-            double widest = runWidest[(size_t)run];
-            for (int back = run - runsBack; back < run; ++back)
-                keepLarger(widest, back < 0 ? historyWidest : runWidest[(size_t)back]);
-            if (widest * widestGain < reading)
-                continue;
-            for (const auto& phase : phases)
-            {
-                std::array<Pair, runFrames / 2> sums{};
-                for (const auto& tap : phase)
-                {
-                    const double* delayed = input + i - tap.delay;
-                    for (auto& sum : sums)
-                    {
-                        sum += loadPair(delayed) * tap.coefficient;
-                        delayed += 2;
-                    }
-                }
-                for (size_t k = 0; k < found.size(); ++k)
-                {
-                    keepLarger(found[k], std::fabs((double)static_cast<float>(sums[k / 2][k % 2])));
-                    keepLarger(reading, found[k]);
-                }
-            }
-        }
+        const RunBounds bounds{runWidest.data(), historyWidest,
+                               (historyFrames + runFrames - 1) / runFrames, widestGain};
+#if defined(__x86_64__)
+        int i = unit == VectorUnit::avx
+                    ? interpolateRunsAvx(phases, bounds, input, frames, found)
+                    : interpolateRunsPortable(phases, bounds, input, frames, found);
+#else
+        int i = interpolateRunsPortable(phases, bounds, input, frames, found);
+#endif
         for (; i < frames; ++i)
             for (const auto& phase : phases)
             {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qc/VectorUnit.h"
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -14,24 +16,28 @@ namespace skyfold::render
 class TruePeakMeter
 {
 public:
-    TruePeakMeter(int channels, int sampleRate);
+    // `unit` is for the tests, which hold the two units to the same readings.
+    TruePeakMeter(int channels, int sampleRate, VectorUnit unit = widestVectorUnit());
 
     void add(const float* interleaved, int frames);
     // Linear, the largest of every channel.
     double peak() const { return *std::max_element(peaks.begin(), peaks.end()); }
 
-private:
+    // One tap of an output phase's filter.
     struct Tap
     {
         int delay; // in input samples
         double coefficient;
     };
-    static constexpr int chunkFrames = 1024;
     static constexpr int runFrames = 8; // outputs worked out side by side
+
+private:
+    static constexpr int chunkFrames = 1024;
 
     void addChunk(const float* interleaved, int frames);
 
     const int numChannels;
+    const VectorUnit unit;
     std::vector<std::vector<Tap>> phases;   // the taps of each output phase, in filter order
     int historyFrames = 0;                  // the longest delay
     double widestGain = 0.0;                // the largest summed tap magnitude of a phase

@@ -1,0 +1,17 @@
+#include "qc/VectorUnit.h"
+
+namespace skyfold::render
+{
+
+VectorUnit widestVectorUnit()
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    // True only where the system also saves the 256-bit registers.
+    static const bool avx = __builtin_cpu_supports("avx");
+    return avx ? VectorUnit::avx : VectorUnit::portable;
+#else
+    return VectorUnit::portable;
+#endif
+}
+
+} // namespace skyfold::render

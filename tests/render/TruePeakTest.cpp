@@ -26,7 +26,7 @@ std::vector<VectorUnit> vectorUnits()
 
 const char* nameOf(VectorUnit unit)
 {
-    return unit == VectorUnit::portable ? "portable" : "avx";
+    return unit == VectorUnit::portable ? "portable" : "avx2";
 }
 
 // The reading the QC always reported: libebur128's true peak, the largest of every channel.

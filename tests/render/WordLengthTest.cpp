@@ -7,12 +7,16 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <vector>
 
 namespace
 {
 
 using skyfold::render::Dither;
+using skyfold::render::VectorUnit;
 using skyfold::render::WavWriter;
 using skyfold::render::WordLength;
 
@@ -143,6 +147,69 @@ TEST(WordLength, RoundsAndDithersWithoutBiasAndKeepsFullScaleAndSilenceExact)
                 wrong += stored.getSample(1, i) != (edge ? expected[(i - 40000) % 4] : 0.0f);
             }
             EXPECT_EQ(wrong, 0) << "samples of full scale or silence not stored exactly";
+        }
+}
+
+// On each vector unit, and stored in one call, one sample at a time or in uneven cuts, every
+// sample keeps the same bits: around the middle of a step, at and beyond full scale, silence of
+// either sign, and the samples that are not finite.
+TEST(WordLength, StoresTheSameBitsOnEachUnitHoweverTheSamplesAreCut)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> signal = {0.0f,
+                                 -0.0f,
+                                 1.0f,
+                                 -1.0f,
+                                 1.5f,
+                                 -1.5f,
+                                 inf,
+                                 -inf,
+                                 std::numeric_limits<float>::quiet_NaN(),
+                                 std::numeric_limits<float>::denorm_min(),
+                                 -1e-30f,
+                                 std::nextafter(1.0f, 0.0f),
+                                 std::nextafter(-1.0f, 0.0f)};
+    for (const int bits : {16, 24})
+        for (int k = -40; k <= 40; ++k)
+            for (const float towards : {-inf, 0.0f, inf})
+                signal.push_back(
+                    std::nextafter((float)((k + 0.5) / std::ldexp(1.0, bits - 1)), towards));
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> level(-1.1f, 1.1f);
+    while (signal.size() < 4099)
+        signal.push_back(level(random));
+
+    const auto bitsOf = [](const std::vector<float>& samples)
+    {
+        std::vector<std::uint32_t> bits(samples.size());
+        std::memcpy(bits.data(), samples.data(), samples.size() * sizeof(float));
+        return bits;
+    };
+    for (const int bits : {16, 24})
+        for (const Dither dither : {Dither::tpdf, Dither::none})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << bits << " bits, " << (dither == Dither::tpdf ? "tpdf" : "none"));
+            auto oneByOne = signal;
+            WordLength single(bits, dither, 2, 3, VectorUnit::portable);
+            for (auto& sample : oneByOne)
+                single.store(&sample, 1, 1);
+            EXPECT_NE(bitsOf(oneByOne), bitsOf(signal)) << "nothing was stored";
+
+            for (const VectorUnit unit :
+                 {VectorUnit::portable, skyfold::render::widestVectorUnit()})
+            {
+                auto whole = signal, uneven = signal;
+                WordLength wholeWord(bits, dither, 2, 3, unit),
+                    unevenWord(bits, dither, 2, 3, unit);
+                wholeWord.store(whole.data(), (int)whole.size(), 1);
+                for (std::size_t start = 0, cut = 1; start < uneven.size(); start += cut, cut += 2)
+                    unevenWord.store(uneven.data() + start,
+                                     (int)std::min(cut, uneven.size() - start), 1);
+                const char* name = unit == VectorUnit::portable ? "portable" : "avx2";
+                EXPECT_EQ(bitsOf(whole), bitsOf(oneByOne)) << name << ", in one call";
+                EXPECT_EQ(bitsOf(uneven), bitsOf(oneByOne)) << name << ", in uneven cuts";
+            }
         }
 }
 

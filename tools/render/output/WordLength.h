@@ -1,5 +1,7 @@
 #pragma once
 
+#include "system/VectorUnit.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -24,8 +26,9 @@ class WordLength
 {
 public:
     // `seedBase` tells the outputs of a render apart: channel k's seed is a hash of
-    // seedBase * 64 + k + 1.
-    WordLength(int bits, Dither dither, int numChannels, std::uint32_t seedBase);
+    // seedBase * 64 + k + 1. `unit` is for the tests, which hold the two units to the same bits.
+    WordLength(int bits, Dither dither, int numChannels, std::uint32_t seedBase,
+               VectorUnit unit = widestVectorUnit());
 
     bool changesSamples() const { return bits != 32; }
     // The stored values of `numSamples` samples of channel `channel`, in place, in order.
@@ -37,6 +40,7 @@ public:
 private:
     const int bits;
     const Dither dither;
+    const VectorUnit unit;
     std::vector<std::uint32_t> keys;   // per channel, from its seed
     std::vector<std::uint32_t> placed; // per channel, the samples stored so far
 };

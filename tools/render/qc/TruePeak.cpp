@@ -76,7 +76,7 @@ void keepLargerOutputs(Pair& peak, const Pair& sums)
 #if defined(__x86_64__)
 using Quad = double __attribute__((vector_size(32)));
 
-[[gnu::target("avx")]] inline void keepLargerOutputs(Quad& peak, const Quad& sums)
+[[gnu::target("avx2")]] inline void keepLargerOutputs(Quad& peak, const Quad& sums)
 {
     const __m256d rounded = _mm256_cvtps_pd(_mm256_cvtpd_ps((__m256d)sums));
     const Quad magnitude = (Quad)_mm256_andnot_pd(_mm256_set1_pd(-0.0), rounded);
@@ -155,7 +155,7 @@ int interpolateRunsPortable(const Phases& phases, const RunBounds& bounds, const
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx")]] int interpolateRunsAvx(const Phases& phases, const RunBounds& bounds,
+[[gnu::target("avx2")]] int interpolateRunsAvx2(const Phases& phases, const RunBounds& bounds,
                                               const double* input, int frames, Found& found)
 {
     return interpolateRuns<Quad>(phases, bounds, input, frames, found);
@@ -242,8 +242,8 @@ void TruePeakMeter::addChunk(const float* interleaved, int frames)
         const RunBounds bounds{runWidest.data(), historyWidest,
                                (historyFrames + runFrames - 1) / runFrames, widestGain};
 #if defined(__x86_64__)
-        int i = unit == VectorUnit::avx
-                    ? interpolateRunsAvx(phases, bounds, input, frames, found)
+        int i = unit == VectorUnit::avx2
+                    ? interpolateRunsAvx2(phases, bounds, input, frames, found)
                     : interpolateRunsPortable(phases, bounds, input, frames, found);
 #else
         int i = interpolateRunsPortable(phases, bounds, input, frames, found);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qc/VectorUnit.h"
+#include "system/VectorUnit.h"
 
 #include <algorithm>
 #include <array>

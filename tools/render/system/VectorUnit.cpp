@@ -1,4 +1,4 @@
-#include "qc/VectorUnit.h"
+#include "system/VectorUnit.h"
 
 namespace skyfold::render
 {
@@ -7,8 +7,8 @@ VectorUnit widestVectorUnit()
 {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     // True only where the system also saves the 256-bit registers.
-    static const bool avx = __builtin_cpu_supports("avx");
-    return avx ? VectorUnit::avx : VectorUnit::portable;
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? VectorUnit::avx2 : VectorUnit::portable;
 #else
     return VectorUnit::portable;
 #endif

@@ -1,9 +1,12 @@
+#include "qc/BedLoudness.h"
 #include "RenderFixture.h"
 
 #include <ebur128.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <random>
 
 namespace
 {
@@ -151,6 +154,49 @@ TEST_F(BedLoudness, EveryFigureReadsAsTheLibraryWithChannelPositions)
         std::sort(ours.begin(), ours.end());
         std::sort(theirs.begin(), theirs.end());
         EXPECT_EQ(ours, theirs);
+    }
+}
+
+// The meter on each vector unit, fed in uneven blocks, reads the same bits: a bed with its LFE
+// left out and its surrounds weighted, a stereo and a mono signal, each a burst of noise that
+// decays into the denormals and then silence.
+TEST(BedLoudnessMeter, ReadsTheSameBitsOnEachVectorUnit)
+{
+    using skyfold::render::VectorUnit;
+    const std::vector<std::vector<double>> layouts = {
+        {1, 1, 1, 0, 1.41, 1.41, 1.41, 1.41, 1, 1, 1, 1}, {1, 1}, {1}};
+    constexpr int rate = 44100, frames = rate * 6;
+    for (const auto& weights : layouts)
+    {
+        SCOPED_TRACE(testing::Message() << weights.size() << " channels");
+        std::mt19937 random(5);
+        std::normal_distribution<float> noise;
+        std::vector<std::vector<float>> channels(weights.size(), std::vector<float>(frames));
+        for (std::size_t ch = 0; ch < channels.size(); ++ch)
+            for (int i = 0; i < frames / 2; ++i)
+                channels[ch][(std::size_t)i] =
+                    noise(random) * 0.3f * (float)std::exp(-i / (0.4 * rate)) / (float)(ch + 1);
+
+        const auto readingOn = [&](VectorUnit unit)
+        {
+            skyfold::render::BedLoudness meter(weights, rate, unit);
+            std::vector<const float*> pointers(channels.size());
+            for (int start = 0, block = 1; start < frames; start += block, block = block * 3 % 4099)
+            {
+                block = std::min(block, frames - start);
+                for (std::size_t ch = 0; ch < channels.size(); ++ch)
+                    pointers[ch] = channels[ch].data() + start;
+                meter.add(pointers.data(), block);
+            }
+            return meter.reading();
+        };
+        const auto portable = readingOn(VectorUnit::portable);
+        const auto widest = readingOn(skyfold::render::widestVectorUnit());
+        EXPECT_TRUE(std::isfinite(portable.integratedLufs));
+        EXPECT_GT(portable.rangeLu, 0.0);
+        EXPECT_EQ(std::memcmp(&portable, &widest, sizeof portable), 0)
+            << "integrated " << portable.integratedLufs << " / " << widest.integratedLufs
+            << ", range " << portable.rangeLu << " / " << widest.rangeLu;
     }
 }
 

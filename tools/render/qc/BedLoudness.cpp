@@ -1,7 +1,10 @@
 #include "qc/BedLoudness.h"
 
+#include "qc/VectorPair.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -36,64 +39,124 @@ double gatedMean(const std::vector<double>& energies, double fraction)
     return count > 0 ? sum / (double)count : 0.0;
 }
 
+// The K-weighting of one batch: up to three vectors of `Lanes` lanes, each lane's arithmetic that
+// of one channel alone, the vectors' recursions in flight together. `input` holds a pointer per
+// lane; `state` four values per lane (four blocks of the batch's lanes, newest first).
+template <typename Lanes, std::size_t vectors>
+[[gnu::always_inline]] inline void weightVectors(const KWeighting& weighting,
+                                                 const float* const* input, int length,
+                                                 double* state, double* sums)
+{
+    constexpr std::size_t width = sizeof(Lanes) / sizeof(double), batch = width * vectors;
+    const auto& b = weighting.b;
+    const auto& a = weighting.a;
+    Lanes v1[vectors], v2[vectors], v3[vectors], v4[vectors], sum[vectors];
+    for (std::size_t n = 0; n < vectors; ++n)
+    {
+        std::memcpy(&v1[n], state + 0 * batch + n * width, sizeof(Lanes));
+        std::memcpy(&v2[n], state + 1 * batch + n * width, sizeof(Lanes));
+        std::memcpy(&v3[n], state + 2 * batch + n * width, sizeof(Lanes));
+        std::memcpy(&v4[n], state + 3 * batch + n * width, sizeof(Lanes));
+        std::memcpy(&sum[n], sums + n * width, sizeof(Lanes));
+    }
+    for (int i = 0; i < length; ++i)
+        for (std::size_t n = 0; n < vectors; ++n)
+        {
+            Lanes in;
+            for (std::size_t k = 0; k < width; ++k)
+                in[k] = double(input[n * width + k][i]);
+            const Lanes v0 = in - a[1] * v1[n] - a[2] * v2[n] - a[3] * v3[n] - a[4] * v4[n];
+            const Lanes y = b[0] * v0 + b[1] * v1[n] + b[2] * v2[n] + b[3] * v3[n] + b[4] * v4[n];
+            sum[n] = sum[n] + y * y;
+            v4[n] = v3[n];
+            v3[n] = v2[n];
+            v2[n] = v1[n];
+            v1[n] = v0;
+        }
+    for (std::size_t n = 0; n < vectors; ++n)
+    {
+        std::memcpy(state + 0 * batch + n * width, &v1[n], sizeof(Lanes));
+        std::memcpy(state + 1 * batch + n * width, &v2[n], sizeof(Lanes));
+        std::memcpy(state + 2 * batch + n * width, &v3[n], sizeof(Lanes));
+        std::memcpy(state + 3 * batch + n * width, &v4[n], sizeof(Lanes));
+        std::memcpy(sums + n * width, &sum[n], sizeof(Lanes));
+    }
+}
+
+template <typename Lanes>
+[[gnu::always_inline]] inline void weightBatch(int vectors, const KWeighting& weighting,
+                                               const float* const* input, int length, double* state,
+                                               double* sums)
+{
+    if (vectors == 3)
+        weightVectors<Lanes, 3>(weighting, input, length, state, sums);
+    else if (vectors == 2)
+        weightVectors<Lanes, 2>(weighting, input, length, state, sums);
+    else
+        weightVectors<Lanes, 1>(weighting, input, length, state, sums);
+}
+
+void weightBatchPortable(int vectors, const KWeighting& weighting, const float* const* input,
+                         int length, double* state, double* sums)
+{
+    weightBatch<Pair>(vectors, weighting, input, length, state, sums);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] void weightBatchAvx2(int vectors, const KWeighting& weighting,
+                                             const float* const* input, int length, double* state,
+                                             double* sums)
+{
+    weightBatch<Quad>(vectors, weighting, input, length, state, sums);
+}
+#endif
+
 } // namespace
 
-BedLoudness::BedLoudness(std::vector<double> channelWeights, int sampleRate)
+BedLoudness::BedLoudness(std::vector<double> channelWeights, int sampleRate, VectorUnit vectorUnit)
     : weights(std::move(channelWeights)),
-      weighting(kWeightingFor((unsigned long)std::max(sampleRate, 1))),
+      weighting(kWeightingFor((unsigned long)std::max(sampleRate, 1))), unit(vectorUnit),
       hopFrames(std::max(1, (sampleRate + 5) / 10)), silence((std::size_t)hopFrames, 0.0f)
 {
-    // The channels that count, four to a group; a channel of weight 0 is left out.
+    width = unit == VectorUnit::avx2 ? 4 : 2;
+    // The channels that count, in order; a channel of weight 0 is left out.
     for (std::size_t c = 0; c < weights.size(); ++c)
-    {
-        if (weights[c] == 0.0)
-            continue;
-        if (groups.empty() || groups.back()[3] >= 0)
-            groups.push_back({-1, -1, -1, -1});
-        auto& group = groups.back();
-        *std::find(group.begin(), group.end(), -1) = (int)c;
-    }
-    state.assign(groups.size(), {});
-    sums.assign(groups.size(), Quad{});
+        if (weights[c] != 0.0)
+            lanes.push_back((int)c);
+    while (lanes.size() % (std::size_t)width != 0)
+        lanes.push_back(-1);
+    state.assign(lanes.size() * 4, 0.0);
+    sums.assign(lanes.size(), 0.0);
 }
 
 void BedLoudness::add(const float* const* channels, int numSamples)
 {
-    const auto& b = weighting.b;
-    const auto& a = weighting.a;
     for (int start = 0; start < numSamples;)
     {
         const int length = std::min(numSamples - start, hopFrames - framesInHop);
-        // Four channels side by side, each lane's arithmetic that of one channel alone; a lane
-        // past the last measured channel filters silence.
-        for (std::size_t group = 0; group < groups.size(); ++group)
+        for (std::size_t first = 0; first < lanes.size();)
         {
-            const auto& lanes = groups[group];
-            const float* x[4];
-            for (int k = 0; k < 4; ++k)
-                x[k] = lanes[(std::size_t)k] >= 0 ? channels[lanes[(std::size_t)k]] + start
-                                                  : silence.data();
-            auto& v = state[group];
-            Quad v1 = v[0], v2 = v[1], v3 = v[2], v4 = v[3], sum = sums[group];
-            for (int i = 0; i < length; ++i)
-            {
-                const Quad in = {{double(x[0][i]), double(x[1][i])},
-                                 {double(x[2][i]), double(x[3][i])}};
-                const Quad v0 = in - a[1] * v1 - a[2] * v2 - a[3] * v3 - a[4] * v4;
-                const Quad y = b[0] * v0 + b[1] * v1 + b[2] * v2 + b[3] * v3 + b[4] * v4;
-                sum = sum + y * y;
-                v4 = v3;
-                v3 = v2;
-                v2 = v1;
-                v1 = v0;
-            }
-            v = {v1, v2, v3, v4};
+            const int vectors = std::min(maxBatchVectors, (int)(lanes.size() - first) / width);
+            const auto batch = (std::size_t)(vectors * width);
+            // A lane past the last measured channel filters silence.
+            std::array<const float*, maxBatchVectors * 4> input{};
+            for (std::size_t k = 0; k < batch; ++k)
+                input[k] =
+                    lanes[first + k] >= 0 ? channels[lanes[first + k]] + start : silence.data();
+            double* const batchState = state.data() + 4 * first;
+            double* const batchSums = sums.data() + first;
+#if defined(__x86_64__)
+            if (unit == VectorUnit::avx2)
+                weightBatchAvx2(vectors, weighting, input.data(), length, batchState, batchSums);
+            else
+#endif
+                weightBatchPortable(vectors, weighting, input.data(), length, batchState,
+                                    batchSums);
             // Denormal states are cleared, as the library's are.
-            for (auto& quad : v)
-                for (int k = 0; k < 4; ++k)
-                    if (std::fabs(quad.lane(k)) < std::numeric_limits<double>::min())
-                        quad.setLane(k, 0.0);
-            sums[group] = sum;
+            for (std::size_t k = 0; k < 4 * batch; ++k)
+                if (std::fabs(batchState[k]) < std::numeric_limits<double>::min())
+                    batchState[k] = 0.0;
+            first += batch;
         }
         framesInHop += length;
         start += length;
@@ -113,12 +176,11 @@ double BedLoudness::energyOfLast(int count) const
 void BedLoudness::endHop()
 {
     double energy = 0.0;
-    for (std::size_t group = 0; group < groups.size(); ++group)
+    for (std::size_t k = 0; k < lanes.size(); ++k)
     {
-        for (int k = 0; k < 4; ++k)
-            if (const int c = groups[group][(std::size_t)k]; c >= 0)
-                energy += weights[(std::size_t)c] * sums[group].lane(k);
-        sums[group] = Quad{};
+        if (lanes[k] >= 0)
+            energy += weights[(std::size_t)lanes[k]] * sums[k];
+        sums[k] = 0.0;
     }
     framesInHop = 0;
     recent[(std::size_t)(hops % shortTermHops)] = energy;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "qc/KWeighting.h"
-#include "qc/VectorPair.h"
+#include "system/VectorUnit.h"
 
 #include <array>
 #include <cstdint>
@@ -20,7 +20,9 @@ namespace skyfold::render
 class BedLoudness
 {
 public:
-    BedLoudness(std::vector<double> channelWeights, int sampleRate);
+    // `unit` is for the tests, which hold the two units to the same readings.
+    BedLoudness(std::vector<double> channelWeights, int sampleRate,
+                VectorUnit unit = widestVectorUnit());
 
     // `channels` holds one pointer per weight.
     void add(const float* const* channels, int numSamples);
@@ -38,33 +40,18 @@ private:
     void endHop();
     double energyOfLast(int hops) const;
 
-    // Four channels filtered side by side, as two vector pairs. (As one 32-byte vector, a build
-    // without AVX keeps it in memory between operations and the meter costs three times as much.)
-    struct Quad
-    {
-        Pair low{}, high{};
-
-        double lane(int k) const { return k < 2 ? low[k] : high[k - 2]; }
-        void setLane(int k, double value)
-        {
-            if (k < 2)
-                low[k] = value;
-            else
-                high[k - 2] = value;
-        }
-        friend Quad operator+(Quad x, Quad y) { return {x.low + y.low, x.high + y.high}; }
-        friend Quad operator-(Quad x, Quad y) { return {x.low - y.low, x.high - y.high}; }
-        friend Quad operator*(Quad x, Quad y) { return {x.low * y.low, x.high * y.high}; }
-        friend Quad operator*(double c, Quad x) { return {c * x.low, c * x.high}; }
-    };
-
     const std::vector<double> weights;
     KWeighting weighting;
+    const VectorUnit unit;
     int hopFrames = 1;
-    std::vector<float> silence;             // a hop of it, for lanes without a channel
-    std::vector<std::array<int, 4>> groups; // the channels in each group's lanes; -1: none
-    std::vector<std::array<Quad, 4>> state; // per group: the last four intermediate values
-    std::vector<Quad> sums;                 // per group: this hop's sums of squares so far
+    std::vector<float> silence; // a hop of it, for lanes without a channel
+    // The channels that count, in order, each in a lane of a vector (pairs, or four lanes on
+    // AVX2); up to three vectors are filtered side by side. -1: a lane without a channel.
+    static constexpr int maxBatchVectors = 3;
+    std::vector<int> lanes;
+    int width = 2;
+    std::vector<double> state; // per lane: the filter's last four intermediate values, newest first
+    std::vector<double> sums;  // per lane: this hop's sum of squares so far
     int framesInHop = 0;
     std::array<double, shortTermHops> recent{}; // the weighted energy sums of the last hops
     std::int64_t hops = 0;

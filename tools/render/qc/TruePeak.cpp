@@ -74,8 +74,6 @@ void keepLargerOutputs(Pair& peak, const Pair& sums)
 }
 
 #if defined(__x86_64__)
-using Quad = double __attribute__((vector_size(32)));
-
 [[gnu::target("avx2")]] inline void keepLargerOutputs(Quad& peak, const Quad& sums)
 {
     const __m256d rounded = _mm256_cvtps_pd(_mm256_cvtpd_ps((__m256d)sums));
@@ -156,7 +154,7 @@ int interpolateRunsPortable(const Phases& phases, const RunBounds& bounds, const
 
 #if defined(__x86_64__)
 [[gnu::target("avx2")]] int interpolateRunsAvx2(const Phases& phases, const RunBounds& bounds,
-                                              const double* input, int frames, Found& found)
+                                                const double* input, int frames, Found& found)
 {
     return interpolateRuns<Quad>(phases, bounds, input, frames, found);
 }

@@ -205,8 +205,11 @@ void TruePeakMeter::addChunk(const float* interleaved, int frames)
         // In double once, as every tap reads it so.
         double* const line = lines[(size_t)ch].data();
         double* const input = line + historyFrames;
-        for (int i = 0; i < frames; ++i)
-            input[i] = interleaved[(size_t)i * (size_t)numChannels + (size_t)ch];
+        if (numChannels == 1) // every output's meter: a loop the compiler vectorises
+            std::copy(interleaved, interleaved + frames, input);
+        else
+            for (int i = 0; i < frames; ++i)
+                input[i] = interleaved[(size_t)i * (size_t)numChannels + (size_t)ch];
         // The samples count too: the interpolation's last outputs lag the last samples. The
         // largest sample of each run is kept for the bound below.
         std::array<double, chunkFrames / runFrames> runWidest;

@@ -11,8 +11,11 @@ namespace skyfold::render
 namespace
 {
 
-// Stages are handed a few thousand samples at a time, so handing over costs next to nothing.
-constexpr int chunkSamples = 8192;
+// Stages are handed tens of thousands of samples at a time: every hand-over wakes the stage
+// threads, and on a busy or virtual machine each wake-up costs tens of microseconds. (At 8192
+// samples the wake-ups were 6 % of a render's processor time; at 32768 each render holds about
+// 7 MB more.)
+constexpr int chunkSamples = 32768;
 
 void setLayout(juce::AudioProcessor& processor, int inputChannels, const RenderJob& job)
 {

@@ -2,6 +2,7 @@
 
 #include "qc/Loudness.h"
 #include "qc/MagnitudeBits.h"
+#include "qc/StreamLoops.h"
 #include "qc/TruePeak.h"
 #include "system/ToolVersion.h"
 
@@ -73,17 +74,10 @@ void trackPeaks(const float* const* channels, int numChannels, int numSamples,
     peaks.resize((size_t)numChannels, 0.0f);
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        const float* samples = channels[ch];
-        std::int32_t widest = magnitudeBits(peaks[(size_t)ch]);
-        int clips = 0;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const std::int32_t magnitude = magnitudeBits(samples[i]);
-            widest = std::max(widest, magnitude);
-            clips += magnitude >= fullScaleBits ? 1 : 0;
-        }
-        peaks[(size_t)ch] = fromMagnitudeBits(widest);
-        clipped += clips;
+        const auto scan =
+            scanPeaks(channels[ch], numSamples, magnitudeBits(peaks[(size_t)ch]), fullScaleBits);
+        peaks[(size_t)ch] = fromMagnitudeBits(scan.widest);
+        clipped += scan.atFullScale;
     }
 }
 
@@ -179,9 +173,7 @@ void QcMeter::addFold(const RenderedBlock& block)
                 const double gain = fold.gains[(size_t)ch][(size_t)side];
                 if (gain == 0.0)
                     continue;
-                const float* samples = block.bed[ch] + start;
-                for (int i = 0; i < length; ++i)
-                    total[(size_t)i] += gain * samples[i];
+                addScaled(total.data(), block.bed[ch] + start, gain, length);
             }
         }
 

@@ -95,6 +95,19 @@ const Signal signals[] = {
              (float)std::pow(std::sin(0.004 * i), 8.0) * (1.0f + (float)i / 3000.0f) / 2.0f;
          return swell * std::uniform_real_distribution<float>(-1.0f, 1.0f)(random);
      }},
+    // After a click, twelve samples with the signs of a 4x phase's taps: one output between
+    // them reaches nearly their level times the taps' summed magnitudes, the most any can.
+    {"a click, then the taps' own signs",
+     [](int i, int, std::mt19937&)
+     {
+         if (i == 10)
+             return 0.9f;
+         const int t = 1011 - i; // the output at 1011 reads delays 0 to 11
+         if (t < 0 || t > 11)
+             return 0.0f;
+         const double m = -22.0 + 4.0 * t; // the tap's place from the centre of 49
+         return std::sin(m * 3.141592653589793 / 4.0) / m > 0.0 ? 0.5f : -0.5f;
+     }},
     {"silence", [](int, int, std::mt19937&) { return 0.0f; }},
     {"a NaN and an infinity",
      [](int i, int, std::mt19937&)

@@ -87,22 +87,24 @@ constexpr auto runFrames = (std::size_t)TruePeakMeter::runFrames;
 using Found = std::array<double, runFrames>;
 
 // What bounds a run's outputs: the largest sample of each run of the chunk and of the history
-// before it, how many runs back the taps reach, and the taps' largest summed magnitude.
+// before it, how many runs back the taps reach, and each phase's summed tap magnitudes.
 struct RunBounds
 {
     const double* runWidest;
     double historyWidest;
     int runsBack;
-    double widestGain;
+    const std::vector<double>& phaseGains;
+    double widestGain; // the largest of them
 };
 
 // Whole spans of outputs at a time, each sum adding its taps in filter order: four vectors of
 // `Lanes` outputs each (8 outputs in pairs, 16 in 256-bit lanes), enough sums in flight to keep
-// the adder busy. No output can exceed the largest sample it reads times the taps' summed
-// magnitudes, so a span whose bound stays below the reading so far cannot change it and is
-// passed over. The bound takes the largest sample of the span's runs and of the runs its history
-// reaches into (of the history before the chunk, before the first), which hold every sample it
-// reads. Returns the first frame left for the outputs one at a time.
+// the adder busy. No output can exceed the largest sample it reads times its phase's summed tap
+// magnitudes, so a phase, or a whole span, whose bound stays at or below the reading so far
+// cannot raise it and is passed over (a silent channel is never worked out). The bound takes the
+// largest sample of the span's runs and of the runs its history reaches into (of the history
+// before the chunk, before the first), which hold every sample it reads. Returns the first frame
+// left for the outputs one at a time.
 template <typename Lanes>
 [[gnu::always_inline]] inline int interpolateRuns(const Phases& phases, const RunBounds& bounds,
                                                   const double* input, int frames, Found& found)
@@ -119,10 +121,13 @@ template <typename Lanes>
         double widest = 0.0;
         for (int r = run - bounds.runsBack; r < run + runsPerSpan; ++r)
             keepLarger(widest, r < 0 ? bounds.historyWidest : bounds.runWidest[r]);
-        if (widest * bounds.widestGain < reading)
+        if (widest * bounds.widestGain <= reading)
             continue;
-        for (const auto& phase : phases)
+        for (std::size_t p = 0; p < phases.size(); ++p)
         {
+            if (widest * bounds.phaseGains[p] <= reading)
+                continue;
+            const auto& phase = phases[p];
             std::array<Lanes, vectors> sums{};
             for (const auto& tap : phase)
             {
@@ -184,7 +189,8 @@ TruePeakMeter::TruePeakMeter(int channels, int sampleRate, VectorUnit vectorUnit
             historyFrames = std::max(historyFrames, tap.delay);
             gain += std::fabs(tap.coefficient);
         }
-        widestGain = std::max(widestGain, gain * boundMargin);
+        phaseGains.push_back(gain * boundMargin);
+        widestGain = std::max(widestGain, phaseGains.back());
     }
 
     lines.assign((size_t)channels, std::vector<double>((size_t)(historyFrames + chunkFrames)));
@@ -241,7 +247,7 @@ void TruePeakMeter::addChunk(const float* interleaved, int frames)
         // Whole spans of outputs on the vector unit, then the last few one at a time.
         const double historyWidest = widestOf(line, historyFrames);
         const RunBounds bounds{runWidest.data(), historyWidest,
-                               (historyFrames + runFrames - 1) / runFrames, widestGain};
+                               (historyFrames + runFrames - 1) / runFrames, phaseGains, widestGain};
 #if defined(__x86_64__)
         int i = unit == VectorUnit::avx2
                     ? interpolateRunsAvx2(phases, bounds, input, frames, found)

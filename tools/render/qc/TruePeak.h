@@ -40,7 +40,8 @@ private:
     const VectorUnit unit;
     std::vector<std::vector<Tap>> phases;   // the taps of each output phase, in filter order
     int historyFrames = 0;                  // the longest delay
-    double widestGain = 0.0;                // the largest summed tap magnitude of a phase
+    std::vector<double> phaseGains;         // each phase's summed tap magnitudes, with a margin
+    double widestGain = 0.0;                // the largest of them
     std::vector<std::vector<double>> lines; // per channel: history, then the chunk
     std::array<double, runFrames> peaks{};  // the largest so far, per place in a run
 };

@@ -151,8 +151,8 @@ TEST(WordLength, RoundsAndDithersWithoutBiasAndKeepsFullScaleAndSilenceExact)
 }
 
 // On each vector unit, and stored in one call, one sample at a time or in uneven cuts, every
-// sample keeps the same bits: around the middle of a step, at and beyond full scale, silence of
-// either sign, and the samples that are not finite.
+// sample keeps the same bits: around the middle of a step, at and beyond full scale, stretches of
+// silence of either sign, and the samples that are not finite.
 TEST(WordLength, StoresTheSameBitsOnEachUnitHoweverTheSamplesAreCut)
 {
     const float inf = std::numeric_limits<float>::infinity();
@@ -174,6 +174,9 @@ TEST(WordLength, StoresTheSameBitsOnEachUnitHoweverTheSamplesAreCut)
             for (const float towards : {-inf, 0.0f, inf})
                 signal.push_back(
                     std::nextafter((float)((k + 0.5) / std::ldexp(1.0, bits - 1)), towards));
+    // Silence of either sign, then a stretch of it with one quiet sample.
+    for (int i = 0; i < 40; ++i)
+        signal.push_back(i == 37 ? 1e-6f : i % 3 == 0 ? -0.0f : 0.0f);
     std::mt19937 random(7);
     std::uniform_real_distribution<float> level(-1.1f, 1.1f);
     while (signal.size() < 4099)

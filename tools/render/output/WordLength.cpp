@@ -126,6 +126,12 @@ template <bool dithered>
     int i = 0;
     for (; i + 8 <= numSamples; i += 8)
     {
+        const __m256 in = _mm256_loadu_ps(samples + i);
+        const __m256i magnitude =
+            _mm256_and_si256(_mm256_castps_si256(in), _mm256_set1_epi32(0x7fffffff));
+        // Eight samples of silence stay as they are: a bed's unused channels cost no noise.
+        if (_mm256_testz_si256(magnitude, magnitude))
+            continue;
         __m256d noiseLow = _mm256_setzero_pd(), noiseHigh = _mm256_setzero_pd();
         if constexpr (dithered)
         {
@@ -136,9 +142,6 @@ template <bool dithered>
             noiseLow = noiseOf(_mm256_srli_epi32(mixLanes(low), 1));
             noiseHigh = noiseOf(_mm256_srli_epi32(mixLanes(high), 1));
         }
-        const __m256 in = _mm256_loadu_ps(samples + i);
-        const __m256i magnitude =
-            _mm256_and_si256(_mm256_castps_si256(in), _mm256_set1_epi32(0x7fffffff));
         const __m256i stored =
             _mm256_andnot_si256(_mm256_cmpeq_epi32(magnitude, _mm256_setzero_si256()),
                                 _mm256_cmpgt_epi32(_mm256_set1_epi32(infinityBits), magnitude));

@@ -157,46 +157,59 @@ TEST_F(BedLoudness, EveryFigureReadsAsTheLibraryWithChannelPositions)
     }
 }
 
-// The meter on each vector unit, fed in uneven blocks, reads the same bits: a bed with its LFE
-// left out and its surrounds weighted, a stereo and a mono signal, each a burst of noise that
-// decays into the denormals and then silence.
-TEST(BedLoudnessMeter, ReadsTheSameBitsOnEachVectorUnit)
+// The meter on each vector unit, fed in uneven blocks, reads the same bits, and a signal read
+// beside another (as the source beside its fold) reads as it does alone: a bed with its LFE left
+// out and its surrounds weighted, a stereo and a mono signal, each a burst of noise that decays
+// into the denormals and then silence.
+TEST(BedLoudnessMeter, ReadsTheSameBitsOnEachVectorUnitAndBesideAnotherSignal)
 {
     using skyfold::render::VectorUnit;
-    const std::vector<std::vector<double>> layouts = {
+    using Weights = std::vector<double>;
+    const std::vector<Weights> layouts = {
         {1, 1, 1, 0, 1.41, 1.41, 1.41, 1.41, 1, 1, 1, 1}, {1, 1}, {1}};
     constexpr int rate = 44100, frames = rate * 6;
+    // Channels enough for any layout and a stereo signal after it.
+    std::mt19937 random(5);
+    std::normal_distribution<float> noise;
+    std::vector<std::vector<float>> channels(14, std::vector<float>(frames));
+    for (std::size_t ch = 0; ch < channels.size(); ++ch)
+        for (int i = 0; i < frames / 2; ++i)
+            channels[ch][(std::size_t)i] =
+                noise(random) * 0.3f * (float)std::exp(-i / (0.4 * rate)) / (float)(ch + 1);
+
+    const auto meterOn = [&](const std::vector<Weights>& signals, VectorUnit unit)
+    {
+        skyfold::render::BedLoudness meter(signals, rate, unit);
+        std::vector<const float*> pointers(channels.size());
+        for (int start = 0, block = 1; start < frames; start += block, block = block * 3 % 4099)
+        {
+            block = std::min(block, frames - start);
+            for (std::size_t ch = 0; ch < channels.size(); ++ch)
+                pointers[ch] = channels[ch].data() + start;
+            meter.add(pointers.data(), block);
+        }
+        return meter;
+    };
+    const auto same = [](const auto& a, const auto& b)
+    { return std::memcmp(&a, &b, sizeof a) == 0; };
     for (const auto& weights : layouts)
     {
         SCOPED_TRACE(testing::Message() << weights.size() << " channels");
-        std::mt19937 random(5);
-        std::normal_distribution<float> noise;
-        std::vector<std::vector<float>> channels(weights.size(), std::vector<float>(frames));
-        for (std::size_t ch = 0; ch < channels.size(); ++ch)
-            for (int i = 0; i < frames / 2; ++i)
-                channels[ch][(std::size_t)i] =
-                    noise(random) * 0.3f * (float)std::exp(-i / (0.4 * rate)) / (float)(ch + 1);
-
-        const auto readingOn = [&](VectorUnit unit)
-        {
-            skyfold::render::BedLoudness meter(weights, rate, unit);
-            std::vector<const float*> pointers(channels.size());
-            for (int start = 0, block = 1; start < frames; start += block, block = block * 3 % 4099)
-            {
-                block = std::min(block, frames - start);
-                for (std::size_t ch = 0; ch < channels.size(); ++ch)
-                    pointers[ch] = channels[ch].data() + start;
-                meter.add(pointers.data(), block);
-            }
-            return meter.reading();
-        };
-        const auto portable = readingOn(VectorUnit::portable);
-        const auto widest = readingOn(skyfold::render::widestVectorUnit());
+        const auto portable = meterOn({weights}, VectorUnit::portable).reading();
         EXPECT_TRUE(std::isfinite(portable.integratedLufs));
         EXPECT_GT(portable.rangeLu, 0.0);
-        EXPECT_EQ(std::memcmp(&portable, &widest, sizeof portable), 0)
-            << "integrated " << portable.integratedLufs << " / " << widest.integratedLufs
-            << ", range " << portable.rangeLu << " / " << widest.rangeLu;
+        for (const VectorUnit unit : {VectorUnit::portable, skyfold::render::widestVectorUnit()})
+        {
+            const auto alone = meterOn({weights}, unit).reading();
+            const auto beside = meterOn({weights, {1, 1}}, unit);
+            EXPECT_TRUE(same(alone, portable))
+                << "integrated " << alone.integratedLufs << " / " << portable.integratedLufs;
+            EXPECT_TRUE(same(beside.reading(0), portable)) << "read beside a stereo signal";
+            // The second signal's channels come after the first's.
+            const auto stereoAfter =
+                meterOn({Weights(weights.size(), 0.0), {1, 1}}, VectorUnit::portable).reading(1);
+            EXPECT_TRUE(same(beside.reading(1), stereoAfter)) << "the stereo signal beside it";
+        }
     }
 }
 

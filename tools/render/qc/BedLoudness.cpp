@@ -113,18 +113,24 @@ void weightBatchPortable(int vectors, const KWeighting& weighting, const float* 
 
 } // namespace
 
-BedLoudness::BedLoudness(std::vector<double> channelWeights, int sampleRate, VectorUnit vectorUnit)
-    : weights(std::move(channelWeights)),
-      weighting(kWeightingFor((unsigned long)std::max(sampleRate, 1))), unit(vectorUnit),
-      hopFrames(std::max(1, (sampleRate + 5) / 10)), silence((std::size_t)hopFrames, 0.0f)
+BedLoudness::BedLoudness(const std::vector<std::vector<double>>& signalWeights, int sampleRate,
+                         VectorUnit vectorUnit)
+    : weighting(kWeightingFor((unsigned long)std::max(sampleRate, 1))), unit(vectorUnit),
+      hopFrames(std::max(1, (sampleRate + 5) / 10)), silence((std::size_t)hopFrames, 0.0f),
+      signals(signalWeights.size())
 {
     width = unit == VectorUnit::avx2 ? 4 : 2;
     // The channels that count, in order; a channel of weight 0 is left out.
-    for (std::size_t c = 0; c < weights.size(); ++c)
-        if (weights[c] != 0.0)
-            lanes.push_back((int)c);
+    int channel = 0;
+    for (std::size_t s = 0; s < signalWeights.size(); ++s)
+        for (const double weight : signalWeights[s])
+        {
+            if (weight != 0.0)
+                lanes.push_back({channel, (int)s, weight});
+            ++channel;
+        }
     while (lanes.size() % (std::size_t)width != 0)
-        lanes.push_back(-1);
+        lanes.push_back({});
     state.assign(lanes.size() * 4, 0.0);
     sums.assign(lanes.size(), 0.0);
 }
@@ -141,8 +147,10 @@ void BedLoudness::add(const float* const* channels, int numSamples)
             // A lane past the last measured channel filters silence.
             std::array<const float*, maxBatchVectors * 4> input{};
             for (std::size_t k = 0; k < batch; ++k)
-                input[k] =
-                    lanes[first + k] >= 0 ? channels[lanes[first + k]] + start : silence.data();
+            {
+                const int c = lanes[first + k].channel;
+                input[k] = c >= 0 ? channels[c] + start : silence.data();
+            }
             double* const batchState = state.data() + 4 * first;
             double* const batchSums = sums.data() + first;
 #if defined(__x86_64__)
@@ -165,7 +173,22 @@ void BedLoudness::add(const float* const* channels, int numSamples)
     }
 }
 
-double BedLoudness::energyOfLast(int count) const
+void BedLoudness::endHop()
+{
+    // Each signal's energy adds its channels in their order.
+    std::vector<double> energies(signals.size(), 0.0);
+    for (std::size_t k = 0; k < lanes.size(); ++k)
+    {
+        if (lanes[k].channel >= 0)
+            energies[(std::size_t)lanes[k].signal] += lanes[k].weight * sums[k];
+        sums[k] = 0.0;
+    }
+    framesInHop = 0;
+    for (std::size_t s = 0; s < signals.size(); ++s)
+        signals[s].endHop(energies[s], hopFrames);
+}
+
+double BedLoudness::Gating::energyOfLast(int count, int hopFrames) const
 {
     double sum = 0.0;
     for (int k = 0; k < count && k < hops; ++k)
@@ -173,21 +196,13 @@ double BedLoudness::energyOfLast(int count) const
     return sum / ((double)count * (double)hopFrames);
 }
 
-void BedLoudness::endHop()
+void BedLoudness::Gating::endHop(double energy, int hopFrames)
 {
-    double energy = 0.0;
-    for (std::size_t k = 0; k < lanes.size(); ++k)
-    {
-        if (lanes[k] >= 0)
-            energy += weights[(std::size_t)lanes[k]] * sums[k];
-        sums[k] = 0.0;
-    }
-    framesInHop = 0;
     recent[(std::size_t)(hops % shortTermHops)] = energy;
     ++hops;
 
-    const double momentary = energyOfLast(momentaryHops);
-    const double shortTerm = energyOfLast(shortTermHops);
+    const double momentary = energyOfLast(momentaryHops, hopFrames);
+    const double shortTerm = energyOfLast(shortTermHops, hopFrames);
     maxMomentary = std::max(maxMomentary, momentary);
     maxShortTerm = std::max(maxShortTerm, shortTerm);
     if (hops >= momentaryHops && momentary >= absoluteGate)
@@ -197,13 +212,14 @@ void BedLoudness::endHop()
         shortTermBlocks.push_back(shortTerm);
 }
 
-BedLoudness::Reading BedLoudness::reading() const
+BedLoudness::Reading BedLoudness::reading(std::size_t signal) const
 {
-    Reading reading{toLufs(gatedMean(blocks, std::pow(10.0, -10.0 / 10.0))), 0.0,
-                    toLufs(maxMomentary), toLufs(maxShortTerm)};
-    if (!shortTermBlocks.empty())
+    const Gating& gating = signals[signal];
+    Reading reading{toLufs(gatedMean(gating.blocks, std::pow(10.0, -10.0 / 10.0))), 0.0,
+                    toLufs(gating.maxMomentary), toLufs(gating.maxShortTerm)};
+    if (!gating.shortTermBlocks.empty())
     {
-        auto sorted = shortTermBlocks;
+        auto sorted = gating.shortTermBlocks;
         std::sort(sorted.begin(), sorted.end());
         const double gate = std::pow(10.0, -20.0 / 10.0) *
                             std::accumulate(sorted.begin(), sorted.end(), 0.0) /

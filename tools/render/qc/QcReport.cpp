@@ -113,16 +113,17 @@ QcMeter::QcMeter(const BedFormat& format, double rate, FoldSettings settings, in
     const int rateHz = juce::roundToInt(rate);
     const int sourceSides = sourceChannels == 1 ? 1 : 2;
     source.loudness = std::make_unique<Loudness>(sourceSides, rate);
-    source.spread =
-        std::make_unique<BedLoudness>(std::vector<double>((size_t)sourceSides, 1.0), rateHz);
     const int foldSides = format.channels.front().fold == FoldRole::mono ? 1 : 2;
     fold.loudness = std::make_unique<Loudness>(foldSides, rate);
-    fold.spread =
-        std::make_unique<BedLoudness>(std::vector<double>((size_t)foldSides, 1.0), rateHz);
+    fold.spreads = std::make_unique<BedLoudness>(
+        std::vector<std::vector<double>>{std::vector<double>((size_t)sourceSides, 1.0),
+                                         std::vector<double>((size_t)foldSides, 1.0)},
+        rateHz);
     std::vector<double> weights;
     for (const auto& channel : format.channels)
         weights.push_back(channel.loudnessWeight);
-    bedLoudness.meter = std::make_unique<BedLoudness>(weights, rateHz);
+    bedLoudness.meter =
+        std::make_unique<BedLoudness>(std::vector<std::vector<double>>{weights}, rateHz);
     for (const auto& channel : bed.channels)
         fold.gains.push_back(foldGain(channel.fold, settings));
 }
@@ -138,7 +139,6 @@ void QcMeter::addSource(const RenderedBlock& block)
         for (size_t ch = 0; ch < channels; ++ch)
             source.frames[(size_t)i * channels + ch] = block.source[ch][i];
     source.loudness->add(source.frames, n);
-    source.spread->add(block.source.data(), n);
 }
 
 void QcMeter::addBedLoudness(const RenderedBlock& block)
@@ -210,8 +210,13 @@ void QcMeter::addFold(const RenderedBlock& block)
         }
     }
     fold.loudness->add(fold.frames, n);
-    const std::array<const float*, 2> sidePointers{fold.sides[0].data(), fold.sides[1].data()};
-    fold.spread->add(sidePointers.data(), n);
+    // The source's and the fold's spreads are read together, their channels side by side.
+    std::array<const float*, 4> channels{};
+    const int sourceSides = source.loudness->numChannels;
+    std::copy_n(block.source.begin(), sourceSides, channels.begin());
+    channels[(size_t)sourceSides] = fold.sides[0].data();
+    channels[(size_t)sourceSides + 1] = fold.sides[1].data();
+    fold.spreads->add(channels.data(), n);
     fold.samples += n;
 }
 
@@ -253,14 +258,14 @@ QcReport QcMeter::finish(const juce::String& sourceName, double renderSeconds, C
     report.foldLufs = fold.loudness->integrated();
     report.foldTruePeakDb = fold.loudness->truePeakDb();
     report.foldMaxDifferenceDb = toDb(fold.maxDifference);
-    auto spreadOf = [](const BedLoudness& meter)
+    auto spreadOf = [](const BedLoudness& meter, std::size_t signal)
     {
-        const auto reading = meter.reading();
+        const auto reading = meter.reading(signal);
         return LoudnessSpread{reading.rangeLu, reading.maxMomentaryLufs, reading.maxShortTermLufs};
     };
-    report.sourceSpread = spreadOf(*source.spread);
-    report.foldSpread = spreadOf(*fold.spread);
-    report.bedSpread = spreadOf(*bedLoudness.meter);
+    report.sourceSpread = spreadOf(*fold.spreads, 0);
+    report.foldSpread = spreadOf(*fold.spreads, 1);
+    report.bedSpread = spreadOf(*bedLoudness.meter, 0);
     report.bedLufs = bedLoudness.meter->reading().integratedLufs;
     double bedTruePeak = 0.0;
     for (const double peak : truePeaks.part.bed())

@@ -156,7 +156,6 @@ private:
     struct alignas(64) SourcePart
     {
         std::unique_ptr<Loudness> loudness;
-        std::unique_ptr<BedLoudness> spread;
         std::vector<float> frames; // interleaved scratch for the meters
     } source;
     struct alignas(64) FoldPart
@@ -164,7 +163,8 @@ private:
         // Fold gains of each bed channel into the left and right side.
         std::vector<std::array<double, 2>> gains;
         std::unique_ptr<Loudness> loudness;
-        std::unique_ptr<BedLoudness> spread;
+        // The source's spread (signal 0) and the fold's (1), fed together after the fold.
+        std::unique_ptr<BedLoudness> spreads;
         std::vector<float> frames;
         std::array<std::vector<float>, 2> sides; // the fold channel by channel
         double maxDifference = 0.0, sumLL = 0.0, sumRR = 0.0, sumLR = 0.0;

@@ -130,8 +130,15 @@ void PresetManager::poll()
     if (applying)
         return;
     applyArrived();
+    returnToCustomIfEdited();
+}
+
+void PresetManager::returnToCustomIfEdited()
+{
+    if (applying || pending.load())
+        return;
     const int selected = currentIndex();
-    if (selected > 0 && !matches(selected))
+    if (selected > 0 && selected == lastApplied && !matches(selected))
         writeWithoutApplying([this] { setParameterValue(pid::preset, 0.0f); });
 }
 

@@ -28,9 +28,12 @@ public:
     // coordinated write is in progress.
     void request() noexcept;
     // Message thread, periodically: applies a recorded request or a "preset" value no request
-    // reported, then returns the selector to "Custom" when the values no longer match the
-    // selected preset.
+    // reported (applyArrived), then returns the selector to "Custom" when the values no longer
+    // match the preset it applied (returnToCustomIfEdited).
     void poll();
+    // A "preset" value that arrives in between, from the audio thread, is not taken for an edit:
+    // it is applied at the next poll.
+    void returnToCustomIfEdited();
     // Audio thread of an offline render, before the block: applies a new "preset" at once, so
     // the block it arrives in already plays it and two exports come out the same. The host
     // hears of the writes as of any other the plug-in makes outside the message thread.

@@ -182,6 +182,29 @@ TEST(FactoryPresets, PresetSetOnAnotherThreadIsWrittenOnTheMessageThread)
     }
 }
 
+// The audio thread may set "preset" while the message thread's poll is between applying what had
+// arrived and looking for edits: the new preset is applied at the next poll, not taken for an
+// edit of the one before (which would drop the host's choice back to "Custom").
+TEST(FactoryPresets, APresetArrivingDuringThePollIsAppliedNotTakenForAnEdit)
+{
+    Processor processor;
+    skyfold::plugin::PresetManager presets(processor.parameters);
+    auto& preset = parameter(processor, "preset");
+    // As the poll reads it: the parameter itself, which the host set without telling anyone.
+    const auto selected = [&] { return preset.convertFrom0to1(preset.getValue()); };
+    preset.setValue(preset.convertTo0to1(3.0f));
+    presets.poll();
+    ASSERT_TRUE(holdsPreset(processor, 3));
+
+    presets.applyArrived(); // the poll's first step: nothing new yet
+    preset.setValue(preset.convertTo0to1(5.0f));
+    presets.returnToCustomIfEdited(); // its second
+    EXPECT_EQ(selected(), 5.0f);
+    presets.poll();
+    EXPECT_TRUE(holdsPreset(processor, 5));
+    EXPECT_EQ(selected(), 5.0f);
+}
+
 TEST(FactoryPresets, EditingAWrittenValueReturnsTheSelectorToCustom)
 {
     Processor processor;

@@ -54,7 +54,8 @@ TEST(StreamLoops, EachVectorUnitGivesThePortableResults)
         skyfold::render::addScaled(portableSum.data(), from, 0.70710678118654752, count,
                                    VectorUnit::portable);
         skyfold::render::addScaled(wideSum.data(), from, 0.70710678118654752, count, widest);
-        EXPECT_EQ(std::memcmp(portableSum.data(), wideSum.data(), portableSum.size() * 8), 0);
+        EXPECT_TRUE(count == 0 ||
+                    std::memcmp(portableSum.data(), wideSum.data(), portableSum.size() * 8) == 0);
     }
     // And the scan sees what is there: the NaN above every magnitude, and the clips.
     const auto all = skyfold::render::scanPeaks(samples.data(), 1031, 0, fullScale, widest);

@@ -188,21 +188,21 @@ void BedLoudness::endHop()
         signals[s].endHop(energies[s], hopFrames);
 }
 
-double BedLoudness::Gating::energyOfLast(int count, int hopFrames) const
+double BedLoudness::Gating::energyOfLast(int count, int frames) const
 {
     double sum = 0.0;
     for (int k = 0; k < count && k < hops; ++k)
         sum += recent[(std::size_t)((hops - 1 - k) % shortTermHops)];
-    return sum / ((double)count * (double)hopFrames);
+    return sum / ((double)count * (double)frames);
 }
 
-void BedLoudness::Gating::endHop(double energy, int hopFrames)
+void BedLoudness::Gating::endHop(double energy, int frames)
 {
     recent[(std::size_t)(hops % shortTermHops)] = energy;
     ++hops;
 
-    const double momentary = energyOfLast(momentaryHops, hopFrames);
-    const double shortTerm = energyOfLast(shortTermHops, hopFrames);
+    const double momentary = energyOfLast(momentaryHops, frames);
+    const double shortTerm = energyOfLast(shortTermHops, frames);
     maxMomentary = std::max(maxMomentary, momentary);
     maxShortTerm = std::max(maxShortTerm, shortTerm);
     if (hops >= momentaryHops && momentary >= absoluteGate)

@@ -49,8 +49,9 @@ private:
         std::vector<double> blocks, shortTermBlocks; // energies above the absolute gate
         double maxMomentary = 0.0, maxShortTerm = 0.0;
 
-        void endHop(double energy, int hopFrames);
-        double energyOfLast(int hops, int hopFrames) const;
+        // `frames`: the frames of a hop.
+        void endHop(double energy, int frames);
+        double energyOfLast(int count, int frames) const;
     };
 
     void endHop();

@@ -127,8 +127,6 @@ void PresetManager::applyArrived()
 
 void PresetManager::poll()
 {
-    if (applying)
-        return;
     applyArrived();
     returnToCustomIfEdited();
 }

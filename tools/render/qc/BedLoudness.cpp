@@ -96,12 +96,6 @@ template <typename Lanes>
         weightVectors<Lanes, 1>(weighting, input, length, state, sums);
 }
 
-void weightBatchPortable(int vectors, const KWeighting& weighting, const float* const* input,
-                         int length, double* state, double* sums)
-{
-    weightBatch<Pair>(vectors, weighting, input, length, state, sums);
-}
-
 #if defined(__x86_64__)
 [[gnu::target("avx2")]] void weightBatchAvx2(int vectors, const KWeighting& weighting,
                                              const float* const* input, int length, double* state,
@@ -158,8 +152,7 @@ void BedLoudness::add(const float* const* channels, int numSamples)
                 weightBatchAvx2(vectors, weighting, input.data(), length, batchState, batchSums);
             else
 #endif
-                weightBatchPortable(vectors, weighting, input.data(), length, batchState,
-                                    batchSums);
+                weightBatch<Pair>(vectors, weighting, input.data(), length, batchState, batchSums);
             // Denormal states are cleared, as the library's are.
             for (std::size_t k = 0; k < 4 * batch; ++k)
                 if (std::fabs(batchState[k]) < std::numeric_limits<double>::min())

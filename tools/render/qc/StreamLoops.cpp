@@ -30,17 +30,6 @@ namespace
         total[i] += gain * samples[i];
 }
 
-PeakScan scanPortable(const float* samples, int count, std::int32_t widest,
-                      std::int32_t fullScaleBits)
-{
-    return scan(samples, count, widest, fullScaleBits);
-}
-
-void addPortable(double* total, const float* samples, double gain, int count)
-{
-    add(total, samples, gain, count);
-}
-
 #if defined(__x86_64__)
 [[gnu::target("avx2")]] PeakScan scanAvx2(const float* samples, int count, std::int32_t widest,
                                           std::int32_t fullScaleBits)
@@ -63,7 +52,7 @@ PeakScan scanPeaks(const float* samples, int count, std::int32_t widest, std::in
     if (unit == VectorUnit::avx2)
         return scanAvx2(samples, count, widest, fullScaleBits);
 #endif
-    return scanPortable(samples, count, widest, fullScaleBits);
+    return scan(samples, count, widest, fullScaleBits);
 }
 
 void addScaled(double* total, const float* samples, double gain, int count,
@@ -73,7 +62,7 @@ void addScaled(double* total, const float* samples, double gain, int count,
     if (unit == VectorUnit::avx2)
         return addAvx2(total, samples, gain, count);
 #endif
-    addPortable(total, samples, gain, count);
+    add(total, samples, gain, count);
 }
 
 } // namespace skyfold::render

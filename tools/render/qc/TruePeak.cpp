@@ -151,12 +151,6 @@ template <typename Lanes>
     return i;
 }
 
-int interpolateRunsPortable(const Phases& phases, const RunBounds& bounds, const double* input,
-                            int frames, Found& found)
-{
-    return interpolateRuns<Pair>(phases, bounds, input, frames, found);
-}
-
 #if defined(__x86_64__)
 [[gnu::target("avx2")]] int interpolateRunsAvx2(const Phases& phases, const RunBounds& bounds,
                                                 const double* input, int frames, Found& found)
@@ -251,9 +245,9 @@ void TruePeakMeter::addChunk(const float* interleaved, int frames)
 #if defined(__x86_64__)
         int i = unit == VectorUnit::avx2
                     ? interpolateRunsAvx2(phases, bounds, input, frames, found)
-                    : interpolateRunsPortable(phases, bounds, input, frames, found);
+                    : interpolateRuns<Pair>(phases, bounds, input, frames, found);
 #else
-        int i = interpolateRunsPortable(phases, bounds, input, frames, found);
+        int i = interpolateRuns<Pair>(phases, bounds, input, frames, found);
 #endif
         for (; i < frames; ++i)
             for (const auto& phase : phases)
